@@ -1,0 +1,364 @@
+// Event pool, timing wheel and the engine's own events.
+//
+// Every event lives in a fixed-size block taken from its simulation's free
+// list; a block goes back onto that list when the event is deleted and is
+// released to the system only with the simulation.  The wheel is a table of
+// slots, each a time-ordered chain; events due too far ahead for the table to
+// tell laps apart wait on a time-ordered overflow list instead.
+#include "quillbex.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+namespace
+{
+// Each block starts with the owning simulation, so that operator delete can
+// find the free list without reading the destroyed event.
+struct block_header_t
+{
+  sim_t* sim;
+};
+constexpr size_t HEADER = sizeof(block_header_t) < alignof(std::max_align_t)
+                            ? alignof(std::max_align_t)
+                            : sizeof(block_header_t);
+
+block_header_t* header_of(void* object)
+{
+  return (block_header_t*)((char*)object - HEADER);
+}
+
+// A free block reuses its event area as the free-list link.
+event_t*& free_link(void* object)
+{
+  return *(event_t**)object;
+}
+
+int64_t slot_index(double time, double granularity)
+{
+  return (int64_t)(time * granularity);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Allocation
+// ---------------------------------------------------------------------------
+
+void* event_t::operator new(size_t size, sim_t* sim)
+{
+  assert(SIZE > size);
+  void* object;
+  if (sim->free_list)
+  {
+    object = sim->free_list;
+    sim->free_list = free_link(object);
+  }
+  else
+  {
+    char* block = (char*)::operator new(HEADER + SIZE);
+    sim->event_blocks++;
+    object = block + HEADER;
+  }
+  header_of(object)->sim = sim;
+  return object;
+}
+
+void* event_t::operator new(size_t)
+{
+  fprintf(stderr, "All events must be allocated via: new (sim) event_class_name_t()\n");
+  assert(false);
+  abort();
+}
+
+void event_t::operator delete(void* object)
+{
+  if (!object)
+    return;
+  sim_t* sim = header_of(object)->sim;
+  free_link(object) = sim->free_list;
+  sim->free_list = (event_t*)object;
+}
+
+// Matches operator new(size, sim): runs only when a constructor throws.
+void event_t::operator delete(void* object, sim_t*)
+{
+  event_t::operator delete(object);
+}
+
+void event_t::deallocate(void* object)
+{
+  ::operator delete((char*)object - HEADER);
+}
+
+// ---------------------------------------------------------------------------
+// The event base
+// ---------------------------------------------------------------------------
+
+// Moves the event lazily: it stays where it is and the loop re-posts it when
+// it comes up, so a refreshed effect costs no new event.
+void event_t::reschedule(double delta)
+{
+  reschedule_time = sim->current_time + delta;
+  if (sim->debug)
+    log_t::output(sim, "Rescheduling event %s (%d) from %.2f to %.2f", name, id, time,
+                  reschedule_time);
+}
+
+void event_t::execute()
+{
+  printf("%s\n", name ? name : "(no name)");
+  assert(false);
+}
+
+// ---------------------------------------------------------------------------
+// The wheel
+// ---------------------------------------------------------------------------
+
+// Builds the slot table afresh from "wheel_seconds" and "wheel_granularity",
+// applying their defaults (600 s, 10 slots per second).
+void sim_t::size_wheel()
+{
+  if (wheel_seconds < 1)
+    wheel_seconds = 600;
+  if (wheel_granularity <= 0)
+    wheel_granularity = 10;
+  flush_events();
+  timing_granularity = wheel_granularity;
+  double wanted = (double)wheel_seconds * wheel_granularity;
+  int64_t size = 2;
+  while (size < (int64_t)wanted && size < ((int64_t)1 << 30))
+    size <<= 1;
+  wheel_size = (int)size;
+  wheel_mask = wheel_size - 1;
+  timing_wheel.assign(wheel_size, nullptr);
+  wheel_reach = (wheel_size - 1) / timing_granularity;
+  timing_slice = 0;
+}
+
+// Posts the event `delay` seconds from now.  Among events due at the same
+// time the one posted last runs first.
+void sim_t::add_event(event_t* e, double delay)
+{
+  // a zero delay becomes 1e-7 s so the event still sorts after the current one
+  if (delay <= 0)
+    delay = 0.0000001;
+  e->time = current_time + delay;
+  e->id = ++id;
+
+  event_t** link;
+  if (delay < wheel_reach)
+  {
+    link = &timing_wheel[slot_index(e->time, timing_granularity) & wheel_mask];
+    wheel_events++;
+  }
+  else
+    link = &overflow_list;
+  while (*link && (*link)->time < e->time)
+    link = &(*link)->next;
+  e->next = *link;
+  *link = e;
+
+  if (++events_remaining > max_events_remaining)
+    max_events_remaining = events_remaining;
+  if (debug)
+    log_t::output(this, "Add Event: %s %.2f %d", e->name, e->time, e->id);
+}
+
+namespace
+{
+// Moves the overflow events that the wheel can now hold into their slots.
+// An overflow event was posted before any wheel event of the same time, so
+// it joins behind them.
+void migrate_overflow(sim_t* sim)
+{
+  double base = sim->current_time;
+  if (sim->wheel_events == 0)
+  {
+    // Nothing nearer is pending: the clock jumps to the first overflow event.
+    base = sim->overflow_list->time;
+    sim->timing_slice = (int)(slot_index(base, sim->timing_granularity) & sim->wheel_mask);
+  }
+  while (sim->overflow_list && sim->overflow_list->time - base < sim->wheel_reach)
+  {
+    event_t* e = sim->overflow_list;
+    sim->overflow_list = e->next;
+    event_t** link =
+      &sim->timing_wheel[slot_index(e->time, sim->timing_granularity) & sim->wheel_mask];
+    while (*link && (*link)->time <= e->time)
+      link = &(*link)->next;
+    e->next = *link;
+    *link = e;
+    sim->wheel_events++;
+  }
+}
+}  // namespace
+
+// Takes the first event of the first non-empty slot at or after the current
+// one, or answers null when nothing is pending.
+event_t* sim_t::next_event()
+{
+  if (events_remaining == 0)
+    return nullptr;
+  if (overflow_list)
+    migrate_overflow(this);
+  while (!timing_wheel[timing_slice])
+    timing_slice = (timing_slice + 1) & wheel_mask;
+  event_t* e = timing_wheel[timing_slice];
+  timing_wheel[timing_slice] = e->next;
+  e->next = nullptr;
+  wheel_events--;
+  events_remaining--;
+  events_processed++;
+  return e;
+}
+
+// Re-posts a lazily rescheduled event at its new time, with a new id.
+void sim_t::reschedule_event(event_t* e)
+{
+  if (debug)
+    log_t::output(this, "Reschedule Event: %s %d", e->name, e->id);
+  add_event(e, e->reschedule_time - current_time);
+  e->reschedule_time = 0;
+}
+
+// Flags every pending event of the player; they stay in place and the loop
+// drops them when their time comes.
+void sim_t::cancel_events(player_t* p)
+{
+  for (event_t* head : timing_wheel)
+    for (event_t* e = head; e; e = e->next)
+      if (e->player == p)
+        e->canceled = 1;
+  for (event_t* e = overflow_list; e; e = e->next)
+    if (e->player == p)
+      e->canceled = 1;
+}
+
+// Deletes every pending event unexecuted and restarts the numbering.
+void sim_t::flush_events()
+{
+  if (debug)
+    log_t::output(this, "Flush Events");
+  auto drop_chain = [](event_t*& head) {
+    while (head)
+    {
+      event_t* e = head;
+      head = e->next;
+      delete e;
+    }
+  };
+  for (event_t*& head : timing_wheel)
+    drop_chain(head);
+  drop_chain(overflow_list);
+  events_remaining = 0;
+  wheel_events = 0;
+  events_processed = 0;
+  timing_slice = 0;
+  id = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's events
+// ---------------------------------------------------------------------------
+
+player_ready_event_t::player_ready_event_t(sim_t* sim, player_t* p, double delay)
+  : event_t(sim, p, "Player-Ready")
+{
+  if (sim->debug)
+    log_t::output(sim, "New Player-Ready Event: %s", p->name());
+  sim->add_event(this, delay);
+}
+
+// The player picks its next action; with none ready it waits.
+void player_ready_event_t::execute()
+{
+  player->readying = nullptr;
+  if (!player->execute_action())
+    player->schedule_ready(player->available(), true);
+}
+
+action_execute_event_t::action_execute_event_t(sim_t* sim, action_t* a, double delay)
+  : event_t(sim, a->player, "Action-Execute"), action(a)
+{
+  if (sim->debug)
+    log_t::output(sim, "New Action Execute Event: %s %s %.1f", player->name(), a->name(), delay);
+  sim->add_event(this, delay);
+}
+
+void action_execute_event_t::execute()
+{
+  action->execute_event = nullptr;
+  action->execute();
+  if (!action->background && !player->channeling)
+    player->schedule_ready(0, false);
+}
+
+action_tick_event_t::action_tick_event_t(sim_t* sim, action_t* a, double delay)
+  : event_t(sim, a->player, "Action Tick"), action(a)
+{
+  if (sim->debug)
+    log_t::output(sim, "New Action Tick Event: %s %s %d-of-%d %.2f", player->name(), a->name(),
+                  a->current_tick + 1, a->num_ticks, delay);
+  sim->add_event(this, delay);
+}
+
+void action_tick_event_t::execute()
+{
+  assert(action->current_tick < action->num_ticks);
+  action->current_tick++;
+  action->tick_event = nullptr;
+  action->tick();
+  if (action->current_tick != action->num_ticks)
+  {
+    action->schedule_tick();
+    return;
+  }
+  action->last_tick();
+  action->ticking = 0;
+  action->current_tick = 0;
+  // a channel holds the player until its last tick has passed
+  if (action->channeled)
+    player->schedule_ready(0, false);
+}
+
+action_travel_event_t::action_travel_event_t(sim_t* sim, action_t* a, double delay)
+  : event_t(sim, a->player, "Action Travel"), action(a), result(a->result), damage(a->direct_dmg)
+{
+  if (sim->debug)
+    log_t::output(sim, "New Action Travel Event: %s %s %.2f", player->name(), a->name(), delay);
+  sim->add_event(this, delay);
+}
+
+void action_travel_event_t::execute()
+{
+  action->travel(result, damage);
+}
+
+regen_event_t::regen_event_t(sim_t* sim) : event_t(sim, nullptr, "Regen Event")
+{
+  if (sim->debug)
+    log_t::output(sim, "New Regen Event");
+  sim->add_event(this, sim->regen_periodicity);
+}
+
+// Regenerates every awake player, samples the states the reports show, and
+// posts the next one: exactly one is pending at any time of a fight.
+void regen_event_t::execute()
+{
+  target_t* t = sim->target;
+  if (t->uptimes.vulnerable)
+    t->uptimes.vulnerable->update(t->vulnerable != 0);
+  if (t->uptimes.invulnerable)
+    t->uptimes.invulnerable->update(t->invulnerable != 0);
+  for (player_t* p = sim->player_list; p; p = p->next)
+  {
+    if (p->sleeping || p->primary_resource() == RESOURCE_NONE)
+      continue;
+    p->regen(sim->regen_periodicity);
+    if (p->uptimes.moving)
+      p->uptimes.moving->update(p->moving != 0);
+    if (p->uptimes.stunned)
+      p->uptimes.stunned->update(p->stunned != 0);
+  }
+  new (sim) regen_event_t(sim);
+}

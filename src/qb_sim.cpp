@@ -1,0 +1,455 @@
+// The simulation: program start, run and stop, initialisation, the iterations
+// and the fight loop.
+#include "quillbex.hpp"
+
+#include <clocale>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// Construction and teardown
+// ---------------------------------------------------------------------------
+
+// A simulation with every default.  One built from another parses the same
+// command line again and scales the same statistic.
+sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
+{
+  target = new target_t(this);
+  scaling = new scaling_t(this);
+  size_wheel();
+  // size_wheel applies the wheel defaults; the options keep showing "not set"
+  // until initialisation applies them for real.
+  wheel_seconds = 0;
+  wheel_granularity = 0;
+  if (parent)
+  {
+    parse_options(parent->argc, parent->argv);
+    scaling->scale_stat = parent->scaling->scale_stat;
+    scaling->scale_value = parent->scaling->scale_value;
+  }
+}
+
+sim_t::~sim_t()
+{
+  flush_events();
+  while (player_t* p = player_list)
+  {
+    player_list = p->next;
+    delete p;
+  }
+  while (event_t* e = free_list)
+  {
+    free_list = *(event_t**)e;
+    event_t::deallocate(e);
+  }
+  delete rng;
+  delete deterministic_rng;
+  delete target;
+  delete scaling;
+  for (raid_event_t* r : raid_event_list)
+    delete r;
+  for (sim_t* child : children)
+    delete child;
+  if (output_file && output_file != stdout)
+    fclose(output_file);
+  if (combat_log_file)
+    fclose(combat_log_file);
+}
+
+// ---------------------------------------------------------------------------
+// Start, run and stop
+// ---------------------------------------------------------------------------
+
+// Runs the whole program on this, the first simulation, and answers the
+// exit status: 0 after a normal run, 1 after a user error that ends it.
+int sim_t::main(int arg_count, char** arg_values)
+{
+  thread_t::init();
+  http_t::cache_load();
+
+  try
+  {
+    if (!parse_options(arg_count, arg_values))
+    {
+      printf("quillbex: ERROR! Incorrect option format..\n");
+      fflush(stdout);
+      return 1;
+    }
+
+    if (seed == 0)
+      seed = (int)time(nullptr);
+    runtime_rng.srand((uint32_t)seed);
+
+    fprintf(output_file,
+            "\nQuillbex for World of Warcraft build %d.%d.%d ( iterations=%d, max_time=%.0f, "
+            "optimal_raid=%d, smooth_rng=%d )\n",
+            (int)(patch / 10000 % 100), (int)(patch / 100 % 100), (int)(patch % 100), iterations,
+            max_time, optimal_raid, smooth_rng);
+    fflush(output_file);
+
+    if (save_profiles)
+    {
+      init();
+      printf("\nGenerating profiles... \n");
+      fflush(stdout);
+      report_t::print_profiles(this);
+    }
+    else
+    {
+      if (max_time <= 0 && target->initial_health <= 0)
+        quit_run("quillbex: One of -max_time or -target_health must be specified.\n");
+
+      printf("\nGenerating baseline... \n");
+      fflush(stdout);
+      execute();
+      scaling->analyze();
+      printf("\nGenerating reports...\n");
+      fflush(stdout);
+      report_t::print_suite(this);
+    }
+  }
+  catch (const run_stop_t& stop)
+  {
+    fflush(stdout);
+    fflush(output_file);
+    return stop.status;
+  }
+
+  fflush(output_file);
+  http_t::cache_save();
+  return 0;
+}
+
+// Splits, iterates, merges and analyses this simulation, timing the four.
+void sim_t::execute()
+{
+  int64_t start = util_t::milliseconds();
+  partition();
+  iterate();
+  merge();
+  analyze();
+  elapsed_cpu_seconds = (util_t::milliseconds() - start) / 1000.0;
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// Forms the parties from the "party" list.
+void init_parties(sim_t* sim)
+{
+  int party_index = 0;
+  for (const std::string& entry : sim->party_encoding)
+  {
+    if (entry == "reset")
+    {
+      party_index = 0;
+      for (player_t* p = sim->player_list; p; p = p->next)
+        p->party = 0;
+    }
+    else if (entry == "all")
+    {
+      int member_index = 0;
+      for (player_t* p = sim->player_list; p; p = p->next)
+      {
+        p->party = 1;
+        p->member = member_index++;
+      }
+    }
+    else
+    {
+      party_index++;
+      std::vector<std::string> names;
+      util_t::string_split(names, entry, ",;/");
+      int member_index = 0;
+      for (const std::string& name : names)
+      {
+        player_t* p = sim->find_player(name);
+        if (!p)
+          quit_run("quillbex: ERROR! Unable to find player %s\n", name.c_str());
+        p->party = party_index;
+        p->member = member_index++;
+        for (pet_t* pet = p->pet_list; pet; pet = pet->next_pet)
+        {
+          pet->party = party_index;
+          pet->member = member_index++;
+        }
+      }
+    }
+  }
+}
+}  // namespace
+
+// Prepares the simulation for its first iteration; run once.
+bool sim_t::init()
+{
+  delete rng;
+  delete deterministic_rng;
+  rng = rng_t::create(this, "global", RNG_KIND_SFMT);
+  deterministic_rng = rng_t::create(this, "global_deterministic", RNG_KIND_SFMT);
+  deterministic_rng->seed(thread_index + 31459);
+
+  if (scaling->smooth_scale_factors && scaling->scale_stat != STAT_NONE)
+  {
+    smooth_rng = 1;
+    deterministic_roll = 1;
+    average_range = 1;
+    smooth_scaling = 1;
+  }
+
+  patch_3_1_2 = patch > 30101;
+  patch_3_1_3 = patch > 30102;
+  patch_3_2_0 = patch > 30199;
+
+  size_wheel();
+  total_seconds = 0;
+
+  if (queue_lag_range == 0)
+    queue_lag_range = queue_lag * 0.25;
+  if (gcd_lag_range == 0)
+    gcd_lag_range = gcd_lag * 0.25;
+  if (channel_lag_range == 0)
+    channel_lag_range = channel_lag * 0.25;
+
+  target->init();
+
+  bool any_active = false;
+  for (player_t* p = player_list; p; p = p->next)
+  {
+    p->init();
+    if (!p->quiet)
+      any_active = true;
+  }
+  // with "debug" on, a fight without players still runs, to show the engine
+  if (!debug && !any_active)
+    quit_run("quillbex: No active players in sim.\n");
+
+  init_parties(this);
+
+  for (player_t* p = player_list; p; p = p->next)
+    p->register_callbacks();
+
+  raid_event_t::init(this);
+  alias.init_parse(this);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Iterations and the fight loop
+// ---------------------------------------------------------------------------
+
+// Runs this simulation's share of the iterations, with progress marks.
+void sim_t::iterate()
+{
+  init();
+  int step = iterations / 10;
+  int marks = 10;
+  for (int i = 0; i < iterations; i++)
+  {
+    if (report_progress && step > 0 && marks > 0 && i % step == 0)
+    {
+      printf("%d... ", marks--);
+      fflush(stdout);
+    }
+    combat(i);
+  }
+  if (report_progress)
+  {
+    printf("\n");
+    fflush(stdout);
+  }
+  reset();
+}
+
+// Returns the simulation, target, players and raid events to their state
+// before a fight.
+void sim_t::reset()
+{
+  if (debug)
+    log_t::output(this, "Reseting Simulator");
+  id = 0;
+  current_time = 0;
+  auras = {};
+  expirations = {};
+  target->reset();
+  for (player_t* p = player_list; p; p = p->next)
+    p->reset();
+  for (raid_event_t* r : raid_event_list)
+    r->reset();
+}
+
+void sim_t::combat_begin()
+{
+  if (debug)
+    log_t::output(this, "Combat Begin");
+  reset();
+
+  static constexpr struct
+  {
+    int sim_t::*raid_switch;
+    int auras_t::*aura;
+  } aura_switches[] = {
+    { &sim_t::improved_moonkin_aura, &auras_t::improved_moonkin_aura },
+    { &sim_t::leader_of_the_pack, &auras_t::leader_of_the_pack },
+    { &sim_t::moonkin_aura, &auras_t::moonkin_aura },
+    { &sim_t::sanctified_retribution, &auras_t::sanctified_retribution },
+    { &sim_t::swift_retribution, &auras_t::swift_retribution },
+    { &sim_t::trueshot_aura, &auras_t::trueshot_aura },
+  };
+  for (const auto& a : aura_switches)
+    if (this->*a.raid_switch)
+      auras.*a.aura = 1;
+
+  target->combat_begin();
+  for (player_t* p = player_list; p; p = p->next)
+    p->combat_begin();
+  new (this) regen_event_t(this);
+  for (raid_event_t* r : raid_event_list)
+    r->schedule();
+}
+
+// Adds the iteration's totals, drops what is still pending and closes the
+// iteration for the target and every player.
+void sim_t::combat_end()
+{
+  if (debug)
+    log_t::output(this, "Combat End");
+  total_seconds += current_time;
+  total_events_processed += events_processed;
+  flush_events();
+  target->combat_end();
+  for (player_t* p = player_list; p; p = p->next)
+    p->combat_end();
+}
+
+namespace
+{
+// A normal fight takes a few thousand events; this many means a loop that
+// never lets the clock move.
+constexpr int64_t RUNAWAY_EVENTS = 10000000;
+}  // namespace
+
+// One fight.  The end conditions are tested before the canceled and
+// rescheduled tests, so any event taken past a limit ends the fight.
+void sim_t::combat(int iteration)
+{
+  if (debug)
+    log_t::output(this, "Starting Simulator");
+  current_iteration = iteration;
+  combat_begin();
+
+  while (events_remaining > 0)
+  {
+    event_t* e = next_event();
+    current_time = e->time;
+
+    if (max_time > 0 && current_time > 2 * max_time)
+    {
+      target->recalculate_health();
+      if (debug)
+        log_t::output(this, "Target proving tough to kill, ending simulation");
+      delete e;
+      break;
+    }
+    if (target->initial_health != 0 && target->current_health <= 0)
+    {
+      target->recalculate_health();
+      if (debug)
+        log_t::output(this, "Target has died, ending simulation");
+      delete e;
+      break;
+    }
+    if (target->initial_health == 0 && current_time > 0.5 * max_time)
+      target->recalculate_health();
+
+    if (events_processed > RUNAWAY_EVENTS)
+    {
+      std::string last = e->name ? e->name : "(no name)";
+      delete e;
+      quit_run("quillbex: Iteration %d passed 10000000 events without ending (last event: %s).\n",
+               iteration, last.c_str());
+    }
+
+    if (e->canceled)
+    {
+      if (debug)
+        log_t::output(this, "Canceled event: %s", e->name);
+      delete e;
+    }
+    else if (e->reschedule_time > e->time)
+    {
+      reschedule_event(e);
+    }
+    else
+    {
+      if (debug)
+        log_t::output(this, "Executing event: %s", e->name);
+      e->execute();
+      if (e->player)
+        e->player->last_action_time = current_time;
+      delete e;
+    }
+  }
+
+  combat_end();
+}
+
+// ---------------------------------------------------------------------------
+// Small services
+// ---------------------------------------------------------------------------
+
+// The first player whose name matches exactly; pets answer to their full
+// names.
+player_t* sim_t::find_player(const std::string& name) const
+{
+  for (player_t* p = player_list; p; p = p->next)
+    if (name == p->name())
+      return p;
+  return nullptr;
+}
+
+// Turns every raid buff and debuff on or off at once; "bloodlust_early" and
+// "heroic_presence" keep their own values.
+void sim_t::use_optimal_buffs_and_debuffs(int value)
+{
+  static int sim_t::*const raid_switches[] = {
+    &sim_t::abominations_might, &sim_t::arcane_brilliance, &sim_t::battle_shout,
+    &sim_t::bleeding, &sim_t::blessing_of_kings, &sim_t::blessing_of_might,
+    &sim_t::blessing_of_wisdom, &sim_t::blood_frenzy, &sim_t::bloodlust, &sim_t::crypt_fever,
+    &sim_t::curse_of_elements, &sim_t::divine_spirit, &sim_t::earth_and_moon,
+    &sim_t::faerie_fire, &sim_t::ferocious_inspiration, &sim_t::fortitude,
+    &sim_t::hunters_mark, &sim_t::improved_moonkin_aura, &sim_t::improved_scorch,
+    &sim_t::improved_shadow_bolt, &sim_t::judgement_of_wisdom, &sim_t::leader_of_the_pack,
+    &sim_t::mana_spring, &sim_t::mangle, &sim_t::mark_of_the_wild, &sim_t::master_poisoner,
+    &sim_t::misery, &sim_t::moonkin_aura, &sim_t::poisoned, &sim_t::replenishment,
+    &sim_t::sanctified_retribution, &sim_t::savage_combat, &sim_t::snare,
+    &sim_t::strength_of_earth, &sim_t::sunder_armor, &sim_t::swift_retribution,
+    &sim_t::thunder_clap, &sim_t::totem_of_wrath, &sim_t::trauma, &sim_t::trueshot_aura,
+    &sim_t::unleashed_rage, &sim_t::windfury_totem, &sim_t::winters_chill,
+    &sim_t::wrath_of_air, &sim_t::rampage,
+  };
+  optimal_raid = value;
+  for (int sim_t::*s : raid_switches)
+    this->*s = value;
+}
+
+// Worker threads come with their own change; until then every simulation
+// runs all its iterations itself.
+void sim_t::partition() {}
+void sim_t::merge() {}
+void sim_t::merge(sim_t&) {}
+
+// Turns the merged totals into results.  The per-player analysis grows with
+// the reports; the orderings the reports walk are built here.
+void sim_t::analyze()
+{
+  players_by_dps.clear();
+  players_by_name.clear();
+  for (player_t* p = player_list; p; p = p->next)
+    if (!p->quiet)
+    {
+      players_by_dps.push_back(p);
+      players_by_name.push_back(p);
+    }
+}

@@ -1,0 +1,159 @@
+#include "e2e.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::string run_result_t::file(const std::string& name) const
+{
+  std::ifstream in(fs::path(dir) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool run_result_t::has_file(const std::string& name) const
+{
+  return fs::exists(fs::path(dir) / name);
+}
+
+e2e_t::e2e_t()
+{
+  // A binary that exits before reading all its input must not kill the tests.
+  signal(SIGPIPE, SIG_IGN);
+  std::string templ = (fs::temp_directory_path() / "quillbex-e2e-XXXXXX").string();
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data()))
+    throw std::runtime_error("mkdtemp failed");
+  dir = buf.data();
+}
+
+e2e_t::~e2e_t()
+{
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+void e2e_t::write(const std::string& name, const std::string& content) const
+{
+  std::ofstream out(fs::path(dir) / name, std::ios::binary);
+  out << content;
+}
+
+run_result_t e2e_t::run(const std::vector<std::string>& args, const std::string& input) const
+{
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe))
+    throw std::runtime_error("pipe failed");
+
+  pid_t pid = fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0)
+  {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : { in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1] })
+      close(fd);
+    if (chdir(dir.c_str()) != 0)
+      _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(QUILLBEX_BINARY));
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLBEX_BINARY, argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  // Feed standard input and drain both outputs together so no pipe fills up.
+  size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty())
+  {
+    close(in_fd);
+    in_fd = -1;
+  }
+  else
+    fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  run_result_t r;
+  r.dir = dir;
+  int open_outputs = 2;
+  char buf[65536];
+  while (open_outputs > 0 || in_fd >= 0)
+  {
+    pollfd fds[3];
+    int n = 0;
+    fds[n++] = { out_pipe[0], POLLIN, 0 };
+    fds[n++] = { err_pipe[0], POLLIN, 0 };
+    if (in_fd >= 0)
+      fds[n++] = { in_fd, POLLOUT, 0 };
+    if (poll(fds, n, -1) < 0)
+    {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    for (int i = 0; i < 2; i++)
+    {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got > 0)
+        (i == 0 ? r.out : r.err).append(buf, (size_t)got);
+      else
+      {
+        close(fds[i].fd);
+        (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+        open_outputs--;
+      }
+    }
+    if (in_fd >= 0 && n == 3 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)))
+    {
+      ssize_t put = (fds[2].revents & POLLOUT)
+                      ? ::write(in_fd, input.data() + written, input.size() - written)
+                      : -1;
+      if (put > 0)
+        written += (size_t)put;
+      if (put < 0 || written >= input.size())
+      {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status))
+    r.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    r.status = 128 + WTERMSIG(status);
+  return r;
+}
+
+int count_of(const std::string& text, const std::string& needle)
+{
+  if (needle.empty())
+    return 0;
+  int n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+    n++;
+  return n;
+}

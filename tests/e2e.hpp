@@ -1,0 +1,37 @@
+// End-to-end harness: runs the built quillbex binary in a fresh temporary
+// folder and captures what it writes and how it exits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct run_result_t
+{
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status; 128 + signal number when killed by a signal
+  std::string dir;  // the folder it ran in; kept until the harness is destroyed
+
+  // The content of a file the run wrote (relative to its folder); empty when missing.
+  std::string file(const std::string& name) const;
+  bool has_file(const std::string& name) const;
+};
+
+struct e2e_t
+{
+  std::string dir;  // a fresh temporary folder, removed when the harness goes
+
+  e2e_t();
+  ~e2e_t();
+  e2e_t(const e2e_t&) = delete;
+  e2e_t& operator=(const e2e_t&) = delete;
+
+  // Writes a file into the folder before a run.
+  void write(const std::string& name, const std::string& content) const;
+  // Runs quillbex with the arguments (each one word of the command line) and
+  // the given standard input, in the folder.
+  run_result_t run(const std::vector<std::string>& args, const std::string& input = "") const;
+};
+
+// Counts the non-overlapping occurrences of needle in text.
+int count_of(const std::string& text, const std::string& needle);

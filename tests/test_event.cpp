@@ -1,0 +1,196 @@
+// The event wheel and its pool: posting, taking, lazy rescheduling,
+// cancelling, flushing and the overflow beyond the wheel's span.
+#include "quillbex.hpp"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Records the order and time at which events run.
+struct trace_t
+{
+  std::vector<std::pair<std::string, double>> runs;
+};
+
+struct probe_event_t : public event_t
+{
+  trace_t* trace;
+  probe_event_t(sim_t* sim, trace_t* t, const char* n, double delay, player_t* p = nullptr)
+    : event_t(sim, p, n), trace(t)
+  {
+    sim->add_event(this, delay);
+  }
+  void execute() override { trace->runs.emplace_back(name, sim->current_time); }
+};
+
+// Takes events the way the fight loop does, until the wheel is empty.
+void drain(sim_t& sim)
+{
+  while (event_t* e = sim.next_event())
+  {
+    ASSERT_GE(e->time, sim.current_time) << "the clock moved backwards at " << e->name;
+    sim.current_time = e->time;
+    if (e->canceled)
+      delete e;
+    else if (e->reschedule_time > e->time)
+      sim.reschedule_event(e);
+    else
+    {
+      e->execute();
+      delete e;
+    }
+  }
+}
+
+std::vector<std::string> names(const trace_t& t)
+{
+  std::vector<std::string> n;
+  for (auto& r : t.runs)
+    n.push_back(r.first);
+  return n;
+}
+
+struct wheel_test : public ::testing::Test
+{
+  sim_t sim;
+  trace_t trace;
+  void SetUp() override { sim.size_wheel(); }
+};
+
+struct test_player_t : public player_t
+{
+  test_player_t(sim_t* sim, const char* n) : player_t(sim, MAGE, n) {}
+};
+}  // namespace
+
+TEST_F(wheel_test, default_wheel_has_8192_slots)
+{
+  EXPECT_EQ(sim.wheel_size, 8192);
+  EXPECT_EQ(sim.wheel_seconds, 600);
+  EXPECT_DOUBLE_EQ(sim.wheel_granularity, 10);
+}
+
+TEST_F(wheel_test, wheel_runs_same_time_events_last_posted_first)
+{
+  new (&sim) probe_event_t(&sim, &trace, "first", 0);
+  new (&sim) probe_event_t(&sim, &trace, "second", -3);  // a negative delay behaves like 0
+  new (&sim) probe_event_t(&sim, &trace, "third", 0);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "third", "second", "first" }));
+  for (auto& r : trace.runs)
+    EXPECT_DOUBLE_EQ(r.second, 0.0000001);
+}
+
+TEST_F(wheel_test, wheel_runs_events_of_one_slot_in_time_order)
+{
+  // all three fall into slot 10 at 10 slots per second
+  new (&sim) probe_event_t(&sim, &trace, "b", 1.05);
+  new (&sim) probe_event_t(&sim, &trace, "c", 1.09);
+  new (&sim) probe_event_t(&sim, &trace, "a", 1.01);
+  new (&sim) probe_event_t(&sim, &trace, "later", 2.5);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "a", "b", "c", "later" }));
+}
+
+TEST_F(wheel_test, events_beyond_the_span_run_at_their_own_time_after_earlier_ones)
+{
+  // the span is 819.2 s; the reach of the slots is 819.1 s
+  new (&sim) probe_event_t(&sim, &trace, "far", 819.15);
+  new (&sim) probe_event_t(&sim, &trace, "very_far", 2000.0);
+  new (&sim) probe_event_t(&sim, &trace, "near", 0.05);
+  new (&sim) probe_event_t(&sim, &trace, "almost_far", 819.0);
+  new (&sim) probe_event_t(&sim, &trace, "same_time_as_far", 819.15);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "near", "almost_far", "same_time_as_far",
+                                                     "far", "very_far" }));
+  EXPECT_DOUBLE_EQ(trace.runs.back().second, 2000.0);
+}
+
+TEST_F(wheel_test, an_event_posted_later_but_due_earlier_overtakes_an_overflow_event)
+{
+  struct poster_t : public event_t
+  {
+    trace_t* trace;
+    poster_t(sim_t* s, trace_t* t) : event_t(s, nullptr, "poster"), trace(t)
+    {
+      s->add_event(this, 500);
+    }
+    void execute() override
+    {
+      trace->runs.emplace_back(name, sim->current_time);
+      new (sim) probe_event_t(sim, trace, "from_poster", 600);  // due at 1100 s
+    }
+  };
+  new (&sim) probe_event_t(&sim, &trace, "overflow", 1200);
+  new (&sim) poster_t(&sim, &trace);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "poster", "from_poster", "overflow" }));
+}
+
+TEST_F(wheel_test, lazy_reschedule_moves_later_but_never_earlier)
+{
+  event_t* later = new (&sim) probe_event_t(&sim, &trace, "later", 10);
+  event_t* earlier = new (&sim) probe_event_t(&sim, &trace, "earlier", 10);
+  int old_id = later->id;
+  later->reschedule(15);
+  earlier->reschedule(5);
+  drain(sim);
+  ASSERT_EQ(trace.runs.size(), 2u);
+  EXPECT_EQ(trace.runs[0], std::make_pair(std::string("earlier"), 10.0));
+  EXPECT_EQ(trace.runs[1], std::make_pair(std::string("later"), 15.0));
+  EXPECT_GT(sim.id, old_id);  // the re-post took a new id
+}
+
+TEST_F(wheel_test, cancel_events_flags_only_that_players_events)
+{
+  // the simulation owns and deletes its players
+  player_t* bob = new test_player_t(&sim, "bob");
+  player_t* ann = new test_player_t(&sim, "ann");
+  event_t* bobs = new (&sim) probe_event_t(&sim, &trace, "bobs", 1, bob);
+  event_t* anns = new (&sim) probe_event_t(&sim, &trace, "anns", 1, ann);
+  event_t* nobodys = new (&sim) probe_event_t(&sim, &trace, "nobodys", 1);
+  event_t* bobs_far = new (&sim) probe_event_t(&sim, &trace, "bobs_far", 1000, bob);
+  sim.cancel_events(bob);
+  EXPECT_TRUE(bobs->canceled);
+  EXPECT_TRUE(bobs_far->canceled);
+  EXPECT_FALSE(anns->canceled);
+  EXPECT_FALSE(nobodys->canceled);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "nobodys", "anns" }));
+}
+
+TEST_F(wheel_test, flush_empties_the_wheel_and_restarts_ids)
+{
+  new (&sim) probe_event_t(&sim, &trace, "a", 3);
+  new (&sim) probe_event_t(&sim, &trace, "b", 5000);
+  sim.flush_events();
+  EXPECT_EQ(sim.events_remaining, 0);
+  EXPECT_EQ(sim.id, 0);
+  EXPECT_EQ(sim.next_event(), nullptr);
+  event_t* e = new (&sim) probe_event_t(&sim, &trace, "c", 1);
+  EXPECT_EQ(e->id, 1);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "c" }));
+}
+
+TEST_F(wheel_test, pool_requests_no_memory_once_it_holds_the_peak)
+{
+  for (int round = 0; round < 3; round++)
+  {
+    for (int i = 0; i < 50; i++)
+      new (&sim) probe_event_t(&sim, &trace, "e", 1 + i * 0.3);
+    drain(sim);
+    EXPECT_EQ(sim.event_blocks, 50) << "round " << round;
+  }
+  EXPECT_EQ(sim.max_events_remaining, 50);
+}
+
+TEST(event_pool, a_deleted_block_serves_the_next_allocation)
+{
+  sim_t sim;
+  trace_t trace;
+  event_t* a = new (&sim) probe_event_t(&sim, &trace, "a", 1);
+  sim.flush_events();
+  event_t* b = new (&sim) probe_event_t(&sim, &trace, "b", 1);
+  EXPECT_EQ((void*)a, (void*)b);
+}
