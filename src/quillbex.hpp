@@ -646,94 +646,142 @@ struct raid_event_t
 };
 
 // ---------------------------------------------------------------------------
-// Players
+// Rating conversion, gear statistics, weapons and tier sets
 // ---------------------------------------------------------------------------
 
-// One simulated actor: a raid member of one of the ten classes, or a pet.
-// Built by its class factory and appended to the simulation's player list;
-// the simulation owns and deletes every player, pets included.
-struct player_t
+// The rating worth 1.0 (100 percent) of each rated statistic at one level.
+struct rating_t
 {
-  sim_t* sim;
-  std::string name_str;
-  std::string id_str;
-  player_t* next = nullptr;
-  int index = 0;
-  int type = PLAYER_NONE;
-  int level = 80;
-  int party = 0;
-  int member = 0;
-  int sleeping = 0;
-  int quiet = 0;
-  int stunned = 0;
-  int moving = 0;
-  pet_t* pet_list = nullptr;
-  double last_action_time = 0;
-  double total_seconds = 0;
-  event_t* readying = nullptr;
-  action_t* executing = nullptr;
-  action_t* channeling = nullptr;
-  std::string save_str;
-  std::vector<option_t> options;
+  double spell_haste = 0, spell_hit = 0, spell_crit = 0;
+  double attack_haste = 0, attack_hit = 0, attack_crit = 0;
+  double expertise = 0, armor_penetration = 0;
 
-  struct buffs_t
-  {
-    int bloodlust;
-  } buffs = {};
-  struct cooldowns_t
-  {
-    double bloodlust;
-  } cooldowns = {};
-  struct uptimes_t
-  {
-    uptime_t* moving;
-    uptime_t* stunned;
-  } uptimes = {};
-  uptime_t* uptime_list = nullptr;
-
-  player_t(sim_t* sim, int type, const std::string& name);
-  virtual ~player_t();
-  player_t(const player_t&) = delete;
-  player_t& operator=(const player_t&) = delete;
-
-  virtual const char* name() const { return name_str.c_str(); }
-  virtual const char* id();
-  virtual void init();
-  virtual void reset();
-  virtual void combat_begin();
-  virtual void combat_end();
-  virtual void schedule_ready(double delta = 0, bool waiting = false);
-  virtual double available() const { return 0.1; }
-  virtual action_t* execute_action();
-  virtual void regen(double periodicity);
-  virtual int primary_resource() const { return RESOURCE_NONE; }
-  virtual void register_callbacks() {}
-  virtual std::vector<option_t>& get_options();
-  virtual bool save(FILE* file);
-  virtual pet_t* find_pet(const std::string& name);
-  virtual void aura_gain(const char* name, int id = 0);
-  virtual void aura_loss(const char* name, int id = 0);
-
-  bool is_pet() const { return type == PLAYER_PET || type == PLAYER_GUARDIAN; }
-  pet_t* cast_pet();
-  uptime_t* get_uptime(const std::string& name);
-
-  // Builds the player or pet that a class keyword or "pet" names; null when
-  // nothing can be built.
-  static player_t* create(sim_t* sim, const std::string& type, const std::string& name);
+  void init(int level);
+  // The value at `level` from the values at levels 60, 70 and 80, linear in
+  // between and held beyond the ends.
+  static double interpolate(int level, double value_60, double value_70, double value_80);
 };
 
-struct pet_t : public player_t
+// One value per statistic type.
+struct gear_stats_t
 {
-  std::string full_name_str;  // owner's name, "_" and the pet's own name
-  player_t* owner;
-  pet_t* next_pet = nullptr;
-  pet_t(sim_t* sim, player_t* owner, const std::string& name, bool guardian = false);
-  const char* name() const override { return full_name_str.c_str(); }
+  double attribute[ATTRIBUTE_MAX] = {};
+  double resource[RESOURCE_MAX] = {};
+  double spell_power = 0, spell_penetration = 0, mp5 = 0, attack_power = 0;
+  double expertise_rating = 0, armor_penetration_rating = 0, hit_rating = 0, crit_rating = 0;
+  double haste_rating = 0, weapon_dps = 0, weapon_speed = 0, armor = 0;
+
+  void add_stat(int stat, double value);
+  void set_stat(int stat, double value);
+  double get_stat(int stat) const;
+  void print(FILE* file) const;
+  static double stat_mod(int stat);
+};
+
+struct weapon_t
+{
+  int type = WEAPON_NONE;
+  int school = SCHOOL_PHYSICAL;
+  double damage = 0;
+  double dps = 0;
+  double swing_time = 2.0;
+  int enchant = ENCHANT_NONE;
+  int buff_type = WEAPON_BUFF_NONE;
+  double buff_bonus = 0;
+  int slot = SLOT_NONE;
+
+  weapon_t(int type = WEAPON_NONE, double damage = 0, double swing_time = 2.0,
+           int school = SCHOOL_PHYSICAL)
+    : type(type), school(school), damage(damage), swing_time(swing_time)
+  {
+  }
+  int group() const;
+  double normalized_weapon_speed() const;
+  double proc_chance_on_swing(double ppm, double adjusted_swing_time = 0) const;
+};
+
+// Worn tier-set pieces and the bonus switches of the player options.
+struct set_bonus_t
+{
+  int count[23] = {};
+
+  bool init(player_t* p);
+  static int decode(const std::string& name);
+  bool tier4_2pc() const;
+  bool tier4_4pc() const;
+  bool tier5_2pc() const;
+  bool tier5_4pc() const;
+  bool tier6_2pc() const;
+  bool tier6_4pc() const;
+  bool tier7_2pc() const;
+  bool tier7_4pc() const;
+  bool tier8_2pc() const;
+  bool tier8_4pc() const;
+  bool tier9_2pc() const;
+  bool tier9_4pc() const;
+  bool tier10_2pc() const;
+  bool tier10_4pc() const;
+  bool spellstrike() const;
 };
 
 // ---------------------------------------------------------------------------
-// Named gains, weapons and the action base (the fields the engine reads)
+// Items (the fields the player model reads; decoding is the gear area's)
+// ---------------------------------------------------------------------------
+
+// One equipped item, built from its slot's option text.
+struct item_t
+{
+  sim_t* sim = nullptr;
+  player_t* player = nullptr;
+  int slot = SLOT_NONE;
+  std::string options_str;       // the slot's option text as the user gave it
+  std::string encoded_name_str;  // lower case, words joined by "_"
+  std::string armory_name_str;   // the name a download gave
+  std::string encoded_weapon_str;
+  gear_stats_t stats;
+  struct use_t
+  {
+    int stat = STAT_NONE, school = SCHOOL_NONE;
+    double amount = 0, duration = 0, cooldown = 0;
+  } use;
+  struct equip_t
+  {
+    int stat = STAT_NONE, school = SCHOOL_NONE;
+  } equip;
+  int enchant = ENCHANT_NONE;
+  int unique = 0;  // set by the special-item code for items whose effect it handles
+
+  item_t() {}
+  item_t(player_t* player, const std::string& options);
+  bool init();
+  const char* name() const;
+  const char* slot_name() const;
+  bool active() const;
+};
+
+struct unique_gear_t
+{
+  static void init(player_t* p);
+  static void register_callbacks(player_t* p);
+};
+
+struct enchant_t
+{
+  static void init(player_t* p);
+  static void register_callbacks(player_t* p);
+};
+
+struct consumable_t
+{
+  static void init_flask(player_t* p);
+  static void init_elixirs(player_t* p);
+  static void init_food(player_t* p);
+  static action_t* create_action(player_t* p, const std::string& name,
+                                 const std::string& options);
+};
+
+// ---------------------------------------------------------------------------
+// Named records: gains, procs and per-action statistics
 // ---------------------------------------------------------------------------
 
 struct gain_t
@@ -743,22 +791,428 @@ struct gain_t
   int id = 0;  // combat-log spell id; 0 derives one from the name
   gain_t* next = nullptr;
   explicit gain_t(const std::string& name) : name(name) {}
-};
-
-struct weapon_t
-{
-  int type = WEAPON_NONE;
-  int school = SCHOOL_PHYSICAL;
-  double damage = 0;
-  double swing_time = 2.0;
-  int slot = SLOT_NONE;
-  int enchant = ENCHANT_NONE;
-  weapon_t(int type = WEAPON_NONE, double damage = 0, double swing_time = 2.0,
-           int school = SCHOOL_PHYSICAL)
-    : type(type), school(school), damage(damage), swing_time(swing_time)
+  void merge(const gain_t& other)
   {
+    actual += other.actual;
+    overflow += other.overflow;
   }
 };
+
+struct proc_t
+{
+  std::string name;
+  double count = 0;
+  double frequency = 0;
+  proc_t* next = nullptr;
+  explicit proc_t(const std::string& name) : name(name) {}
+  void occur() { count++; }
+  void merge(const proc_t& other) { count += other.count; }
+};
+
+struct stats_t;  // per-action statistics, declared with the action base
+
+// One cell of a class's talent table: a talent's position in its tree
+// (from 1; 0 or less ends the column) and the class field holding its rank.
+struct talent_translation_t
+{
+  int index;
+  int* address;
+};
+
+struct action_callback_t;
+struct buff_list_t;
+
+// ---------------------------------------------------------------------------
+// Players
+// ---------------------------------------------------------------------------
+
+// One simulated actor: a raid member of one of the ten classes, or a pet.
+// Built by its class factory and appended to the simulation's player list;
+// the simulation owns and deletes every player, pets included.  A player
+// owns its actions, items, named records and random streams.  Used by the
+// thread of its simulation only.
+struct player_t
+{
+  // Identity and links
+  sim_t* sim;
+  std::string name_str, talents_str, glyphs_str, id_str, region_str, server_str;
+  player_t* next = nullptr;
+  int index = 0;
+  int type = PLAYER_NONE;
+  int level = 80;
+  int party = 0, member = 0;
+  double distance = 0;
+  double gcd_ready = 0, base_gcd = 1.5;
+  int stunned = 0, moving = 0, sleeping = 0, initialized = 0;
+  rating_t rating;
+  pet_t* pet_list = nullptr;
+  std::vector<option_t> options;
+  std::string professions_str;
+  int profession[PROFESSION_MAX] = {};
+  std::string race_str;
+  int race = RACE_NONE;
+
+  // Haste, attributes and spell statistics
+  double initial_haste_rating = 0, haste_rating = 0;
+  double spell_haste = 1.0, attack_haste = 1.0;
+  double attribute[ATTRIBUTE_MAX] = {}, attribute_base[ATTRIBUTE_MAX] = {},
+         attribute_initial[ATTRIBUTE_MAX] = {};
+  double attribute_multiplier[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 },
+         attribute_multiplier_initial[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 };
+  double base_spell_power = 0;
+  double spell_power_initial[SCHOOL_MAX + 1] = {}, spell_power[SCHOOL_MAX + 1] = {};
+  double base_spell_hit = 0, initial_spell_hit = 0, spell_hit = 0;
+  double base_spell_crit = 0, initial_spell_crit = 0, spell_crit = 0;
+  double base_spell_penetration = 0, initial_spell_penetration = 0, spell_penetration = 0;
+  double base_mp5 = 0, initial_mp5 = 0, mp5 = 0;
+  double spell_power_multiplier = 1.0, initial_spell_power_multiplier = 1.0;
+  double spell_power_per_intellect = 0, initial_spell_power_per_intellect = 0;
+  double spell_power_per_spirit = 0, initial_spell_power_per_spirit = 0;
+  double spell_crit_per_intellect = 0, initial_spell_crit_per_intellect = 0;
+  double mp5_per_intellect = 0, mana_regen_base = 0, mana_regen_while_casting = 0;
+  double energy_regen_per_second = 0, focus_regen_per_second = 0;
+  double last_cast = 0;
+
+  // Attack and defence statistics
+  double base_attack_power = 0, initial_attack_power = 0, attack_power = 0;
+  double base_attack_hit = 0, initial_attack_hit = 0, attack_hit = 0;
+  double base_attack_expertise = 0, initial_attack_expertise = 0, attack_expertise = 0;
+  double base_attack_crit = 0, initial_attack_crit = 0, attack_crit = 0;
+  double base_attack_penetration = 0, initial_attack_penetration = 0, attack_penetration = 0;
+  double attack_power_multiplier = 1.0, initial_attack_power_multiplier = 1.0;
+  double attack_power_per_strength = 0, initial_attack_power_per_strength = 0;
+  double attack_power_per_agility = 0, initial_attack_power_per_agility = 0;
+  double attack_crit_per_agility = 0, initial_attack_crit_per_agility = 0;
+  int position = 2;  // 2 behind the target, 3 at range, other values in front
+  double base_armor = 0, initial_armor = 0, armor = 0, armor_snapshot = 0;
+  double armor_per_agility = 2.0;
+  bool armor_snapshots = false;
+
+  // Weapons
+  weapon_t main_hand_weapon, off_hand_weapon, ranged_weapon;
+
+  // Resources
+  double resource_base[RESOURCE_MAX] = {}, resource_initial[RESOURCE_MAX] = {},
+         resource_max[RESOURCE_MAX] = {}, resource_current[RESOURCE_MAX] = {};
+  double mana_per_intellect = 0, health_per_stamina = 0;
+  std::vector<player_t*> replenishment_targets;
+
+  // Consumables
+  std::string flask_str, elixirs_str, food_str;
+  int elixir_battle = 0, elixir_guardian = 0, flask = 0, food = 0;
+
+  // Action state
+  action_t* executing = nullptr;
+  action_t* channeling = nullptr;
+  event_t* readying = nullptr;
+  bool in_combat = false;
+
+  // Callback lists, walked from the last registered to the first
+  std::vector<action_callback_t*> resource_gain_callbacks[RESOURCE_MAX],
+    resource_loss_callbacks[RESOURCE_MAX];
+  std::vector<action_callback_t*> attack_result_callbacks[RESULT_MAX],
+    spell_result_callbacks[RESULT_MAX];
+  std::vector<action_callback_t*> tick_callbacks, tick_damage_callbacks,
+    direct_damage_callbacks;
+
+  // Action list
+  action_t* action_list = nullptr;
+  std::string action_list_str, action_list_skip;
+  int action_list_default = 0;
+  int quiet = 0;
+  action_t* last_foreground_action = nullptr;
+
+  // Iteration and run totals, and the analysed results
+  double last_action_time = 0, total_seconds = 0, total_waiting = 0;
+  double iteration_dmg = 0, total_dmg = 0;
+  double resource_lost[RESOURCE_MAX] = {}, resource_gained[RESOURCE_MAX] = {};
+  double dps = 0, dps_min = 0, dps_max = 0, dps_std_dev = 0, dps_error = 0;
+  double dpr = 0, rps_gain = 0, rps_loss = 0;
+  proc_t* proc_list = nullptr;
+  gain_t* gain_list = nullptr;
+  stats_t* stats_list = nullptr;
+  uptime_t* uptime_list = nullptr;
+  std::vector<double> timeline_resource, timeline_dmg, timeline_dps, iteration_dps;
+  std::vector<int> distribution_dps;
+  std::string action_dpet_chart, action_dmg_chart, gains_chart, uptimes_and_procs_chart,
+    timeline_resource_chart, timeline_dps_chart, distribution_dps_chart;
+  std::string gear_weights_wowhead_link, gear_weights_lootrank_link, gear_weights_pawn_string;
+
+  // Gear
+  std::string save_str, items_str, meta_gem_str;
+  std::vector<item_t> items;
+  gear_stats_t stats, gear, enchant;
+  set_bonus_t set_bonus;
+  int meta_gem = META_GEM_NONE;
+
+  // Scale factors (written and read by the scaling step)
+  gear_stats_t scaling, normalized_scaling;
+  int normalized_to = STAT_NONE;
+  double scaling_lag = 0;
+  int scales_with[STAT_MAX] = {};
+
+  // Shared records, written and read by name across the system.
+  struct buffs_t
+  {
+    int abominations_might;
+    double arcane_brilliance;
+    int battle_shout;
+    int blessing_of_kings;
+    int blessing_of_might;
+    double blessing_of_wisdom;
+    double divine_spirit;
+    int bloodlust;
+    double cast_time_reduction;
+    double demonic_pact;
+    player_t* demonic_pact_pet;
+    int elemental_oath;
+    int ferocious_inspiration;
+    double flametongue_totem;
+    player_t* focus_magic;
+    int focus_magic_feedback;
+    double fortitude;
+    double innervate;
+    double glyph_of_innervate;
+    int hysteria;
+    double mana_cost_reduction;
+    double mana_spring;
+    double mark_of_the_wild;
+    int mongoose_mh;
+    int mongoose_oh;
+    int power_infusion;
+    int rampage;
+    int replenishment;
+    int shadow_form;
+    double strength_of_earth;
+    double totem_of_wrath;
+    int tricks_of_the_trade;
+    int unleashed_rage;
+    double windfury_totem;
+    int water_elemental;
+    int wrath_of_air;
+    int tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc, tier7_4pc,
+      tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
+  } buffs = {};
+  struct expirations_t
+  {
+    event_t* focus_magic_feedback;
+    event_t* hysteria;
+    event_t* replenishment;
+    event_t* tricks_of_the_trade;
+    event_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
+      *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
+  } expirations = {};
+  struct cooldowns_t
+  {
+    double bloodlust;
+    double tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc,
+      tier7_4pc, tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
+  } cooldowns = {};
+
+  // The base player's fixed named records, made by the initialisation chain.
+  struct gains_t
+  {
+    gain_t *ashtongue_talisman, *blessing_of_wisdom, *dark_rune, *energy_regen, *focus_regen,
+      *innervate, *glyph_of_innervate, *judgement_of_wisdom, *mana_potion, *mana_spring,
+      *mana_tide, *mp5_regen, *replenishment, *restore_mana, *spellsurge,
+      *spirit_intellect_regen, *vampiric_embrace, *vampiric_touch, *water_elemental;
+  } gains = {};
+  struct procs_t
+  {
+    proc_t* dummy;
+  } procs = {};
+  struct uptimes_t
+  {
+    uptime_t *moving, *replenishment, *stunned;
+  } uptimes = {};
+  struct rngs_t
+  {
+    rng_t* dummy;
+  } rngs = {};
+  buff_list_t* buff_list = nullptr;  // the newer buff objects
+  rng_t* rng_list = nullptr;
+
+  player_t(sim_t* sim, int type, const std::string& name);
+  virtual ~player_t();
+  player_t(const player_t&) = delete;
+  player_t& operator=(const player_t&) = delete;
+
+  virtual const char* name() const { return name_str.c_str(); }
+  virtual const char* id();
+
+  // The initialisation chain, run once by init in a fixed order.
+  virtual void init();
+  virtual void init_glyphs() {}
+  virtual void init_base() = 0;
+  virtual void init_items();
+  virtual void init_core();
+  virtual void init_race();
+  virtual void init_spell();
+  virtual void init_attack();
+  virtual void init_defense();
+  virtual void init_weapon(weapon_t* w);
+  virtual void init_unique_gear();
+  virtual void init_enchant();
+  virtual void init_resources(bool force = false);
+  virtual void init_consumables();
+  virtual void init_professions();
+  virtual void init_actions();
+  virtual void init_rating();
+  virtual void init_scaling();
+  virtual void init_gains();
+  virtual void init_procs();
+  virtual void init_uptimes();
+  virtual void init_rng();
+  virtual void init_stats();
+
+  // Iteration hooks
+  virtual void reset();
+  virtual void combat_begin();
+  virtual void combat_end();
+
+  // Composite statistics: what actions read
+  virtual double composite_attack_power() const;
+  virtual double composite_attack_crit() const;
+  virtual double composite_attack_expertise() const { return attack_expertise; }
+  virtual double composite_attack_hit() const { return attack_hit; }
+  virtual double composite_attack_penetration() const { return attack_penetration; }
+  virtual double composite_armor() const;
+  virtual double composite_armor_snapshot() const { return armor_snapshot; }
+  virtual double composite_spell_power(int school) const;
+  virtual double composite_spell_crit() const;
+  virtual double composite_spell_hit() const { return spell_hit; }
+  virtual double composite_spell_penetration() const { return spell_penetration; }
+  virtual double composite_attack_power_multiplier() const;
+  virtual double composite_spell_power_multiplier() const { return spell_power_multiplier; }
+  virtual double composite_attribute_multiplier(int attr) const;
+  virtual double strength() const;
+  virtual double agility() const;
+  virtual double stamina() const;
+  virtual double intellect() const;
+  virtual double spirit() const;
+
+  // Action flow
+  virtual void interrupt();
+  virtual void clear_debuffs();
+  virtual void schedule_ready(double delta = 0, bool waiting = false);
+  virtual double available() const { return 0.1; }
+  virtual action_t* execute_action();
+
+  // Resources
+  virtual void regen(double periodicity);
+  virtual double resource_gain(int resource, double amount, gain_t* source = nullptr,
+                               action_t* action = nullptr);
+  virtual double resource_loss(int resource, double amount, action_t* action = nullptr);
+  virtual bool resource_available(int resource, double cost) const;
+  virtual int primary_resource() const { return RESOURCE_NONE; }
+  virtual int primary_role() const { return 4; }
+  virtual int primary_tree() const { return TALENT_TREE_MAX; }
+  virtual void stat_gain(int stat, double amount);
+  virtual void stat_loss(int stat, double amount);
+
+  // Pets
+  virtual void summon_pet(const char* name);
+  virtual void dismiss_pet(const char* name);
+
+  // Callbacks
+  virtual void register_callbacks();
+  virtual void register_resource_gain_callback(int resource, action_callback_t* cb);
+  virtual void register_resource_loss_callback(int resource, action_callback_t* cb);
+  virtual void register_attack_result_callback(int result_mask, action_callback_t* cb);
+  virtual void register_spell_result_callback(int result_mask, action_callback_t* cb);
+  virtual void register_tick_callback(action_callback_t* cb);
+  virtual void register_tick_damage_callback(action_callback_t* cb);
+  virtual void register_direct_damage_callback(action_callback_t* cb);
+
+  // Talents and options
+  virtual bool get_talent_trees(std::vector<int*>& tree1, std::vector<int*>& tree2,
+                                std::vector<int*>& tree3, const talent_translation_t translation[][3]);
+  virtual bool get_talent_trees(std::vector<int*>& tree1, std::vector<int*>& tree2,
+                                std::vector<int*>& tree3);
+  virtual bool parse_talents(std::vector<int*>& talent_tree, const std::string& talent_string);
+  virtual bool parse_talents(const std::string& talent_string);
+  virtual bool parse_talents_mmo(const std::string& talent_string);
+  virtual bool parse_talents_wowhead(const std::string& talent_string);
+  virtual bool parse_talents(const std::string& talent_string, int tree);
+  virtual std::vector<option_t>& get_options();
+  virtual bool save(FILE* file);
+
+  // Factories and the rest
+  virtual action_t* create_action(const std::string& name, const std::string& options);
+  virtual pet_t* create_pet(const std::string& name);
+  virtual pet_t* find_pet(const std::string& name);
+  virtual void trigger_replenishment();
+  virtual struct act_expression_t* create_expression(action_t* action, const std::string& name,
+                                                     const std::string& prefix,
+                                                     const std::string& suffix, int kind);
+
+  // Non-virtual services
+  bool is_pet() const { return type == PLAYER_PET || type == PLAYER_GUARDIAN; }
+  bool recent_cast() const;
+  void recalculate_haste();
+  void aura_gain(const char* name, int id = 0);
+  void aura_loss(const char* name, int id = 0);
+  item_t* find_item(const std::string& name);
+  gain_t* get_gain(const std::string& name);
+  proc_t* get_proc(const std::string& name);
+  uptime_t* get_uptime(const std::string& name);
+  stats_t* get_stats(const std::string& name);
+  rng_t* get_rng(const std::string& name, int kind = RNG_KIND_DEFAULT);
+
+  struct death_knight_t* cast_death_knight();
+  struct druid_t* cast_druid();
+  struct hunter_t* cast_hunter();
+  struct mage_t* cast_mage();
+  struct priest_t* cast_priest();
+  struct rogue_t* cast_rogue();
+  struct shaman_t* cast_shaman();
+  struct warlock_t* cast_warlock();
+  struct warrior_t* cast_warrior();
+  pet_t* cast_pet();
+
+  // Builds the player or pet that a class keyword or "pet" names; null when
+  // nothing can be built.
+  static player_t* create(sim_t* sim, const std::string& type, const std::string& name);
+  static player_t* create_death_knight(sim_t* sim, const std::string& name);
+  static player_t* create_druid(sim_t* sim, const std::string& name);
+  static player_t* create_hunter(sim_t* sim, const std::string& name);
+  static player_t* create_mage(sim_t* sim, const std::string& name);
+  static player_t* create_priest(sim_t* sim, const std::string& name);
+  static player_t* create_paladin(sim_t* sim, const std::string& name);
+  static player_t* create_rogue(sim_t* sim, const std::string& name);
+  static player_t* create_shaman(sim_t* sim, const std::string& name);
+  static player_t* create_warlock(sim_t* sim, const std::string& name);
+  static player_t* create_warrior(sim_t* sim, const std::string& name);
+};
+
+// A player that belongs to an owner.  It sits in the simulation's list like
+// any player (the simulation deletes it) and sleeps until summoned.
+struct pet_t : public player_t
+{
+  std::string full_name_str;  // owner's name, "_" and the pet's own name
+  player_t* owner;
+  pet_t* next_pet = nullptr;
+  double stamina_per_owner = 0.75, intellect_per_owner = 0.3;
+  double summon_time = 0;
+
+  pet_t(sim_t* sim, player_t* owner, const std::string& name, bool guardian = false);
+  const char* name() const override { return full_name_str.c_str(); }
+  const char* id() override;
+  void init() override;
+  void init_base() override {}
+  void reset() override;
+  double composite_attack_hit() const override { return owner->composite_attack_hit(); }
+  double composite_spell_hit() const override { return owner->composite_spell_hit(); }
+  double stamina() const override;
+  double intellect() const override;
+  action_t* create_action(const std::string& name, const std::string& options) override;
+  virtual void summon();
+  virtual void dismiss();
+};
+
+// ---------------------------------------------------------------------------
+// The action base (the fields the engine reads)
+// ---------------------------------------------------------------------------
 
 enum action_type { ACTION_OTHER = 0, ACTION_SPELL, ACTION_ATTACK, ACTION_SEQUENCE,
                    ACTION_GENERIC };
@@ -792,6 +1246,20 @@ struct action_t
   virtual void last_tick() {}
   virtual void schedule_tick() {}
   virtual void travel(int /*result*/, double /*damage*/) {}
+  virtual void reset() {}
+  virtual void cancel() {}
+};
+
+// Per-action statistics: what every action of one name of a player did,
+// summed over the run.
+struct stats_t
+{
+  std::string name;
+  sim_t* sim;
+  player_t* player;
+  stats_t* next = nullptr;
+  int school = SCHOOL_NONE;
+  stats_t(const std::string& name, player_t* player);
 };
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The event wheel and its pool: posting, taking, lazy rescheduling,
 // cancelling, flushing and the overflow beyond the wheel's span.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,6 @@ struct wheel_test : public ::testing::Test
   void SetUp() override { sim.size_wheel(); }
 };
 
-struct test_player_t : public player_t
-{
-  test_player_t(sim_t* sim, const char* n) : player_t(sim, MAGE, n) {}
-};
 }  // namespace
 
 TEST_F(wheel_test, default_wheel_has_8192_slots)

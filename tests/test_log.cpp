@@ -1,6 +1,7 @@
 // The trace line and the combat log: time stamps, school masks, generated
 // spell ids and the exact line of every writer.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct combat_log_test : public ::testing::Test
 {
   sim_t sim;
   file_reader_t log { tmpfile() };
-  player_t* player = new player_t(&sim, MAGE, "Ann");
+  player_t* player = new test_player_t(&sim, "Ann", MAGE);
   const std::string stamp = "1/1 01:02:05.500  ";
 
   void SetUp() override
@@ -117,7 +118,7 @@ TEST(log_ids, default_id_numbers_names_in_order_of_first_need)
 TEST(log_ids, without_a_combat_log_nothing_is_written_and_no_id_is_made)
 {
   sim_t sim;
-  player_t* player = new player_t(&sim, WARLOCK, "Bea");
+  player_t* player = new test_player_t(&sim, "Bea", WARLOCK);
   pet_t* pet = new pet_t(&sim, player, "imp");
   action_t action(ACTION_SPELL, "Shadow Bolt", player, SCHOOL_SHADOW);
   action.result = RESULT_MISS;

@@ -113,6 +113,7 @@ struct option_player_t : public player_t
 {
   int shadowed_iterations = 0;
   option_player_t(sim_t* sim, const std::string& name) : player_t(sim, MAGE, name) {}
+  void init_base() override {}
   std::vector<option_t>& get_options() override
   {
     if (options.empty())

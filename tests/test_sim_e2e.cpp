@@ -2,6 +2,7 @@
 // the real binary on option text.
 #include "e2e.hpp"
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -213,10 +214,6 @@ TEST(sim_unit, iterate_leaves_clock_at_zero_and_sums_fight_lengths)
 TEST(sim_unit, find_player_is_case_sensitive_and_finds_pets_by_full_name)
 {
   sim_t sim;
-  struct test_player_t : public player_t
-  {
-    test_player_t(sim_t* s, const char* n) : player_t(s, MAGE, n) {}
-  };
   player_t* bob = new test_player_t(&sim, "Bob");
   pet_t* pet = new pet_t(&sim, bob, "water_elemental");
   EXPECT_EQ(sim.find_player("Bob"), bob);
@@ -227,10 +224,6 @@ TEST(sim_unit, find_player_is_case_sensitive_and_finds_pets_by_full_name)
 TEST(sim_unit, parties_follow_the_party_list)
 {
   sim_t sim;
-  struct test_player_t : public player_t
-  {
-    test_player_t(sim_t* s, const char* n) : player_t(s, MAGE, n) {}
-  };
   player_t* a = new test_player_t(&sim, "a");
   pet_t* a_pet = new pet_t(&sim, a, "imp");
   player_t* b = new test_player_t(&sim, "b");

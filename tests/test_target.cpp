@@ -3,6 +3,7 @@
 // and the Bloodlust check, unit by unit and through the real binary.
 #include "e2e.hpp"
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -659,10 +660,10 @@ TEST(target, bloodlust_reaches_awake_players_off_cooldown_for_40_seconds)
 {
   sim_t sim;
   sim.bloodlust_early = 1;
-  player_t* ready = new player_t(&sim, MAGE, "ready");
-  player_t* asleep = new player_t(&sim, MAGE, "asleep");
-  player_t* cooling = new player_t(&sim, MAGE, "cooling");
-  player_t* just_ready = new player_t(&sim, MAGE, "just_ready");
+  player_t* ready = new test_player_t(&sim, "ready", MAGE);
+  player_t* asleep = new test_player_t(&sim, "asleep", MAGE);
+  player_t* cooling = new test_player_t(&sim, "cooling", MAGE);
+  player_t* just_ready = new test_player_t(&sim, "just_ready", MAGE);
   asleep->sleeping = 1;
   cooling->cooldowns.bloodlust = 2.5;
   just_ready->cooldowns.bloodlust = 2; // a cooldown ending now is over
@@ -680,7 +681,7 @@ TEST(target, bloodlust_reaches_awake_players_off_cooldown_for_40_seconds)
   EXPECT_EQ(cooling->cooldowns.bloodlust, 2.5);
 
   // a second fight within the cooldown skips the players that had it
-  player_t* newcomer = new player_t(&sim, MAGE, "newcomer");
+  player_t* newcomer = new test_player_t(&sim, "newcomer", MAGE);
   sim.current_time = 0;
   sim.target->reset();
   ready->buffs.bloodlust = 0;
@@ -696,8 +697,8 @@ TEST(target, bloodlust_end_takes_the_buff_from_everyone_who_has_it)
 {
   sim_t sim;
   sim.bloodlust_early = 1;
-  player_t* earlier = new player_t(&sim, MAGE, "earlier");
-  player_t* fresh = new player_t(&sim, MAGE, "fresh");
+  player_t* earlier = new test_player_t(&sim, "earlier", MAGE);
+  player_t* fresh = new test_player_t(&sim, "fresh", MAGE);
   earlier->buffs.bloodlust = 1; // still on from an earlier Bloodlust
   earlier->cooldowns.bloodlust = 500;
   sim.target->reset();
