@@ -9,6 +9,19 @@
 // Construction and teardown
 // ---------------------------------------------------------------------------
 
+namespace
+{
+// One step of splitmix64: spreads nearby inputs over the whole range, so
+// that children seeded from one run seed draw unrelated streams.
+uint64_t splitmix64(uint64_t x)
+{
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+}  // namespace
+
 // A simulation with every default.  One built from another parses the same
 // command line again and scales the same statistic.
 sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
@@ -25,6 +38,16 @@ sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
     parse_options(parent->argc, parent->argv);
     scaling->scale_stat = parent->scaling->scale_stat;
     scaling->scale_value = parent->scaling->scale_value;
+    // Seeded here, on the builder's thread, so that a run with a given seed
+    // repeats whatever the number of threads: a worker child from the run's
+    // seed and its index, a scale-factor simulation from its builder's stream.
+    uint32_t child_seed;
+    if (thread_index > 0)
+      child_seed = (uint32_t)splitmix64((uint64_t)(uint32_t)parent->seed * 1000003u + thread_index);
+    else
+      child_seed = (uint32_t)parent->runtime_rng.rand();
+    seed = (int)child_seed;
+    runtime_rng.srand(child_seed);
   }
 }
 

@@ -255,3 +255,21 @@ TEST(sim_unit, parties_follow_the_party_list)
   EXPECT_THROW(bad.init(), run_stop_t);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "quillbex: ERROR! Unable to find player nobody\n");
 }
+
+TEST(sim_unit, derived_simulations_get_repeatable_distinct_seeds)
+{
+  std::string program = "quillbex", seed = "seed=7";
+  char* args[] = { program.data(), seed.data() };
+  sim_t parent;
+  ASSERT_TRUE(parent.parse_options(2, args));
+  parent.runtime_rng.srand(7);
+
+  sim_t child_1(&parent, 1), child_2(&parent, 2), child_1_again(&parent, 1);
+  EXPECT_EQ(child_1.seed, child_1_again.seed);
+  EXPECT_NE(child_1.seed, child_2.seed);
+  EXPECT_NE(child_1.seed, 7);
+
+  // a scale-factor simulation draws its seed from its builder's stream
+  sim_t scaled_a(&parent, 0), scaled_b(&parent, 0);
+  EXPECT_NE(scaled_a.seed, scaled_b.seed);
+}
