@@ -1,5 +1,6 @@
-// Random streams: the runtime-generator stream, the SFMT stream and the
-// factory that builds a stream of any kind.
+// Random streams: the runtime-generator stream, the SFMT stream, the
+// smoothing streams with their bucketed distributions, and the factory that
+// builds a stream of any kind.
 //
 // Every chance, range and normal draw of a fight passes through here, so the
 // draws allocate nothing, lock nothing and throw only on a user's bad range.
@@ -61,6 +62,114 @@ void sfmt_recursion(uint32_t r[4], const uint32_t a[4], const uint32_t b[4], con
 double report_ratio(double actual, double expected)
 {
   return expected == 0 ? 1.0 : actual / expected;
+}
+
+// Offsets of the cycling and shuffling smoothing streams, in pairs around the
+// middle so that any ten consecutive draws average out exactly.
+constexpr double SMOOTH_RANGE_OFFSETS[rng_normalized_t::TABLE_SIZE] = {
+  0.55, 0.45, 0.65, 0.35, 0.75, 0.25, 0.85, 0.15, 0.95, 0.05
+};
+constexpr double SMOOTH_GAUSS_OFFSETS[rng_normalized_t::TABLE_SIZE] = {
+  0.3, -0.3, 0.5, -0.5, 0.8, -0.8, 1.3, -1.3, 2.1, -2.1
+};
+
+// Standard normal mass of the six unit-wide buckets centred on -2.5 .. 2.5.
+constexpr int GAUSS_BUCKETS = 6;
+constexpr double GAUSS_BUCKET_CHANCES[GAUSS_BUCKETS] = { 0.022, 0.136, 0.342,
+                                                         0.342, 0.136, 0.022 };
+constexpr double GAUSS_BUCKET_VALUES[GAUSS_BUCKETS] = { -2.5, -1.5, -0.5, 0.5, 1.5, 2.5 };
+
+constexpr int RANGE_BUCKETS = 10;
+
+// A smoothing roll answers a chance that cannot fail or cannot succeed
+// without a draw or a count.  A chance that is not a number counts as one
+// that cannot succeed: counted, it would poison the expected sum for good and
+// turn into a band or block size that is no index at all.
+bool smooth_roll_is_certain(double chance, bool* answer)
+{
+  if (!(chance > 0))
+  {
+    *answer = false;
+    return true;
+  }
+  if (chance >= 1)
+  {
+    *answer = true;
+    return true;
+  }
+  return false;
+}
+
+// The next entry of a table of ten used in turn.  A position of 10 (from a
+// starting draw of exactly 1) wraps like 9.
+int next_table_position(int position)
+{
+  return position + 1 >= rng_normalized_t::TABLE_SIZE ? 0 : position + 1;
+}
+
+// A starting position of 0 to 10 from one uniform draw.
+int table_position(double draw)
+{
+  return (int)(10 * draw);
+}
+
+// Books one counted range or normal draw of a smoothing stream.
+double book_range(rng_t& rng, double min, double max, double result)
+{
+  rng.range_count++;
+  rng.range_expected += (min + max) * 0.5;
+  rng.range_actual += result;
+  return result;
+}
+
+double book_gauss(rng_t& rng, double mean, double result)
+{
+  rng.gauss_count++;
+  rng.gauss_expected += mean;
+  rng.gauss_actual += result;
+  return result;
+}
+
+// Shuffles a table of ten in place, one draw per entry.
+void shuffle_table(double* table, rng_t* source)
+{
+  for (int i = 0; i < rng_normalized_t::TABLE_SIZE; i++)
+  {
+    int j = (int)(source->real() * 10 * 0.999);
+    double swap = table[i];
+    table[i] = table[j];
+    table[j] = swap;
+  }
+}
+
+// Sets `count` distinct entries of a block of ten that holds the opposite
+// value everywhere; a draw that lands on an entry already set is drawn again.
+void place_in_block(double* block, int count, double value, rng_t* source)
+{
+  while (count > 0)
+  {
+    int i = (int)(source->real() * 10 * 0.9999);
+    if (block[i] == value)
+      continue;
+    block[i] = value;
+    count--;
+  }
+}
+
+// A smoothing stream's base `seed` restarts its source's runtime generator.
+runtime_rng_t* source_runtime(rng_t* source)
+{
+  assert(source);
+  return source->runtime;
+}
+
+// Smoothing streams take their few draws from "global_deterministic" when
+// "deterministic_roll" is on, so their phases depend only on the thread.
+rng_t* smoothing_source(sim_t* sim)
+{
+  rng_t* source = sim->deterministic_roll ? sim->deterministic_rng : sim->rng;
+  assert(source);
+  return source;
 }
 }  // namespace
 
@@ -236,6 +345,387 @@ double rng_sfmt_t::real()
 }
 
 // ---------------------------------------------------------------------------
+// Bucketed distributions
+// ---------------------------------------------------------------------------
+
+distribution_t::distribution_t(int size)
+  : size(size), last_bucket(size - 1), chances(size, 0.0), values(size, 0.0), counts(size, 0)
+{
+  assert(size > 0);
+}
+
+// The bucket for the next pick: among those still below their share of the
+// picks, the one that brings `total` closest to `target`, the lower index on
+// a tie; the last bucket in use when none is below its share.
+int distribution_t::next_bucket()
+{
+  draws++;
+  double d = (double)draws;
+  int chosen = -1;
+  double best = 0;
+  for (int i = 0; i <= last_bucket; i++)
+  {
+    if (!((double)counts[i] < d * chances[i]))
+      continue;
+    double distance = std::fabs(total + values[i] - target);
+    if (chosen < 0 || distance < best)
+    {
+      chosen = i;
+      best = distance;
+    }
+  }
+  if (chosen < 0)
+    chosen = last_bucket;
+  total += values[chosen];
+  counts[chosen]++;
+  return chosen;
+}
+
+// The value of the next pick.
+double distribution_t::next_value()
+{
+  int bucket = next_bucket();
+  return values[bucket];
+}
+
+// Prints the buckets' picks beside as many plain uniform draws sorted into
+// the same buckets, to compare the steered counts with independent ones.
+void distribution_t::verify(rng_t* rng)
+{
+  printf("distribution_t::verify:\n");
+  double sum = 0;
+  for (int i = 0; i <= last_bucket; i++)
+    sum += chances[i];
+  printf("\tsum: %f\n", sum);
+  std::vector<int64_t> samples(last_bucket + 1, 0);
+  for (int64_t n = 0; n < draws; n++)
+  {
+    double x = rng->real();
+    int i = 0;
+    while (i < last_bucket)
+    {
+      x -= chances[i];
+      if (x < 0)
+        break;
+      i++;
+    }
+    samples[i]++;
+  }
+  for (int i = 0; i <= last_bucket; i++)
+    printf("\t%lld : %lld\n", (long long)counts[i], (long long)samples[i]);
+}
+
+// Rebuilds the table of distances for the mean chance seen so far, unless it
+// was built for one less than 0.01 away.  A tail below 0.001 joins the last
+// bucket.  A larger tail, left when the buckets run out, makes the last
+// bucket the chance of that many failures in a row: geometric distances have
+// no memory, so a fresh distance after them keeps the rate exact, where a
+// success at the last bucket would cap every distance.  Counts and the
+// running sum carry over a rebuild.
+void roll_distribution_t::fill()
+{
+  if (reaches == 0)
+    return;  // no chance seen yet: nothing to build for
+  double b = target / (double)reaches;
+  if (filled_chance > 0 && std::fabs(b - filled_chance) < 0.01)
+    return;
+  double c = 1;
+  int i = 0;
+  for (;; i++)
+  {
+    values[i] = 1 - b * (i + 1);
+    chances[i] = b * c;
+    c = c - b * c;
+    if (c < 0.001 || i + 1 == size)
+      break;
+  }
+  last_bucket = i;
+  chances[last_bucket] += c;
+  open_tail = c >= 0.001 && last_bucket > 0;
+  if (open_tail)
+    values[last_bucket] = -b * last_bucket;  // no success over those rolls
+  filled_chance = b;
+}
+
+// Whether this roll of the given chance succeeds: a success falls where the
+// last picked distance ends, and the roll after it picks the next distance.
+// An open tail's run of failures ends one roll early, on a failure, so that
+// the roll after it is the first of the fresh distance.
+bool roll_distribution_t::reach(double chance)
+{
+  target += chance;
+  reaches++;
+  countdown--;
+  if (countdown >= 0)
+    return countdown == 0 && !in_tail;
+  fill();
+  int bucket = next_bucket();
+  in_tail = open_tail && bucket == last_bucket;
+  countdown = in_tail ? bucket - 1 : bucket;
+  return countdown == 0 && !in_tail;
+}
+
+range_distribution_t::range_distribution_t() : distribution_t(RANGE_BUCKETS)
+{
+  for (int i = 0; i < RANGE_BUCKETS; i++)
+  {
+    chances[i] = 0.1;
+    values[i] = 0.05 + 0.1 * i;
+  }
+}
+
+// Each pick expects the values' mean of 0.5, so the steering keeps the sum of
+// the offsets at half the number of picks.
+int range_distribution_t::next_bucket()
+{
+  target += 0.5;
+  return distribution_t::next_bucket();
+}
+
+gauss_distribution_t::gauss_distribution_t() : distribution_t(GAUSS_BUCKETS)
+{
+  for (int i = 0; i < GAUSS_BUCKETS; i++)
+  {
+    chances[i] = GAUSS_BUCKET_CHANCES[i];
+    values[i] = GAUSS_BUCKET_VALUES[i];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Smoothing streams
+// ---------------------------------------------------------------------------
+
+rng_normalized_t::rng_normalized_t(const std::string& name, rng_t* source, bool average_range,
+                                   bool average_gauss)
+  : rng_t(name, source_runtime(source), average_range, average_gauss), source(source)
+{
+}
+
+// A uniform number of the source stream.
+double rng_normalized_t::real()
+{
+  return source->real();
+}
+
+// Every smoothing kind has its own roll; reaching this one is a fault.
+bool rng_normalized_t::roll(double)
+{
+  assert(0);
+  abort();
+}
+
+// The midpoint, uncounted.
+double rng_normalized_t::range(double min, double max)
+{
+  return (min + max) * 0.5;
+}
+
+// The mean, uncounted.
+double rng_normalized_t::gauss(double mean, double)
+{
+  return mean;
+}
+
+// Draws the starting positions of both tables, then the phase.
+rng_phase_shift_t::rng_phase_shift_t(const std::string& name, rng_t* source, bool average_range,
+                                     bool average_gauss)
+  : rng_normalized_t(name, source, average_range, average_gauss)
+{
+  for (int i = 0; i < TABLE_SIZE; i++)
+  {
+    range_offsets[i] = SMOOTH_RANGE_OFFSETS[i];
+    gauss_offsets[i] = SMOOTH_GAUSS_OFFSETS[i];
+  }
+  range_position = table_position(source->real());
+  gauss_position = table_position(source->real());
+  roll_actual = source->real() - 0.5;
+}
+
+// Succeeds whenever the expected successes run ahead of the actual ones; the
+// phase in `roll_actual` decides where in the rhythm the first success falls.
+bool rng_phase_shift_t::roll(double chance)
+{
+  bool answer;
+  if (smooth_roll_is_certain(chance, &answer))
+    return answer;
+  roll_count++;
+  roll_expected += chance;
+  if (roll_expected > roll_actual)
+  {
+    roll_actual++;
+    return true;
+  }
+  return false;
+}
+
+// The next offset of the cycle, scaled into the range; no check of min <= max.
+double rng_phase_shift_t::range(double min, double max)
+{
+  if (average_range)
+    return (min + max) * 0.5;
+  range_position = next_table_position(range_position);
+  return book_range(*this, min, max, min + (max - min) * range_offsets[range_position]);
+}
+
+// The next normal offset of the cycle; the result may be negative.
+double rng_phase_shift_t::gauss(double mean, double stddev)
+{
+  if (average_gauss)
+    return mean;
+  gauss_position = next_table_position(gauss_position);
+  return book_gauss(*this, mean, mean + stddev * gauss_offsets[gauss_position]);
+}
+
+// Draws the starting sums of the distance, range and normal distributions.
+rng_distance_simple_t::rng_distance_simple_t(const std::string& name, rng_t* source,
+                                             bool average_range, bool average_gauss)
+  : rng_normalized_t(name, source, average_range, average_gauss), roll_dist(ROLL_BUCKETS)
+{
+  roll_dist.total = source->real() - 0.5;
+  range_dist.total = source->real() - 0.5;
+  gauss_dist.total = (source->real() - 0.5) * 5;
+}
+
+// Succeeds where the current drawn distance between successes ends.
+bool rng_distance_simple_t::roll(double chance)
+{
+  bool answer;
+  if (smooth_roll_is_certain(chance, &answer))
+    return answer;
+  roll_count++;
+  roll_expected += chance;
+  bool success = roll_dist.reach(chance);
+  if (success)
+    roll_actual++;
+  return success;
+}
+
+// A steered offset scaled into the range; equal bounds still take a bucket.
+double rng_distance_simple_t::range(double min, double max)
+{
+  if (average_range)
+    return (min + max) * 0.5;
+  int bucket = range_dist.next_bucket();
+  return book_range(*this, min, max, min + (max - min) * range_dist.values[bucket]);
+}
+
+// A steered normal offset; the result may be negative.
+double rng_distance_simple_t::gauss(double mean, double stddev)
+{
+  if (average_gauss)
+    return mean;
+  int bucket = gauss_dist.next_bucket();
+  return book_gauss(*this, mean, mean + stddev * gauss_dist.values[bucket]);
+}
+
+// After the simple stream's three draws, one starting sum per band.
+rng_distance_bands_t::rng_distance_bands_t(const std::string& name, rng_t* source,
+                                           bool average_range, bool average_gauss)
+  : rng_distance_simple_t(name, source, average_range, average_gauss),
+    band_dists(BANDS, roll_distribution_t(ROLL_BUCKETS))
+{
+  for (roll_distribution_t& band : band_dists)
+    band.total = source->real() - 0.5;
+}
+
+// As the simple stream, on the distances of the chance's band; the factor
+// just below 10 keeps 0.1 in the lowest band and 0.999 in the highest.
+bool rng_distance_bands_t::roll(double chance)
+{
+  bool answer;
+  if (smooth_roll_is_certain(chance, &answer))
+    return answer;
+  roll_count++;
+  roll_expected += chance;
+  int band = (int)(chance * 9.9999);
+  assert(band >= 0 && band < BANDS);
+  bool success = band_dists[band].reach(chance);
+  if (success)
+    roll_actual++;
+  return success;
+}
+
+// Draws the starting positions of both tables; the first roll builds a block.
+rng_pre_fill_t::rng_pre_fill_t(const std::string& name, rng_t* source, bool average_range,
+                               bool average_gauss)
+  : rng_normalized_t(name, source, average_range, average_gauss)
+{
+  for (int i = 0; i < TABLE_SIZE; i++)
+  {
+    roll_block[i] = 0;
+    range_table[i] = SMOOTH_RANGE_OFFSETS[i];
+    gauss_table[i] = SMOOTH_GAUSS_OFFSETS[i];
+  }
+  range_position = table_position(source->real());
+  gauss_position = table_position(source->real());
+  roll_position = TABLE_SIZE;
+}
+
+// Reads the next outcome of the block.  A used-up block is rebuilt with the
+// successes the next ten rolls need, at the mean chance so far, for the
+// actual count to meet the expected one: the whole part of that number, one
+// more by a roll of the source on its fraction, from none up to ten.
+bool rng_pre_fill_t::roll(double chance)
+{
+  bool answer;
+  if (smooth_roll_is_certain(chance, &answer))
+    return answer;
+  double expected = roll_expected;
+  double mean = roll_count > 0 ? expected / roll_count : chance;
+  roll_count++;
+  roll_position++;
+  if (roll_position >= TABLE_SIZE)
+  {
+    double needed = expected + mean * TABLE_SIZE - roll_actual;
+    double whole = std::floor(needed);
+    double successes = whole + (source->roll(needed - whole) ? 1 : 0);
+    // Clamped before it becomes an int: history can ask for any number.
+    int k = successes <= 0 ? 0 : successes >= TABLE_SIZE ? TABLE_SIZE : (int)successes;
+    bool mostly_failures = k <= TABLE_SIZE / 2;
+    for (int i = 0; i < TABLE_SIZE; i++)
+      roll_block[i] = mostly_failures ? 0 : 1;
+    if (mostly_failures)
+      place_in_block(roll_block, k, 1, source);
+    else
+      place_in_block(roll_block, TABLE_SIZE - k, 0, source);
+    roll_position = 0;
+  }
+  roll_expected += chance;
+  bool success = roll_block[roll_position] != 0;
+  if (success)
+    roll_actual++;
+  return success;
+}
+
+// The next offset of the shuffled table, reshuffled each time it wraps.
+double rng_pre_fill_t::range(double min, double max)
+{
+  if (average_range)
+    return (min + max) * 0.5;
+  range_position++;
+  if (range_position >= TABLE_SIZE)
+  {
+    shuffle_table(range_table, source);
+    range_position = 0;
+  }
+  return book_range(*this, min, max, min + (max - min) * range_table[range_position]);
+}
+
+// The next normal offset of the shuffled table; the result may be negative.
+double rng_pre_fill_t::gauss(double mean, double stddev)
+{
+  if (average_gauss)
+    return mean;
+  gauss_position++;
+  if (gauss_position >= TABLE_SIZE)
+  {
+    shuffle_table(gauss_table, source);
+    gauss_position = 0;
+  }
+  return book_gauss(*this, mean, mean + stddev * gauss_table[gauss_position]);
+}
+
+// ---------------------------------------------------------------------------
 // Factory
 // ---------------------------------------------------------------------------
 
@@ -252,11 +742,13 @@ rng_t* rng_t::create(sim_t* sim, const std::string& name, int kind)
   case RNG_KIND_SFMT:
     return new rng_sfmt_t(name, &sim->runtime_rng, average_range, average_gauss);
   case RNG_KIND_PHASE_SHIFT:
+    return new rng_phase_shift_t(name, smoothing_source(sim), average_range, average_gauss);
   case RNG_KIND_DISTANCE_SIMPLE:
+    return new rng_distance_simple_t(name, smoothing_source(sim), average_range, average_gauss);
   case RNG_KIND_DISTANCE_BANDS:
+    return new rng_distance_bands_t(name, smoothing_source(sim), average_range, average_gauss);
   case RNG_KIND_PRE_FILL:
-    // Smoothing streams are not built yet; a plain SFMT stream stands in.
-    return new rng_sfmt_t(name, &sim->runtime_rng, average_range, average_gauss);
+    return new rng_pre_fill_t(name, smoothing_source(sim), average_range, average_gauss);
   default:
     assert(0);
     abort();

@@ -146,29 +146,6 @@ struct bloodlust_check_t : public event_t
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Named up-time lists
-// ---------------------------------------------------------------------------
-
-// The record of that name; a new one goes before the first record whose name
-// sorts after it (byte-wise), so the list stays in ascending name order.
-uptime_t* find_or_insert_uptime(uptime_t*& list, const std::string& name)
-{
-  uptime_t** link = &list;
-  for (; *link; link = &(*link)->next)
-  {
-    int order = (*link)->name.compare(name);
-    if (order == 0)
-      return *link;
-    if (order > 0)
-      break;
-  }
-  uptime_t* u = new uptime_t(name);
-  u->next = *link;
-  *link = u;
-  return u;
-}
-
-// ---------------------------------------------------------------------------
 // Construction and options
 // ---------------------------------------------------------------------------
 

@@ -287,7 +287,9 @@ struct rng_t
   virtual void seed(uint32_t seed);
   virtual void report(FILE* file) const;
 
-  // A new stream of the given kind (5 to 10); the caller owns it.
+  // A new stream of the given kind (5 to 10); the caller owns it.  Smoothing
+  // kinds (7 to 10) draw from the simulation's "global_deterministic" stream
+  // when "deterministic_roll" is on, else from "global", which must exist.
   static rng_t* create(sim_t* sim, const std::string& name, int kind);
 };
 
@@ -307,6 +309,136 @@ struct rng_sfmt_t : public rng_t
 
   uint32_t next_u32();  // one raw 32-bit output, regenerating the block when used up
   void regenerate();
+};
+
+// A small bucketed distribution: each pick keeps every bucket's count within
+// its share of the picks and steers the running sum of the picked values
+// toward `target`.  Sized once when made; picking allocates nothing.
+struct distribution_t
+{
+  int size;
+  int last_bucket;    // buckets 0 to last_bucket are in use
+  int64_t draws = 0;  // 64-bit, like `counts`, so a long run cannot wrap them
+  double total = 0, target = 0;
+  std::vector<double> chances, values;
+  std::vector<int64_t> counts;
+
+  explicit distribution_t(int size);
+  virtual ~distribution_t() {}
+  virtual int next_bucket();
+  virtual double next_value();
+  virtual void verify(rng_t* rng);  // diagnostic print on standard output
+};
+
+// Distances between successes: bucket i is a success on the (i + 1)-th roll
+// from now, with the geometric chance of the mean chance seen so far.  When
+// the buckets run out before the chance's tail does, the last bucket is a run
+// of that many failures followed by a fresh distance, so a small chance keeps
+// its rate instead of succeeding at least once per `size` rolls.
+struct roll_distribution_t : public distribution_t
+{
+  int countdown = 0;         // rolls left until the next success; 0 succeeds now
+  int64_t reaches = 0;       // rolls seen
+  double filled_chance = 0;  // mean chance the table was built for; 0 is never
+  bool open_tail = false;    // the table was cut short by `size`
+  bool in_tail = false;      // the current countdown ends in a failure and a fresh pick
+
+  explicit roll_distribution_t(int size) : distribution_t(size) {}
+  virtual void fill();
+  virtual bool reach(double chance);
+};
+
+// Ten equal buckets of offsets 0.05 to 0.95, steered toward a mean of 0.5.
+struct range_distribution_t : public distribution_t
+{
+  range_distribution_t();
+  int next_bucket() override;
+};
+
+// Six buckets of standard normal offsets -2.5 to 2.5, steered toward 0.
+struct gauss_distribution_t : public distribution_t
+{
+  gauss_distribution_t();
+};
+
+// Base of the smoothing streams: uniform numbers come from `source`, which is
+// not owned and must outlive the stream.  Never built by itself.
+struct rng_normalized_t : public rng_t
+{
+  static constexpr int TABLE_SIZE = 10;  // entries of every offset table and roll block
+  rng_t* source;
+
+  rng_normalized_t(const std::string& name, rng_t* source, bool average_range,
+                   bool average_gauss);
+  double real() override;
+  bool roll(double chance) override;
+  double range(double min, double max) override;
+  double gauss(double mean, double stddev) override;
+};
+
+// Rolls succeed each time the accumulated chance passes the next whole number
+// shifted by a phase drawn when built; range and normal offsets are cycled.
+struct rng_phase_shift_t : public rng_normalized_t
+{
+  double range_offsets[TABLE_SIZE];
+  double gauss_offsets[TABLE_SIZE];
+  int range_position, gauss_position;  // entry used last
+
+  rng_phase_shift_t(const std::string& name, rng_t* source, bool average_range,
+                    bool average_gauss);
+  int type() const override { return RNG_KIND_PHASE_SHIFT; }
+  bool roll(double chance) override;
+  double range(double min, double max) override;
+  double gauss(double mean, double stddev) override;
+};
+
+// Rolls count down drawn distances between successes; range and normal
+// offsets come from steered distributions.
+struct rng_distance_simple_t : public rng_normalized_t
+{
+  static constexpr int ROLL_BUCKETS = 200;
+  roll_distribution_t roll_dist;
+  range_distribution_t range_dist;
+  gauss_distribution_t gauss_dist;
+
+  rng_distance_simple_t(const std::string& name, rng_t* source, bool average_range,
+                        bool average_gauss);
+  int type() const override { return RNG_KIND_DISTANCE_SIMPLE; }
+  bool roll(double chance) override;
+  double range(double min, double max) override;
+  double gauss(double mean, double stddev) override;
+};
+
+// As the simple distance stream, with one distribution of distances per band
+// of chance (0-0.1, 0.1-0.2, ...); the inherited `roll_dist` is not used.
+struct rng_distance_bands_t : public rng_distance_simple_t
+{
+  static constexpr int BANDS = 10;
+  std::vector<roll_distribution_t> band_dists;
+
+  rng_distance_bands_t(const std::string& name, rng_t* source, bool average_range,
+                       bool average_gauss);
+  int type() const override { return RNG_KIND_DISTANCE_BANDS; }
+  bool roll(double chance) override;
+};
+
+// Rolls read blocks of ten outcomes, each block filled with the successes
+// that bring the actual count to the expected one; range and normal offsets
+// are reshuffled every ten draws.
+struct rng_pre_fill_t : public rng_normalized_t
+{
+  double roll_block[TABLE_SIZE];  // 1 a success, 0 a failure
+  double range_table[TABLE_SIZE];
+  double gauss_table[TABLE_SIZE];
+  int roll_position;  // entry used last; TABLE_SIZE is a used-up block
+  int range_position, gauss_position;
+
+  rng_pre_fill_t(const std::string& name, rng_t* source, bool average_range,
+                 bool average_gauss);
+  int type() const override { return RNG_KIND_PRE_FILL; }
+  bool roll(double chance) override;
+  double range(double min, double max) override;
+  double gauss(double mean, double stddev) override;
 };
 
 // ---------------------------------------------------------------------------
@@ -686,6 +818,7 @@ struct weapon_t
   double dps = 0;
   double swing_time = 2.0;
   int enchant = ENCHANT_NONE;
+  double enchant_bonus = 0;  // bonus damage per shot of a ranged scope
   int buff_type = WEAPON_BUFF_NONE;
   double buff_bonus = 0;
   int slot = SLOT_NONE;
@@ -819,7 +952,20 @@ struct talent_translation_t
   int* address;
 };
 
-struct action_callback_t;
+// A proc: registered in its listener's callback lists and run, last
+// registered first, with the action concerned.  The listener owns it and
+// deletes it once with itself, whatever the number of lists it is in.
+struct action_callback_t
+{
+  sim_t* sim;
+  player_t* listener;
+
+  action_callback_t(sim_t* sim, player_t* listener) : sim(sim), listener(listener) {}
+  virtual ~action_callback_t() {}
+  virtual void trigger(action_t* action) = 0;
+  virtual void reset() {}  // clears per-fight state at every player reset
+};
+
 struct buff_list_t;
 
 // ---------------------------------------------------------------------------
@@ -829,8 +975,9 @@ struct buff_list_t;
 // One simulated actor: a raid member of one of the ten classes, or a pet.
 // Built by its class factory and appended to the simulation's player list;
 // the simulation owns and deletes every player, pets included.  A player
-// owns its actions, items, named records and random streams.  Used by the
-// thread of its simulation only.
+// owns its actions, items, named records, random streams and the callbacks
+// whose listener it is; not its pets.  Used by the thread of its simulation
+// only.
 struct player_t
 {
   // Identity and links
@@ -895,6 +1042,7 @@ struct player_t
   double resource_base[RESOURCE_MAX] = {}, resource_initial[RESOURCE_MAX] = {},
          resource_max[RESOURCE_MAX] = {}, resource_current[RESOURCE_MAX] = {};
   double mana_per_intellect = 0, health_per_stamina = 0;
+  gain_t* initial_mana = nullptr;  // "initial_mana", made at a mana user's first fight
   std::vector<player_t*> replenishment_targets;
 
   // Consumables
@@ -1012,22 +1160,31 @@ struct player_t
   // The base player's fixed named records, made by the initialisation chain.
   struct gains_t
   {
-    gain_t *ashtongue_talisman, *blessing_of_wisdom, *dark_rune, *energy_regen, *focus_regen,
-      *innervate, *glyph_of_innervate, *judgement_of_wisdom, *mana_potion, *mana_spring,
-      *mana_tide, *mp5_regen, *replenishment, *restore_mana, *spellsurge,
-      *spirit_intellect_regen, *vampiric_embrace, *vampiric_touch, *water_elemental;
+    gain_t *blessing_of_wisdom, *dark_rune, *energy_regen, *focus_regen, *innervate,
+      *glyph_of_innervate, *judgement_of_wisdom, *mana_potion, *mana_spring, *mana_tide,
+      *mp5_regen, *replenishment, *restore_mana, *spellsurge, *spirit_intellect_regen,
+      *vampiric_touch, *water_elemental;
+    gain_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
+      *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
   } gains = {};
   struct procs_t
   {
-    proc_t* dummy;
+    proc_t* honor_among_thieves_donor;
+    proc_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
+      *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
   } procs = {};
   struct uptimes_t
   {
     uptime_t *moving, *replenishment, *stunned;
+    uptime_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc,
+      *tier7_2pc, *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc,
+      *tier10_4pc;
   } uptimes = {};
   struct rngs_t
   {
-    rng_t* dummy;
+    rng_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
+      *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
+    rng_t *lag_channel, *lag_gcd, *lag_queue;
   } rngs = {};
   buff_list_t* buff_list = nullptr;  // the newer buff objects
   rng_t* rng_list = nullptr;
@@ -1153,6 +1310,13 @@ struct player_t
   void aura_gain(const char* name, int id = 0);
   void aura_loss(const char* name, int id = 0);
   item_t* find_item(const std::string& name);
+  // The action list's services (defined with the action base): the first
+  // action of that exact name or null; a cooldown of `duration` seconds from
+  // now, and an absolute `ready_time`, for every action of the group, never
+  // shortening a later one.
+  action_t* find_action(const std::string& name);
+  void share_cooldown(const std::string& group, double duration);
+  void share_duration(const std::string& group, double ready_time);
   gain_t* get_gain(const std::string& name);
   proc_t* get_proc(const std::string& name);
   uptime_t* get_uptime(const std::string& name);
@@ -1206,60 +1370,300 @@ struct pet_t : public player_t
   double stamina() const override;
   double intellect() const override;
   action_t* create_action(const std::string& name, const std::string& options) override;
+  // Wakes the pet, refills its resources and readies it (unless it is stunned,
+  // already has a ready event pending, or is still casting or channelling).
   virtual void summon();
+  // Puts the pet to sleep and cancels its actions and every pending event of it.
   virtual void dismiss();
 };
 
 // ---------------------------------------------------------------------------
-// The action base (the fields the engine reads)
+// The action base
 // ---------------------------------------------------------------------------
 
 enum action_type { ACTION_OTHER = 0, ACTION_SPELL, ACTION_ATTACK, ACTION_SEQUENCE,
                    ACTION_GENERIC };
 
-// The base of every ability, consumable, item use and proc spell.
+// One row of an ability's rank table.  Tables are static, read-only data
+// shared by every player and thread; rows run from the highest rank down and
+// a row with level 0 ends the table.  A mana cost strictly between 0 and 1 is
+// a fraction of the player's base mana.
+struct rank_t
+{
+  int level, rank;
+  double dd_min, dd_max, tick, cost;
+};
+
+struct act_expression_t;
+
+// The base of every ability, consumable, item use and proc spell.  Built by
+// its player's initialisation chain or later, it appends itself to the
+// player's `action_list`; the player owns and deletes it, and owns its
+// statistics record and streams too.  Used by its simulation's thread only.
 struct action_t
 {
+  // Identity and state
   sim_t* sim;
   int type;
   std::string name_str;
   player_t* player;
-  int id = 0;  // combat-log spell id; 0 derives one from the name
-  int school = SCHOOL_NONE;
+  int id = 0;  // combat-log spell id, set by init_rank; 0 derives one from the name
+  int school;
+  int resource;
+  int tree;
   int result = RESULT_NONE;
-  int special = 0;
-  weapon_t* weapon = nullptr;
-  double direct_dmg = 0;
+
+  // Flags
+  bool secondary = false;  // a sub-action booked under another action's record
+  bool special;
+  bool binary = false, channeled = false, background = false, repeating = false, aoe = false;
+  bool harmful = true, proc = false;
+  bool may_miss = false, may_resist = false, may_dodge = false, may_parry = false,
+       may_glance = false, may_block = false, may_crit = false, tick_may_crit = false;
+  bool tick_zero = false, skip_duration_share = false;
+
+  // Timing (seconds), coefficients and base values
+  double min_gcd = 0, trigger_gcd = 0;  // a trigger_gcd of 0 triggers none
+  double range = -1;                    // 0 marks a melee action
+  double weapon_power_mod = 1.0 / 14;   // attack power per point of weapon speed
+  double direct_power_mod = 0, tick_power_mod = 0;
+  double base_execute_time = 0, base_tick_time = 0;
+  double base_cost = 0;
+  double base_dd_min = 0, base_dd_max = 0;
+  double base_td = 0, base_td_init = 0;
+
+  // Multipliers, chances, penetration, powers and adders: the ability's own
+  // ("base"), the player's (set by player_buff before every execution) and
+  // the target's (set by target_debuff before every execution and tick).
+  double base_dd_multiplier = 1, base_td_multiplier = 1, base_multiplier = 1;
+  double base_hit = 0, base_crit = 0, base_penetration = 0;
+  double player_multiplier = 1, player_hit = 0, player_crit = 0, player_penetration = 0;
+  double target_multiplier = 1, target_hit = 0, target_crit = 0, target_penetration = 0;
+  double base_expertise = 0, player_expertise = 0, target_expertise = 0;  // fractions, like hit
+  double base_spell_power = 0, base_attack_power = 0;
+  double player_spell_power = 0, player_attack_power = 0;
+  double target_spell_power = 0, target_attack_power = 0;
+  double base_spell_power_multiplier = 0, base_attack_power_multiplier = 0;  // 0: power ignored
+  double player_spell_power_multiplier = 1, player_attack_power_multiplier = 1;
+  double base_crit_multiplier = 1, base_crit_bonus_multiplier = 1;
+  double base_crit_bonus = 0;  // a crit's extra damage, as a fraction of the hit
+  double player_crit_multiplier = 1, player_crit_bonus_multiplier = 1;
+  double target_crit_multiplier = 1, target_crit_bonus_multiplier = 1;
+  double base_dd_adder = 0, player_dd_adder = 0, target_dd_adder = 0;
+
+  // Results of the last execution and tick
+  double resource_consumed = 0;
+  double direct_dmg = 0, tick_dmg = 0;
   double resisted_dmg = 0, blocked_dmg = 0;
-  int current_tick = 0, num_ticks = 0;
-  int ticking = 0, channeled = 0;
-  int background = 0;
+
+  // Ticks and cooldowns; the *_ready fields are absolute clock times
+  int num_ticks = 0, current_tick = 0, added_ticks = 0;
+  int ticking = 0;
+  std::string cooldown_group, duration_group;
+  double cooldown = 0;
+  double cooldown_ready = 0, duration_ready = 0;
+
+  // Weapon
+  weapon_t* weapon = nullptr;
+  double weapon_multiplier = 1;  // 0 or less adds no weapon damage
+  bool normalize_weapon_damage = false, normalize_weapon_speed = false;
+
+  // Streams (one per result, indexed by result), statistics, pending events
+  rng_t* rng[RESULT_MAX] = {};
+  rng_t* rng_travel = nullptr;  // made on first use
+  stats_t* stats = nullptr;
   event_t* execute_event = nullptr;
   event_t* tick_event = nullptr;
-  action_t* next = nullptr;
+  double time_to_execute = 0, time_to_tick = 0, time_to_travel = 0;
 
-  action_t(int type, const char* name, player_t* player, int school = SCHOOL_NONE);
+  // Common options, the condition and links
+  double travel_speed = 0;  // player "distance" units per second; 0 arrives at once
+  int rank_index = -1;
+  int bloodlust_active = 0;
+  double min_current_time = 0, max_current_time = 0;
+  double min_time_to_die = 0, max_time_to_die = 0;
+  double min_health_percentage = 0, max_health_percentage = 0;
+  int moving = 0, vulnerable = 0, invulnerable = 0;
+  int wait_on_ready = -1;  // -1: not given
+  int if_state = -1;       // -1 not compiled yet, 0 no condition, 1 if_expression holds it
+  int allow_early_recast = 0;
+  act_expression_t* if_expression = nullptr;
+  std::string if_expr_str;
+  std::string sync_str;
+  action_t* sync_action = nullptr;  // found at the first reset
+  action_t** observer = nullptr;    // holds this action while an execute or tick is pending
+  action_t* next = nullptr;         // next action of the player's list
+
+  // A player's action, appended to its list; the player must have begun its
+  // initialisation.  Every result stream and the statistics record are
+  // looked up here, once, by name.
+  action_t(int type, const std::string& name, player_t* player, int resource, int school,
+           int tree, bool special);
+  // A detached action: in no list, with no streams or record.  It can be
+  // traced but never executed.
+  action_t(int type, const char* name, player_t* player, int school);
   virtual ~action_t() {}
+
+  // Parses the text after the first ":" (all of it without one) against the
+  // class table, then the common table; a bad pair ends the run.
+  virtual void parse_options(const option_t* options, const std::string& options_str);
+  // Class rows first, then common rows, then an unnamed end row; either
+  // table may be missing.  Returns the first row of `merged`.
+  virtual option_t* merge_options(std::vector<option_t>& merged, const option_t* class_options,
+                                  const option_t* common_options);
+  // Picks the rank the "rank" option names, else the highest the level
+  // allows; none fitting ends the run.
+  virtual const rank_t* init_rank(const rank_t* ranks, int id = 0);
+  virtual double cost() const;
+  virtual double haste() const { return 1.0; }
+  virtual double gcd() const { return trigger_gcd; }
+  virtual double execute_time() const { return base_execute_time; }
+  virtual double tick_time() const { return base_tick_time; }
+  virtual double travel_time();
+  virtual void player_buff();
+  virtual void target_debuff(int dmg_type);
+  virtual void calculate_result();
+  virtual bool result_is_hit() const;
+  virtual bool result_is_miss() const;
+  virtual double calculate_direct_damage();
+  virtual double calculate_tick_damage();
+  virtual double calculate_weapon_damage();
+  virtual double armor() const;
+  virtual double resistance() const;
+  virtual void consume_resource();
+  virtual void execute();
+  virtual void tick();
+  virtual void last_tick();
+  virtual void travel(int result, double dmg);
+  virtual void assess_damage(double amount, int dmg_type);
+  virtual void schedule_execute();
+  virtual void schedule_tick();
+  virtual void schedule_travel();
+  virtual void refresh_duration();
+  virtual void extend_duration(int extra_ticks);
+  virtual void update_ready();
+  virtual void update_stats(int dmg_type);
+  virtual void update_time(int dmg_type);
+  virtual bool ready();
+  virtual void reset();
+  virtual void cancel();
   virtual const char* name() const { return name_str.c_str(); }
-  virtual void execute() {}
-  virtual void tick() {}
-  virtual void last_tick() {}
-  virtual void schedule_tick() {}
-  virtual void travel(int /*result*/, double /*damage*/) {}
-  virtual void reset() {}
-  virtual void cancel() {}
+  virtual double total_multiplier() const
+  {
+    return player_multiplier * base_multiplier * target_multiplier;
+  }
+  virtual double total_hit() const { return player_hit + base_hit + target_hit; }
+  virtual double total_crit() const { return player_crit + base_crit + target_crit; }
+  virtual double total_crit_bonus() const;
+  virtual double total_spell_power() const;
+  virtual double total_attack_power() const;
+  virtual double total_power() const;
+  virtual double total_dd_multiplier() const { return total_multiplier() * base_dd_multiplier; }
+  virtual double total_td_multiplier() const { return total_multiplier() * base_td_multiplier; }
+  // The condition language's hook for terms it does not know: the player's.
+  virtual act_expression_t* create_expression(const std::string& name, const std::string& prefix,
+                                              const std::string& suffix, int kind);
 };
 
+// Runs every callback of the list on the action, from the last registered
+// to the first; callbacks registered during the walk wait for the next one.
+void trigger_callbacks(std::vector<action_callback_t*>& callbacks, action_t* action);
+
 // Per-action statistics: what every action of one name of a player did,
-// summed over the run.
+// summed over the run.  Made and initialised by player_t::get_stats, owned
+// by the player's `stats_list`; actions keep non-owning pointers.  Sums span
+// the whole run until analyze turns them into per-iteration means.
 struct stats_t
 {
+  // One kind of result: `min` starts at the largest single-precision number.
+  struct stats_results_t
+  {
+    double count, min, max, avg, total;
+  };
+
   std::string name;
   sim_t* sim;
   player_t* player;
   stats_t* next = nullptr;
   int school = SCHOOL_NONE;
+  bool channeled = false, analyzed = false, initialized = false;
+  double resource_consumed = 0;
+  double frequency = 0;  // mean seconds between two executions
+  double num_executes = 0, num_ticks = 0;
+  double total_execute_time = 0, total_tick_time = 0;
+  double total_dmg = 0;
+  double portion_dmg = 0, portion_dps = 0;  // written by the result analysis
+  double dpe = 0, dpet = 0, dpr = 0;
+  double total_intervals = 0, num_intervals = 0;
+  double last_execute = -1;  // clock of the iteration's last execution; -1 for none yet
+  stats_results_t execute_results[RESULT_MAX] = {}, tick_results[RESULT_MAX] = {};
+  int num_buckets = 0;               // length of timeline_dmg
+  std::vector<double> timeline_dmg;  // damage per whole second of fight time
+
   stats_t(const std::string& name, player_t* player);
+  void init();
+  void reset(action_t* action);
+  void add(double amount, int dmg_type, int result, double time);
+  void merge(const stats_t& other);
+  void analyze();
+};
+
+// ---------------------------------------------------------------------------
+// Result models: spells and attacks.  Only harmful actions roll; the others
+// keep the result none, which counts as a hit.  Each execution ends by
+// running the player's result callbacks of the result it booked.
+// ---------------------------------------------------------------------------
+
+// The spell model: hasted casts, channel ticks and global cooldown (never
+// below `min_gcd`), the player's spell hit and crit, the target's spell
+// debuffs, a miss by level difference, then a full resist for a binary spell
+// and a crit roll for a spell that lands.  Adds no fields.
+struct spell_t : public action_t
+{
+  spell_t(const std::string& name, player_t* player, int resource = RESOURCE_NONE,
+          int school = SCHOOL_NONE, int tree = TREE_NONE);
+  double haste() const override;
+  double gcd() const override;
+  double execute_time() const override;
+  double tick_time() const override;
+  void player_buff() override;
+  void target_debuff(int dmg_type) override;
+  void calculate_result() override;
+  void execute() override;
+  // The miss chance before hit, from the two levels alone, 0 to 0.99.
+  virtual double level_based_miss_chance(int player_level, int target_level) const;
+};
+
+// The attack model: attack haste with the weapon buffs, the player's attack
+// hit, expertise and crit, and one draw against a table of the outcomes the
+// player's position allows.  The avoidance flags come from the player's
+// `position` when the attack is built.  Chances are fractions and a level
+// difference is the target's level less the player's.
+struct attack_t : public action_t
+{
+  attack_t(const std::string& name, player_t* player, int resource = RESOURCE_NONE,
+           int school = SCHOOL_PHYSICAL, int tree = TREE_NONE, bool special = false);
+  double haste() const override;
+  double execute_time() const override;
+  void player_buff() override;
+  void target_debuff(int dmg_type) override;
+  void calculate_result() override;
+  void execute() override;
+  // Fills `chances` with cumulative chances and `results` with their results
+  // in the order miss, dodge, parry, glance, block, crit, hit, skipping what
+  // is not allowed or not above 0; hit takes whatever is left below 1.  Both
+  // arrays hold RESULT_MAX entries; returns the count, at least 1.
+  virtual int build_table(double* chances, int* results) const;
+  virtual double miss_chance(int level_diff) const;
+  virtual double dodge_chance(int level_diff) const;
+  virtual double parry_chance(int level_diff) const;
+  virtual double glance_chance(int level_diff) const;
+  virtual double block_chance(int level_diff) const;
+  virtual double crit_chance(int level_diff) const;
+  virtual double total_expertise() const
+  {
+    return base_expertise + player_expertise + target_expertise;
+  }
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,1097 @@
+// The player base: construction and lookup, the initialisation chain and its
+// refusals, reset and combat hooks, resources and regeneration, composite
+// statistics, statistic changes and callback registration.
+#include "e2e.hpp"
+#include "quillbex.hpp"
+#include "test_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+// What standard output received while the call ran, and the exit status it
+// stopped the run with (-1 when it returned).
+struct stop_t
+{
+  std::string out;
+  int status = -1;
+};
+
+stop_t stop_of(const std::function<void()>& call)
+{
+  stop_t result;
+  testing::internal::CaptureStdout();
+  try
+  {
+    call();
+  }
+  catch (const run_stop_t& stop)
+  {
+    result.status = stop.status;
+  }
+  result.out = testing::internal::GetCapturedStdout();
+  return result;
+}
+
+// A mana user whose attributes and resources come from plain fields the
+// tests set before init.
+struct caster_t : public player_t
+{
+  double stamina_base = 0, intellect_base = 0, spirit_base = 0;
+  double rage_set_by_class = 0;
+
+  caster_t(sim_t* sim, const std::string& name) : player_t(sim, MAGE, name) {}
+  void init_base() override
+  {
+    attribute_base[ATTR_STAMINA] = stamina_base;
+    attribute_base[ATTR_INTELLECT] = intellect_base;
+    attribute_base[ATTR_SPIRIT] = spirit_base;
+    health_per_stamina = 10;
+    mana_per_intellect = 15;
+    resource_base[RESOURCE_MANA] = 1000;
+    if (rage_set_by_class)
+      resource_initial[RESOURCE_RAGE] = rage_set_by_class;
+  }
+  int primary_resource() const override { return RESOURCE_MANA; }
+};
+
+struct test_pet_t : public pet_t
+{
+  test_pet_t(sim_t* sim, player_t* owner, const std::string& name) : pet_t(sim, owner, name) {}
+  void init_base() override
+  {
+    attribute_base[ATTR_STAMINA] = 100;
+    health_per_stamina = 10;
+  }
+};
+
+// Counts its runs and its deletion.
+struct counting_callback_t : public action_callback_t
+{
+  std::vector<int>* order;
+  int tag;
+  int* deleted;
+  counting_callback_t(player_t* p, std::vector<int>* order, int tag, int* deleted = nullptr)
+    : action_callback_t(p->sim, p), order(order), tag(tag), deleted(deleted)
+  {
+  }
+  ~counting_callback_t() override
+  {
+    if (deleted)
+      ++*deleted;
+  }
+  void trigger(action_t*) override { order->push_back(tag); }
+  void reset() override { order->push_back(-tag); }
+};
+
+// A simulation with the two shared streams its initialisation would make.
+struct player_fixture : public testing::Test
+{
+  sim_t sim;
+  player_fixture()
+  {
+    sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+    sim.deterministic_rng = rng_t::create(&sim, "global_deterministic", RNG_KIND_SFMT);
+  }
+};
+
+const double eps = 1e-9;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and lookup
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, fresh_player_has_the_documented_defaults)
+{
+  sim.default_region_str = "eu";
+  sim.default_server_str = "Silvermoon";
+  test_player_t p(&sim, "ann");
+  sim.player_list = nullptr;  // the test owns this one
+
+  EXPECT_EQ(p.level, 80);
+  EXPECT_EQ(p.base_gcd, 1.5);
+  EXPECT_EQ(p.spell_haste, 1.0);
+  EXPECT_EQ(p.attack_haste, 1.0);
+  for (int i = 0; i < ATTRIBUTE_MAX; i++)
+  {
+    EXPECT_EQ(p.attribute_multiplier[i], 1.0);
+    EXPECT_EQ(p.attribute_multiplier_initial[i], 1.0);
+  }
+  EXPECT_EQ(p.armor_per_agility, 2.0);
+  EXPECT_EQ(p.position, 2);
+  EXPECT_EQ(p.region_str, "eu");
+  EXPECT_EQ(p.server_str, "Silvermoon");
+  EXPECT_EQ(p.primary_role(), 4);
+  EXPECT_EQ(p.primary_tree(), TALENT_TREE_MAX);
+  EXPECT_EQ(p.available(), 0.1);
+
+  const weapon_t* weapons[] = { &p.main_hand_weapon, &p.off_hand_weapon, &p.ranged_weapon };
+  const int slots[] = { SLOT_MAIN_HAND, SLOT_OFF_HAND, SLOT_RANGED };
+  for (int i = 0; i < 3; i++)
+  {
+    EXPECT_EQ(weapons[i]->swing_time, 2.0);
+    EXPECT_EQ(weapons[i]->type, WEAPON_NONE);
+    EXPECT_EQ(weapons[i]->slot, slots[i]);
+  }
+
+  ASSERT_EQ(p.items.size(), (size_t)SLOT_MAX);
+  for (int i = 0; i < SLOT_MAX; i++)
+  {
+    EXPECT_EQ(p.items[i].slot, i);
+    EXPECT_EQ(p.items[i].player, &p);
+    EXPECT_EQ(p.items[i].sim, &sim);
+  }
+}
+
+TEST_F(player_fixture, players_are_appended_and_numbered_in_creation_order)
+{
+  test_player_t* a = new test_player_t(&sim, "a");
+  test_pet_t* pet = new test_pet_t(&sim, a, "wolf");
+  test_player_t* b = new test_player_t(&sim, "b");
+
+  EXPECT_EQ(sim.player_list, a);
+  EXPECT_EQ(a->next, pet);
+  EXPECT_EQ(pet->next, b);
+  EXPECT_EQ(b->next, nullptr);
+  EXPECT_EQ(a->index, 1);
+  EXPECT_EQ(pet->index, 2);
+  EXPECT_EQ(b->index, 3);
+  EXPECT_TRUE(pet->items.empty());
+  EXPECT_EQ(pet->find_item("inactive"), nullptr);
+}
+
+TEST_F(player_fixture, id_is_built_from_the_index_unless_set)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->index = 255;
+  EXPECT_STREQ(p->id(), "0x01000000020000FF,\"ann\",0x511");
+
+  test_player_t* q = new test_player_t(&sim, "bob");
+  q->id_str = "given";
+  EXPECT_STREQ(q->id(), "given");
+}
+
+TEST_F(player_fixture, find_pet_uses_the_pets_own_name)
+{
+  test_player_t* ann = new test_player_t(&sim, "Ann");
+  test_pet_t* first = new test_pet_t(&sim, ann, "water_elemental");
+  test_pet_t* second = new test_pet_t(&sim, ann, "water_elemental");
+
+  EXPECT_STREQ(first->name(), "Ann_water_elemental");
+  EXPECT_EQ(ann->find_pet("water_elemental"), second);  // the later one first
+  EXPECT_EQ(ann->find_pet("Ann_water_elemental"), nullptr);
+  EXPECT_EQ(first->cast_pet(), first);
+}
+
+TEST_F(player_fixture, find_item_compares_the_whole_name_exactly)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->items_str = "shiny_ring";
+  p->init();
+
+  item_t* found = p->find_item("shiny_ring");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found->name(), "shiny_ring");
+  EXPECT_EQ(p->find_item("shiny"), nullptr);
+  EXPECT_EQ(p->find_item("SHINY_RING"), nullptr);
+}
+
+TEST_F(player_fixture, create_picks_the_factory_by_exact_keyword)
+{
+  player_t* mage = player_t::create(&sim, "mage", "Ann");
+  ASSERT_NE(mage, nullptr);
+  EXPECT_EQ(mage->type, MAGE);
+  EXPECT_EQ(mage->name_str, "Ann");
+
+  EXPECT_EQ(player_t::create(&sim, "Mage", "Bob"), nullptr);
+  EXPECT_EQ(player_t::create(&sim, "gnome", "Bob"), nullptr);
+
+  sim.active_player = nullptr;
+  EXPECT_EQ(player_t::create(&sim, "pet", "wolf"), nullptr);
+  test_player_t* owner = new test_player_t(&sim, "owner");
+  sim.active_player = owner;
+  EXPECT_EQ(player_t::create(&sim, "pet", "wolf"), nullptr);  // the base has no pets
+}
+
+TEST_F(player_fixture, deleting_a_player_deletes_each_of_its_callbacks_once)
+{
+  int deleted = 0;
+  std::vector<int> order;
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    auto* cb = new counting_callback_t(p, &order, 1, &deleted);
+    p->register_spell_result_callback(-1, cb);
+    p->register_attack_result_callback(-1, cb);
+    p->register_tick_callback(cb);
+  }
+  EXPECT_EQ(deleted, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation chain
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, gear_option_of_zero_is_completed_from_the_items)
+{
+  // Austere Earthsiege set by the items' gems adds 32 stamina to their total.
+  struct row_t
+  {
+    double gear_stamina, expected;
+  } rows[] = { { 0, 32 }, { 1, 1 } };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->meta_gem = META_AUSTERE_EARTHSIEGE;
+    p->gear.attribute[ATTR_STAMINA] = row.gear_stamina;
+    p->init();
+    EXPECT_EQ(p->gear.attribute[ATTR_STAMINA], row.expected) << row.gear_stamina;
+    EXPECT_EQ(p->attribute_initial[ATTR_STAMINA], row.expected) << row.gear_stamina;
+  }
+}
+
+TEST_F(player_fixture, duplicate_item_warns_and_is_still_added)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->items_str = "trinket_x/trinket_x/trinket_y";
+  stop_t r = stop_of([&] { p->init(); });
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(r.out, "quillbex: Player ann has multiple trinket_x equipped.\n");
+  EXPECT_EQ(p->items.size(), (size_t)SLOT_MAX + 3);
+}
+
+TEST_F(player_fixture, professions_add_by_skill_band)
+{
+  struct row_t
+  {
+    const char* professions;
+    double stamina, crit_rating;
+  } rows[] = {
+    { "mining=450", 50, 0 },      { "mining=449", 30, 0 },    { "mining=375", 30, 0 },
+    { "mining=374", 10, 0 },      { "mining=300", 10, 0 },    { "mining=225", 7, 0 },
+    { "mining=150", 5, 0 },       { "mining=75", 3, 0 },      { "mining=74", 0, 0 },
+    { "skinning=450", 0, 32 },    { "skinning=375", 0, 20 },  { "skinning=374", 0, 12 },
+    { "skinning=74", 0, 0 },      { "mining=450/skinning=300", 50, 12 },
+    { "mining=450,blacksmithing=450", 50, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->professions_str = row.professions;
+    p->init();
+    EXPECT_EQ(p->attribute_initial[ATTR_STAMINA], row.stamina) << row.professions;
+    EXPECT_NEAR(p->initial_attack_crit, row.crit_rating / 4591, eps) << row.professions;
+    EXPECT_EQ(p->initial_spell_crit, 0) << row.professions;
+  }
+}
+
+TEST_F(player_fixture, malformed_professions_end_the_run)
+{
+  for (const char* text : { "mining", "fishing=300", "=450", "mining=450=1", "mining=450/cooking" })
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->professions_str = text;
+    stop_t r = stop_of([&] { p->init_professions(); });
+    EXPECT_EQ(r.status, 1) << text;
+    EXPECT_EQ(r.out, std::string("Invalid profession encoding: ") + text + "\n");
+  }
+}
+
+TEST_F(player_fixture, heroic_presence_raises_spell_hit_only)
+{
+  sim.heroic_presence = 1;
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->gear.hit_rating = 2623;  // 100% spell hit at level 80
+  p->init();
+  EXPECT_NEAR(p->initial_spell_hit, 1.01, eps);
+  EXPECT_NEAR(p->initial_attack_hit, 2623.0 / 3279, eps);
+}
+
+TEST_F(player_fixture, spirit_regeneration_coefficient_follows_patch_and_level)
+{
+  struct row_t
+  {
+    int64_t patch;
+    int level;
+    double expected;
+  } rows[] = {
+    { 30009, 80, 0.005575 }, { 30100, 80, 0.003345 }, { 30009, 60, 0.011 },
+    { 30100, 70, 0.005596 }, { 30009, 65, (0.011 + 0.009327) / 2 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.patch = row.patch;
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->level = row.level;
+    p->init_rating();
+    p->init_spell();
+    EXPECT_NEAR(p->mana_regen_base, row.expected, eps) << row.patch << " " << row.level;
+  }
+}
+
+TEST_F(player_fixture, health_start_value_differs_for_pets_and_raid_members)
+{
+  caster_t* owner = new caster_t(&sim, "ann");
+  owner->stamina_base = 100;
+  test_pet_t* pet = new test_pet_t(&sim, owner, "wolf");
+  owner->init();
+  // the pet's stamina adds three quarters of its owner's
+  pet->init();
+
+  EXPECT_EQ(owner->resource_initial[RESOURCE_HEALTH], 20 + (100 - 20) * 10);
+  EXPECT_EQ(pet->resource_initial[RESOURCE_HEALTH], (100 + 0.75 * 100) * 10);
+  EXPECT_EQ(owner->resource_max[RESOURCE_HEALTH], owner->resource_initial[RESOURCE_HEALTH]);
+  EXPECT_EQ(owner->resource_current[RESOURCE_HEALTH], owner->resource_initial[RESOURCE_HEALTH]);
+}
+
+TEST_F(player_fixture, class_set_resource_survives_the_chain_but_not_a_reset)
+{
+  caster_t* p = new caster_t(&sim, "ann");
+  p->rage_set_by_class = 100;
+  p->init();
+  EXPECT_EQ(p->resource_initial[RESOURCE_RAGE], 100);
+  EXPECT_EQ(p->resource_current[RESOURCE_RAGE], 100);
+
+  p->reset();
+  EXPECT_EQ(p->resource_initial[RESOURCE_RAGE], 0);
+  EXPECT_EQ(p->resource_current[RESOURCE_RAGE], 0);
+  EXPECT_EQ(p->resource_current[RESOURCE_MANA], 1000 + 20 - 20 * 15);
+}
+
+TEST_F(player_fixture, weapons_must_fit_their_slot)
+{
+  const char* melee_rule = "w -> type >= WEAPON_NONE && w -> type < WEAPON_2H";
+  const char* ranged_rule =
+    "w -> type == WEAPON_NONE || ( w -> type > WEAPON_2H && w -> type < WEAPON_RANGED )";
+  struct row_t
+  {
+    weapon_t player_t::*slot;
+    int type;
+    const char* rule;  // null: accepted
+  } rows[] = {
+    { &player_t::main_hand_weapon, WEAPON_BOW, melee_rule },
+    { &player_t::off_hand_weapon, WEAPON_GUN, melee_rule },
+    { &player_t::main_hand_weapon, WEAPON_2H, melee_rule },
+    { &player_t::ranged_weapon, WEAPON_SWORD, ranged_rule },
+    { &player_t::ranged_weapon, WEAPON_RANGED, ranged_rule },
+    { &player_t::main_hand_weapon, WEAPON_POLEARM, nullptr },
+    { &player_t::off_hand_weapon, WEAPON_DAGGER, nullptr },
+    { &player_t::ranged_weapon, WEAPON_THROWN, nullptr },
+    { &player_t::ranged_weapon, WEAPON_NONE, nullptr },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    weapon_t* w = &(p->*row.slot);
+    w->type = row.type;
+    stop_t r = stop_of([&] { p->init_weapon(w); });
+    if (!row.rule)
+    {
+      EXPECT_EQ(r.status, -1) << row.type;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << row.type;
+    EXPECT_NE(r.out.find(row.rule), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("quillbex: Player ann", 0), 0u) << r.out;
+  }
+}
+
+TEST_F(player_fixture, refuses_negative_level_and_snapshots_without_interval)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->level = -3;
+  stop_t r = stop_of([&] { p->init(); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("-3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("quillbex: ", 0), 0u);
+
+  for (int interval : { 0, -5 })
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    local.armor_update_interval = interval;
+    test_player_t* q = new test_player_t(&local, "tank");
+    q->armor_snapshots = true;
+    stop_t s = stop_of([&] { q->init(); });
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.out.find("armor_update_internval"), std::string::npos) << s.out;
+  }
+}
+
+TEST_F(player_fixture, scaling_marks_follow_the_primary_role)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->scales_with[STAT_MANA] = 1;
+  p->init();  // role 4: attack and spell
+  for (int stat : { STAT_STRENGTH, STAT_AGILITY, STAT_INTELLECT, STAT_SPIRIT, STAT_SPELL_POWER,
+                    STAT_ATTACK_POWER, STAT_EXPERTISE_RATING, STAT_ARMOR_PENETRATION_RATING,
+                    STAT_HIT_RATING, STAT_CRIT_RATING, STAT_HASTE_RATING, STAT_WEAPON_DPS })
+    EXPECT_EQ(p->scales_with[stat], 1) << stat;
+  for (int stat : { STAT_STAMINA, STAT_MANA, STAT_MP5, STAT_ARMOR, STAT_WEAPON_SPEED })
+    EXPECT_EQ(p->scales_with[stat], 0) << stat;
+}
+
+TEST_F(player_fixture, scaled_statistic_adds_its_delta_to_the_initial_value)
+{
+  struct row_t
+  {
+    int stat;
+    std::function<double(const player_t&)> initial;
+    double expected;
+  } rows[] = {
+    { STAT_INTELLECT, [](const player_t& p) { return p.attribute_initial[ATTR_INTELLECT]; }, 100 },
+    { STAT_SPELL_POWER, [](const player_t& p) { return p.spell_power_initial[SCHOOL_MAX]; }, 100 },
+    { STAT_HIT_RATING, [](const player_t& p) { return p.initial_spell_hit; }, 100.0 / 2623 },
+    { STAT_HIT_RATING, [](const player_t& p) { return p.initial_attack_hit; }, 100.0 / 3279 },
+    { STAT_HASTE_RATING, [](const player_t& p) { return p.initial_haste_rating; }, 100 },
+    { STAT_WEAPON_DPS, [](const player_t& p) { return p.main_hand_weapon.damage; }, 250 },
+    { STAT_WEAPON_DPS, [](const player_t& p) { return p.off_hand_weapon.damage; }, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    local.scaling->scale_stat = row.stat;
+    local.scaling->scale_value = 100;
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->main_hand_weapon.swing_time = 2.5;
+    p->init();
+    EXPECT_NEAR(row.initial(*p), row.expected, eps) << row.stat;
+  }
+}
+
+TEST_F(player_fixture, init_stats_sizes_the_per_iteration_results)
+{
+  sim.iterations = 7;
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->resource_gained[RESOURCE_MANA] = 5;
+  p->init();
+  EXPECT_EQ(p->iteration_dps, std::vector<double>(7, 0.0));
+  EXPECT_EQ(p->resource_gained[RESOURCE_MANA], 0);
+  EXPECT_EQ(p->timeline_resource.size(), (size_t)600);  // twice the 300 s fight
+  EXPECT_TRUE(p->initialized);
+}
+
+// ---------------------------------------------------------------------------
+// Reset and combat hooks
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, reset_restores_initial_values_and_clears_the_iteration)
+{
+  caster_t* p = new caster_t(&sim, "ann");
+  p->intellect_base = 100;
+  p->init();
+  p->attribute[ATTR_INTELLECT] = 5;
+  p->spell_power[SCHOOL_FIRE] = 40;
+  p->haste_rating = 3279;
+  p->buffs.bloodlust = 1;
+  p->cooldowns.bloodlust = 600;
+  p->iteration_dmg = 1000;
+  p->main_hand_weapon.buff_type = WINDFURY;
+  p->flask = FLASK_FROST_WYRM;
+  p->stunned = 2;
+  p->initial_haste_rating = 3279;
+
+  p->reset();
+  EXPECT_EQ(p->attribute[ATTR_INTELLECT], 100);
+  EXPECT_EQ(p->spell_power[SCHOOL_FIRE], 0);
+  EXPECT_NEAR(p->spell_haste, 0.5, eps);
+  EXPECT_NEAR(p->attack_haste, 0.5, eps);
+  EXPECT_EQ(p->buffs.bloodlust, 0);
+  EXPECT_EQ(p->cooldowns.bloodlust, 0);
+  EXPECT_EQ(p->iteration_dmg, 0);
+  EXPECT_EQ(p->main_hand_weapon.buff_type, WEAPON_BUFF_NONE);
+  EXPECT_EQ(p->flask, 0);
+  EXPECT_EQ(p->stunned, 0);
+  EXPECT_EQ(p->quiet, 0);
+
+  p->sleeping = 1;
+  p->reset();
+  EXPECT_EQ(p->quiet, 1);  // a player that sits out is left out of the reports
+}
+
+TEST_F(player_fixture, reset_resets_callbacks_last_registered_first)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  std::vector<int> order;
+  p->register_tick_callback(new counting_callback_t(p, &order, 3));
+  p->register_resource_gain_callback(RESOURCE_MANA, new counting_callback_t(p, &order, 1));
+  p->register_spell_result_callback(1 << RESULT_CRIT, new counting_callback_t(p, &order, 2));
+  p->register_tick_callback(new counting_callback_t(p, &order, 4));
+  p->init();
+  order.clear();
+  p->reset();
+  EXPECT_EQ(order, (std::vector<int>{ -1, -2, -4, -3 }));
+}
+
+TEST_F(player_fixture, combat_begin_writes_the_raid_buffs)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->init();
+  p->reset();
+  p->combat_begin();
+  EXPECT_EQ(p->buffs.battle_shout, 548);
+  EXPECT_EQ(p->buffs.blessing_of_might, 688);
+  EXPECT_EQ(p->buffs.mark_of_the_wild, 52);
+  EXPECT_EQ(p->buffs.blessing_of_wisdom, 109.2);
+  EXPECT_EQ(p->buffs.windfury_totem, 0.2);
+  EXPECT_EQ(p->buffs.rampage, 1);
+  EXPECT_EQ(p->buffs.bloodlust, 0);  // the target's check grants it, not the raid switch
+
+  sim_t quiet_raid;
+  quiet_raid.rng = rng_t::create(&quiet_raid, "global", RNG_KIND_SFMT);
+  quiet_raid.deterministic_rng = rng_t::create(&quiet_raid, "global_deterministic", RNG_KIND_SFMT);
+  quiet_raid.use_optimal_buffs_and_debuffs(0);
+  test_player_t* q = new test_player_t(&quiet_raid, "bob");
+  q->init();
+  q->reset();
+  q->combat_begin();
+  EXPECT_EQ(q->buffs.battle_shout, 0);
+  EXPECT_EQ(q->buffs.fortitude, 0);
+  EXPECT_EQ(q->buffs.rampage, 0);
+}
+
+TEST_F(player_fixture, combat_begin_books_initial_mana_every_fight)
+{
+  caster_t* p = new caster_t(&sim, "ann");
+  p->init();
+  for (int i = 0; i < 2; i++)
+  {
+    p->reset();
+    p->combat_begin();
+  }
+  // the raid's intellect counts: 1000 + 20 + ((52 + 60) * 1.1 - 20) * 15 per fight
+  EXPECT_NEAR(p->get_gain("initial_mana")->actual, 2 * 2568, eps);
+  EXPECT_EQ(p->get_gain("initial_mana")->overflow, 0);
+
+  test_player_t* q = new test_player_t(&sim, "no_mana");
+  q->init();
+  q->combat_begin();
+  EXPECT_EQ(q->initial_mana, nullptr);
+}
+
+TEST_F(player_fixture, armor_snapshot_starts_at_iteration_modulo_interval)
+{
+  sim.use_optimal_buffs_and_debuffs(0);  // no agility from raid buffs
+  sim.armor_update_interval = 20;
+  sim.current_iteration = 23;
+  test_player_t* p = new test_player_t(&sim, "tank");
+  p->armor_snapshots = true;
+  p->base_armor = 1000;
+  p->init();
+  p->reset();
+  p->combat_begin();
+  EXPECT_EQ(p->composite_armor_snapshot(), 1000);
+
+  p->armor = 2000;
+  event_t* e = sim.next_event();
+  ASSERT_NE(e, nullptr);
+  EXPECT_STREQ(e->name, "Armor Snapshot");
+  EXPECT_NEAR(e->time, 3, eps);
+  sim.current_time = e->time;
+  e->execute();
+  delete e;
+  EXPECT_EQ(p->composite_armor_snapshot(), 2000);
+  event_t* next = sim.next_event();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NEAR(next->time, 23, eps);
+  delete next;
+}
+
+TEST_F(player_fixture, combat_end_records_dps_with_pets_damage)
+{
+  sim.iterations = 3;
+  test_player_t* owner = new test_player_t(&sim, "ann");
+  test_pet_t* pet = new test_pet_t(&sim, owner, "wolf");
+  owner->init();
+  pet->init();
+
+  sim.current_iteration = 1;
+  owner->last_action_time = 100;
+  owner->iteration_dmg = 5000;
+  pet->last_action_time = 50;
+  pet->iteration_dmg = 1000;
+  owner->combat_end();
+  pet->combat_end();
+  EXPECT_EQ(owner->iteration_dps[1], 60);
+  EXPECT_EQ(pet->iteration_dps[1], 20);  // the pet's damage counts for both
+  EXPECT_EQ(owner->total_seconds, 100);
+
+  sim.current_iteration = 2;
+  owner->last_action_time = 0;
+  owner->iteration_dmg = 0;
+  owner->combat_end();
+  EXPECT_EQ(owner->iteration_dps[2], 0);
+  EXPECT_EQ(owner->total_seconds, 100);
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, resource_gain_caps_at_the_maximum_and_books_overflow)
+{
+  struct row_t
+  {
+    double current, max, amount;
+    double returned, after, gained, overflow;
+  } rows[] = {
+    { 0, 100, 30, 30, 30, 30, 0 },       // fits
+    { 90, 100, 30, 10, 100, 10, 20 },    // only the room
+    { 120, 100, 30, -20, 120, -20, 50 }, // past the maximum: the negative room is booked
+    { 50, 100, -10, -10, 50, -10, 0 },   // a negative offer is booked, not applied
+    { 50, 100, 0, 0, 50, 0, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    gain_t source("potion");
+    p->resource_current[RESOURCE_MANA] = row.current;
+    p->resource_max[RESOURCE_MANA] = row.max;
+    EXPECT_EQ(p->resource_gain(RESOURCE_MANA, row.amount, &source), row.returned) << row.amount;
+    EXPECT_EQ(p->resource_current[RESOURCE_MANA], row.after);
+    EXPECT_EQ(p->resource_gained[RESOURCE_MANA], row.gained);
+    EXPECT_EQ(source.actual, row.gained);
+    EXPECT_EQ(source.overflow, row.overflow);
+  }
+}
+
+TEST_F(player_fixture, sleeping_player_gains_nothing)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  gain_t source("potion");
+  p->resource_max[RESOURCE_MANA] = 100;
+  p->sleeping = 1;
+  EXPECT_EQ(p->resource_gain(RESOURCE_MANA, 30, &source), 0);
+  EXPECT_EQ(p->resource_current[RESOURCE_MANA], 0);
+  EXPECT_EQ(p->resource_gained[RESOURCE_MANA], 0);
+  EXPECT_EQ(source.actual, 0);
+}
+
+TEST_F(player_fixture, resource_loss_books_even_when_infinite)
+{
+  struct row_t
+  {
+    int resource, infinite;
+    double amount, returned, after, lost, last_cast;
+  } rows[] = {
+    { RESOURCE_MANA, 0, 30, 30, 70, 30, 12 },
+    { RESOURCE_MANA, 1, 30, 0, 100, 30, 12 },  // still starts the five-second rule
+    { RESOURCE_MANA, 0, 0, 0, 100, 0, 0 },     // nothing lost, no rule
+    { RESOURCE_RAGE, 0, 30, 30, 70, 30, 0 },   // only mana starts the rule
+    { RESOURCE_HEALTH, 1, 30, 0, 100, 30, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.infinite_resource[row.resource] = row.infinite;
+    local.current_time = 12;
+    test_player_t* p = new test_player_t(&local, "ann");
+    p->resource_current[row.resource] = 100;
+    EXPECT_EQ(p->resource_loss(row.resource, row.amount), row.returned);
+    EXPECT_EQ(p->resource_current[row.resource], row.after);
+    EXPECT_EQ(p->resource_lost[row.resource], row.lost);
+    EXPECT_EQ(p->last_cast, row.last_cast);
+  }
+}
+
+TEST_F(player_fixture, resource_available_ignores_no_resource_and_no_cost)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->resource_current[RESOURCE_MANA] = 10;
+  EXPECT_TRUE(p->resource_available(RESOURCE_NONE, 500));
+  EXPECT_TRUE(p->resource_available(RESOURCE_RAGE, 0));
+  EXPECT_TRUE(p->resource_available(RESOURCE_MANA, 10));
+  EXPECT_FALSE(p->resource_available(RESOURCE_MANA, 10.5));
+}
+
+// ---------------------------------------------------------------------------
+// Regeneration
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// A caster with room for every gain, initialised and reset.
+caster_t* regen_caster(sim_t& sim)
+{
+  caster_t* p = new caster_t(&sim, "ann");
+  p->init();
+  p->reset();
+  p->resource_max[RESOURCE_MANA] = 100000;
+  p->resource_current[RESOURCE_MANA] = 0;
+  return p;
+}
+}  // namespace
+
+TEST_F(player_fixture, blessing_of_wisdom_and_mana_spring_do_not_stack)
+{
+  struct row_t
+  {
+    double blessing, spring, blessing_gain, spring_gain;
+  } rows[] = {
+    { 109.2, 109.2, 109.2 / 5, 0 },  // a tie goes to the blessing
+    { 0, 109.2, 0, 54.6 },           // the spring pays half its value per second
+    { 109.2, 0, 109.2 / 5, 0 },
+    { 50, 109.2, 0, 54.6 },
+    { 0, 0, 0, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    local.replenishment = 0;
+    caster_t* p = regen_caster(local);
+    p->buffs.blessing_of_wisdom = row.blessing;
+    p->buffs.mana_spring = row.spring;
+    p->regen(1.0);
+    EXPECT_NEAR(p->gains.blessing_of_wisdom->actual, row.blessing_gain, eps) << row.blessing;
+    EXPECT_NEAR(p->gains.mana_spring->actual, row.spring_gain, eps) << row.spring;
+  }
+}
+
+TEST_F(player_fixture, replenishment_rate_depends_on_patch_and_model)
+{
+  struct row_t
+  {
+    int raid_switch, buff, targets;
+    bool patch_3_2_0;
+    double per_second;  // share of maximum mana
+    double uptime;
+  } rows[] = {
+    { 1, 1, 0, false, 0.0025, 100 },
+    { 1, 1, 0, true, 0.002, 100 },
+    { 0, 1, 0, false, 0.0025, 100 },  // raid-wide model from a provider
+    { 0, 1, 3, false, 0, 100 },       // targeted model: the provider's ticks pay
+    { 0, 0, 0, false, 0, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.deterministic_rng = rng_t::create(&local, "global_deterministic", RNG_KIND_SFMT);
+    local.replenishment = row.raid_switch;
+    local.replenishment_targets = row.targets;
+    local.patch_3_2_0 = row.patch_3_2_0;
+    caster_t* p = regen_caster(local);
+    p->buffs.replenishment = row.buff;
+    p->regen(2.0);
+    EXPECT_NEAR(p->gains.replenishment->actual, 2.0 * 100000 * row.per_second, eps);
+    EXPECT_EQ(p->uptimes.replenishment->percentage(), row.uptime);
+  }
+}
+
+TEST_F(player_fixture, five_second_rule_withholds_spirit_regeneration)
+{
+  sim.replenishment = 0;
+  caster_t* p = new caster_t(&sim, "ann");
+  p->intellect_base = 400;
+  p->spirit_base = 100;
+  p->mp5 = 0;
+  p->init();
+  p->reset();
+  p->mp5 = 50;
+  p->resource_max[RESOURCE_MANA] = 100000;
+  p->resource_current[RESOURCE_MANA] = 0;
+  double per_second = std::sqrt(400.0) * 100 * p->mana_regen_base;
+
+  sim.current_time = 10;
+  p->resource_loss(RESOURCE_MANA, 1);
+  sim.current_time = 12;
+  p->regen(1.0);
+  EXPECT_EQ(p->gains.spirit_intellect_regen->actual, 0);
+  EXPECT_NEAR(p->gains.mp5_regen->actual, 10, eps);  // mp5 goes on while casting
+
+  p->mana_regen_while_casting = 0.5;
+  p->regen(1.0);
+  EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 0.5, eps);
+
+  sim.current_time = 15.5;
+  p->regen(1.0);
+  EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 1.5, eps);
+}
+
+TEST_F(player_fixture, regen_fills_and_grows_the_resource_timeline)
+{
+  sim.max_time = 10;
+  caster_t* p = regen_caster(sim);
+  ASSERT_EQ(p->timeline_resource.size(), (size_t)20);
+  p->resource_current[RESOURCE_MANA] = 500;
+  sim.infinite_resource[RESOURCE_MANA] = 1;  // nothing regenerates, the timeline still runs
+  sim.current_time = 3.7;
+  p->regen(1.0);
+  sim.current_time = 45;
+  p->regen(1.0);
+  EXPECT_EQ(p->timeline_resource[3], 500);
+  EXPECT_EQ(p->timeline_resource.size(), (size_t)80);
+  EXPECT_EQ(p->timeline_resource[45], 500);
+}
+
+// ---------------------------------------------------------------------------
+// Composite statistics and statistic changes
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, composites_with_the_default_raid)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->attribute_base[ATTR_STRENGTH] = 100;
+  p->attribute_base[ATTR_AGILITY] = 50;
+  p->init();
+  p->reset();
+  p->combat_begin();
+  p->attribute_multiplier[ATTR_STRENGTH] = 1.05;  // a talent
+  p->attack_power_per_strength = 2;
+
+  double strength = (100 + 52 + 178) * 1.1 * 1.05;
+  EXPECT_NEAR(p->strength(), strength, eps);
+  EXPECT_NEAR(p->stamina(), (0 + 52 + 215) * 1.1, eps);
+  EXPECT_NEAR(p->intellect(), (0 + 52 + 60) * 1.1, eps);
+  EXPECT_NEAR(p->spirit(), (0 + 52 + 80) * 1.1, eps);
+  // battle shout (548) and blessing of might (688) do not stack
+  EXPECT_NEAR(p->composite_attack_power(), strength * 2 + 688, eps);
+  EXPECT_NEAR(p->composite_spell_power(SCHOOL_FIRE), 280, eps);
+  EXPECT_NEAR(p->composite_attack_crit(), 0.05, eps);  // rampage
+  EXPECT_NEAR(p->composite_attack_power_multiplier(), 1.1, eps);
+  EXPECT_NEAR(p->composite_armor(), (50 + 52 + 178) * 1.1 * 2, eps);
+}
+
+TEST_F(player_fixture, attack_power_multiplier_takes_one_raid_effect)
+{
+  struct row_t
+  {
+    int trueshot, abominations_might, unleashed_rage;
+    double expected;
+  } rows[] = {
+    { 0, 0, 1, 1.01 }, { 0, 0, 10, 1.10 }, { 1, 0, 10, 1.1 }, { 0, 1, 3, 1.1 }, { 0, 0, 0, 1.0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    local.auras.trueshot_aura = row.trueshot;
+    p->buffs.abominations_might = row.abominations_might;
+    p->buffs.unleashed_rage = row.unleashed_rage;
+    EXPECT_NEAR(p->composite_attack_power_multiplier(), row.expected, eps);
+  }
+}
+
+TEST_F(player_fixture, spell_power_raid_effects_do_not_stack_and_skip_guardians)
+{
+  test_player_t* owner = new test_player_t(&sim, "ann");
+  test_player_t* guardian = new test_player_t(&sim, "image", PLAYER_GUARDIAN);
+  for (player_t* p : { (player_t*)owner, (player_t*)guardian })
+  {
+    p->spell_power[SCHOOL_FIRE] = 100;
+    p->spell_power[SCHOOL_FROST] = 150;
+    p->spell_power[SCHOOL_MAX] = 1000;
+    p->buffs.totem_of_wrath = 280;
+    p->buffs.demonic_pact = 300;
+    p->buffs.flametongue_totem = 144;
+  }
+  EXPECT_EQ(owner->composite_spell_power(SCHOOL_FIRE), 100 + 1000 + 300);
+  EXPECT_EQ(owner->composite_spell_power(SCHOOL_FROSTFIRE), 150 + 1000 + 300);
+  EXPECT_EQ(owner->composite_spell_power(SCHOOL_MAX), 1000 + 300);
+  EXPECT_EQ(guardian->composite_spell_power(SCHOOL_FIRE), 100 + 1000);
+}
+
+TEST_F(player_fixture, spell_crit_raid_effects)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  test_player_t* guardian = new test_player_t(&sim, "image", PLAYER_GUARDIAN);
+  for (player_t* q : { (player_t*)p, (player_t*)guardian })
+  {
+    q->spell_crit = 0.1;
+    q->buffs.focus_magic = p;
+    q->buffs.elemental_oath = 1;
+  }
+  sim.auras.moonkin_aura = 1;
+  EXPECT_NEAR(p->composite_spell_crit(), 0.1 + 0.03 + 0.05, eps);
+  EXPECT_NEAR(guardian->composite_spell_crit(), 0.1, eps);
+}
+
+TEST_F(player_fixture, stat_gain_and_loss_convert_ratings_at_the_level)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->init();
+  p->reset();
+  p->stat_gain(STAT_HIT_RATING, 32.79);
+  EXPECT_NEAR(p->attack_hit, 0.01, eps);
+  EXPECT_NEAR(p->spell_hit, 32.79 / 2623, eps);
+  p->stat_gain(STAT_SPELL_POWER, 50);
+  EXPECT_EQ(p->spell_power[SCHOOL_MAX], 50);
+  p->stat_gain(STAT_SPIRIT, 20);
+  EXPECT_EQ(p->attribute[ATTR_SPIRIT], 20);
+  p->stat_gain(STAT_ARMOR, 300);
+  EXPECT_EQ(p->armor, 300);
+
+  p->stat_loss(STAT_HIT_RATING, 32.79);
+  EXPECT_NEAR(p->attack_hit, 0, eps);
+  p->stat_loss(STAT_HASTE_RATING, 3279.0 / 2);  // below zero: slower than unhasted
+  EXPECT_NEAR(p->spell_haste, 2.0, eps);
+  EXPECT_NEAR(p->attack_haste, 2.0, eps);
+
+  p->resource_max[RESOURCE_MANA] = 100;
+  p->resource_current[RESOURCE_MANA] = 0;
+  p->stat_gain(STAT_MANA, 40);
+  EXPECT_EQ(p->resource_current[RESOURCE_MANA], 40);
+  p->stat_loss(STAT_MANA, 15);
+  EXPECT_EQ(p->resource_current[RESOURCE_MANA], 25);
+}
+
+TEST_F(player_fixture, stat_change_of_a_type_without_a_field_ends_the_run)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  for (int stat : { STAT_NONE, STAT_WEAPON_DPS, STAT_WEAPON_SPEED, STAT_ALL })
+  {
+    stop_t gain = stop_of([&] { p->stat_gain(stat, 10); });
+    EXPECT_EQ(gain.status, 1) << stat;
+    EXPECT_EQ(gain.out.rfind("quillbex: Player ann", 0), 0u) << gain.out;
+    EXPECT_NE(gain.out.find(util_t::stat_type_string(stat)), std::string::npos) << gain.out;
+    stop_t loss = stop_of([&] { p->stat_loss(stat, 10); });
+    EXPECT_EQ(loss.status, 1) << stat;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pets, auras and callbacks
+// ---------------------------------------------------------------------------
+
+TEST_F(player_fixture, summon_or_dismiss_of_an_unknown_pet_ends_the_run)
+{
+  test_player_t* ann = new test_player_t(&sim, "Ann");
+  new test_pet_t(&sim, ann, "wolf");
+  for (auto call : { &player_t::summon_pet, &player_t::dismiss_pet })
+  {
+    stop_t r = stop_of([&] { (ann->*call)("Ann_wolf"); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "quillbex: Player Ann has no pet named 'Ann_wolf'.\n");
+  }
+}
+
+TEST_F(player_fixture, summon_and_dismiss_find_the_pet_by_its_own_name)
+{
+  test_player_t* ann = new test_player_t(&sim, "Ann");
+  test_pet_t* wolf = new test_pet_t(&sim, ann, "wolf");
+  ann->init();
+  wolf->init();
+  wolf->reset();
+  ASSERT_TRUE(wolf->sleeping);
+  ann->summon_pet("wolf");
+  EXPECT_FALSE(wolf->sleeping);
+  ann->dismiss_pet("wolf");
+  EXPECT_TRUE(wolf->sleeping);
+}
+
+TEST_F(player_fixture, aura_lines_only_with_log_on_and_awake)
+{
+  sim.output_file = tmpfile();
+  ASSERT_NE(sim.output_file, nullptr);
+  test_player_t* p = new test_player_t(&sim, "ann");
+  p->aura_gain("Heroism");  // log off
+  sim.log = 1;
+  p->sleeping = 1;
+  p->aura_loss("Heroism");  // asleep
+  p->sleeping = 0;
+  p->aura_gain("Heroism");
+  p->aura_loss("Heroism");
+
+  fflush(sim.output_file);
+  rewind(sim.output_file);
+  std::string text;
+  char buffer[1024];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, sim.output_file)) > 0;)
+    text.append(buffer, got);
+  EXPECT_EQ(count_of(text, "ann gains Heroism"), 1) << text;
+  EXPECT_EQ(count_of(text, "ann loses Heroism"), 1) << text;
+}
+
+TEST_F(player_fixture, result_masks_choose_the_lists)
+{
+  struct row_t
+  {
+    int mask;
+    std::vector<int> results;
+  } rows[] = {
+    { -1, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } },
+    { 0, {} },
+    { 480, { RESULT_BLOCK, RESULT_GLANCE, RESULT_CRIT, RESULT_HIT } },
+    { 128, { RESULT_CRIT } },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    test_player_t* p = new test_player_t(&local, "ann");
+    std::vector<int> order;
+    auto* attack_cb = new counting_callback_t(p, &order, 1);
+    auto* spell_cb = new counting_callback_t(p, &order, 2);
+    p->register_attack_result_callback(row.mask, attack_cb);
+    p->register_spell_result_callback(row.mask, spell_cb);
+    for (int r = 0; r < RESULT_MAX; r++)
+    {
+      bool listed = std::find(row.results.begin(), row.results.end(), r) != row.results.end();
+      EXPECT_EQ(p->attack_result_callbacks[r].size(), listed ? 1u : 0u) << row.mask << " " << r;
+      EXPECT_EQ(p->spell_result_callbacks[r].size(), listed ? 1u : 0u) << row.mask << " " << r;
+    }
+    if (row.results.empty())
+    {
+      delete attack_cb;  // in no list, so nobody else owns it
+      delete spell_cb;
+    }
+  }
+}
+
+TEST_F(player_fixture, resource_callbacks_run_last_registered_first_only_with_an_action)
+{
+  test_player_t* p = new test_player_t(&sim, "ann");
+  std::vector<int> order;
+  p->register_resource_gain_callback(RESOURCE_MANA, new counting_callback_t(p, &order, 1));
+  p->register_resource_gain_callback(RESOURCE_MANA, new counting_callback_t(p, &order, 2));
+  p->register_resource_loss_callback(RESOURCE_MANA, new counting_callback_t(p, &order, 3));
+  p->resource_max[RESOURCE_MANA] = 100;
+
+  p->resource_gain(RESOURCE_MANA, 10);
+  p->resource_loss(RESOURCE_MANA, 5);
+  EXPECT_TRUE(order.empty());
+
+  action_t action(ACTION_OTHER, "probe", p, SCHOOL_NONE);
+  p->resource_gain(RESOURCE_MANA, 10, nullptr, &action);
+  p->resource_loss(RESOURCE_MANA, 5, &action);
+  EXPECT_EQ(order, (std::vector<int>{ 2, 1, 3 }));
+}
+
+// ---------------------------------------------------------------------------
+// Through the real binary
+// ---------------------------------------------------------------------------
+
+TEST(player_e2e, profession_without_skill_ends_the_run)
+{
+  e2e_t h;
+  run_result_t r = h.run({ "mage=Ann", "professions=mining", "iterations=1" });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Invalid profession encoding: mining\n"), std::string::npos) << r.out;
+}
+
+TEST(player_e2e, negative_level_ends_the_run)
+{
+  e2e_t h;
+  run_result_t r = h.run({ "mage=Ann", "level=-1", "iterations=1" });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("quillbex: Player Ann has level -1"), std::string::npos) << r.out;
+}

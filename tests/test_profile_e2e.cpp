@@ -1,0 +1,92 @@
+// Player options, talent links and saved profiles through the real binary:
+// a profile read back saves the same bytes, pets take their own options,
+// and talent links that cannot be decoded stop or refuse as they should.
+#include "e2e.hpp"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// 30 + 28 + 28 digits: every position of the mage's three trees.
+const std::string mage_code = "235050300000000000000000000001"
+                              "0000000000000000000000000000"
+                              "0000000000000000000000000015";
+}  // namespace
+
+TEST(profile_e2e, a_saved_profile_read_back_saves_the_same_bytes)
+{
+  e2e_t h;
+  auto first = h.run({ "mage=Ann", "level=70",
+                       "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code,
+                       "glyphs=frostfire", "actions=/arcane_blast/arcane_missiles",
+                       "actions+=/evocation", "head=hat_of_ann,stats=50int", "save_profiles=1" });
+  ASSERT_EQ(first.status, 0) << first.out;
+  std::string saved = first.file("save_Ann.quillbex");
+  EXPECT_EQ(saved.substr(0, saved.find("# Gear Summary\n")),
+            "mage=Ann\n"
+            "level=70\n"
+            "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code + "\n"
+            "glyphs=frostfire\n"
+            "actions=arcane_blast\n"
+            "actions+=/arcane_missiles\n"
+            "actions+=/evocation\n"
+            "head=hat_of_ann,stats=50int\n");
+
+  h.write("profile.quillbex", saved);
+  auto second = h.run({ "profile.quillbex", "save_profiles=1" });
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(second.file("save_Ann.quillbex"), saved);
+}
+
+TEST(profile_e2e, pet_options_go_to_the_pet_until_active_owner)
+{
+  e2e_t h;
+  auto r = h.run({ "mage=Ann", "pet=water_elemental", "level=71", "active=owner", "level=72",
+                   "save_profiles=1" });
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.file("save_Ann.quillbex").find("mage=Ann\nlevel=72\n"), std::string::npos)
+    << r.file("save_Ann.quillbex");
+  // pets are never saved
+  EXPECT_FALSE(r.has_file("save_Ann_water_elemental.quillbex"));
+}
+
+TEST(profile_e2e, a_pet_has_no_slot_keys)
+{
+  e2e_t h;
+  auto r = h.run({ "mage=Ann", "pet=water_elemental", "head=hat" });
+  EXPECT_EQ(r.out, "quillbex: Unknown option/value pair: 'head' : 'hat'\n"
+                   "quillbex: ERROR! Incorrect option format..\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(profile_e2e, a_talent_link_that_does_not_decode_is_refused)
+{
+  e2e_t h;
+  auto r = h.run({ "mage=Ann", "talents=12345" });
+  EXPECT_EQ(r.out, "quillbex: Unable to decode talent string 12345 for Ann\n"
+                   "quillbex: Unknown option/value pair: 'talents' : '12345'\n"
+                   "quillbex: ERROR! Incorrect option format..\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(profile_e2e, a_malformed_wowhead_code_ends_the_run)
+{
+  struct case_t
+  {
+    const char* link;
+    const char* out;
+  };
+  const case_t cases[] = {
+    { "talents=http://www.wowhead.com/?talent#oB",
+      "Malformed wowhead talent string. Translation for 'B' unknown.\n" },
+    { "talents=http://www.wowhead.com/?talent#oZZZ0",
+      "Malformed wowhead talent string. Too many trees specified.\n" },
+  };
+  for (const case_t& c : cases)
+  {
+    e2e_t h;
+    auto r = h.run({ "mage=Ann", c.link, "iterations=1" });
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
+  }
+}
