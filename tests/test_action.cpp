@@ -57,17 +57,6 @@ int stop_status(const std::function<void()>& call)
   return -1;
 }
 
-std::string file_text(FILE* file)
-{
-  fflush(file);
-  rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  return text;
-}
-
 struct ran_t
 {
   std::string name;

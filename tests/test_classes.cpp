@@ -3,6 +3,7 @@
 // mage's profile lines, and the downcasts that guard the class types.
 #include "e2e.hpp"
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,7 @@ talent_trees_t trees_of(player_t* p)
 
 std::string text_of(FILE* file)
 {
-  fflush(file);
-  rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  return text;
+  return file_text(file);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // its handlers, on objects in memory.
 #include "e2e.hpp"
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// Everything written so far into a temporary file.
-std::string file_text(FILE* file)
-{
-  fflush(file);
-  std::string text;
-  rewind(file);
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-    text.append(buffer, got);
-  return text;
-}
 
 bool parse_line(sim_t& sim, std::string line)
 {

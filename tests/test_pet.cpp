@@ -49,13 +49,7 @@ struct probe_action_t : public action_t
 
 std::string text_of(FILE* file)
 {
-  fflush(file);
-  rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  return text;
+  return file_text(file);
 }
 
 struct pet_test : public ::testing::Test

@@ -58,13 +58,7 @@ struct talented_player_t : public test_player_t
 // What the simulation wrote into a temporary output file.
 std::string output_of(sim_t& sim)
 {
-  fflush(sim.output_file);
-  rewind(sim.output_file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, sim.output_file)) > 0;)
-    text.append(buffer, got);
-  return text;
+  return file_text(sim.output_file);
 }
 
 void capture_output(sim_t& sim)

@@ -94,11 +94,5 @@ inline void capture_trace(sim_t& sim)
 
 inline std::string trace_of(sim_t& sim)
 {
-  fflush(sim.output_file);
-  rewind(sim.output_file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, sim.output_file)) > 0;)
-    text.append(buffer, got);
-  return text;
+  return file_text(sim.output_file);
 }

@@ -15,13 +15,7 @@ namespace
 // The trace a simulation wrote into a temporary output file.
 std::string trace_of(sim_t& sim)
 {
-  fflush(sim.output_file);
-  rewind(sim.output_file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, sim.output_file)) > 0;)
-    text.append(buffer, got);
-  return text;
+  return file_text(sim.output_file);
 }
 
 // Points the simulation's trace at a temporary file that it closes itself.
