@@ -12,39 +12,12 @@
 
 namespace
 {
-// Writes a message to the simulation's output file and ends the run.
-[[noreturn]] void stop_in_output(sim_t* sim, const char* format, ...)
-#if defined(__GNUC__)
-  __attribute__((format(printf, 2, 3)))
-#endif
-  ;
-
-void stop_in_output(sim_t* sim, const char* format, ...)
+// The compiled state of the action's condition: 0 for none, 1 when
+// `if_expression` holds it.  Usually compiled at the end of the
+// simulation's initialisation already; an action made later compiles here.
+int compile_condition(action_t* a)
 {
-  va_list args;
-  va_start(args, format);
-  vfprintf(sim->output_file, format, args);
-  va_end(args);
-  fflush(sim->output_file);
-  fflush(stdout);
-  throw run_stop_t{ 1 };
-}
-
-// Conditions are compiled by the condition language, which has not arrived
-// yet: only an action without one can be built.
-[[noreturn]] void reject_condition(const action_t* a)
-{
-  quit_run("quillbex: Player %s action %s: the condition 'if=%s' cannot be used: conditions are "
-           "not available yet.\n",
-           a->player->name(), a->name(), a->if_expr_str.c_str());
-}
-
-// The compiled state of the action's condition: 0 for none.
-int compile_condition(const action_t* a)
-{
-  if (a->if_expr_str.empty())
-    return 0;
-  reject_condition(a);
+  return act_expression_t::compile(a);
 }
 
 // The partner "sync" names.  A chain of partners that comes back round would
@@ -85,6 +58,21 @@ constexpr double MIN_DELAY = 0.000001;
 // ---------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------
+
+// Owns the compiled condition.  An action whose construction stopped the run
+// leaves its player's list here, so the player never deletes it twice.
+action_t::~action_t()
+{
+  delete if_expression;
+  if (!player)
+    return;
+  for (action_t** link = &player->action_list; *link; link = &(*link)->next)
+    if (*link == this)
+    {
+      *link = next;
+      break;
+    }
+}
 
 action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int tr, bool sp)
   : sim(p->sim), type(t), name_str(n), player(p), school(s), resource(r), tree(tr), special(sp),
@@ -159,11 +147,8 @@ void action_t::parse_options(const option_t* options, const std::string& options
   size_t colon = options_str.find(':');
   std::string text = colon == std::string::npos ? options_str : options_str.substr(colon + 1);
   if (!text.empty() && !option_t::parse(sim, name(), merged, text))
-    stop_in_output(sim, "action_t: %s: Unable to parse options str '%s'.\n", name(),
+    quit_run_in(sim->output_file, "action_t: %s: Unable to parse options str '%s'.\n", name(),
                    options_str.c_str());
-
-  if (!if_expr_str.empty())
-    reject_condition(this);
 }
 
 // Class rows, then common rows, then the unnamed row that ends a table.
@@ -231,6 +216,8 @@ bool action_t::ready()
 
   if (if_state < 0)
     if_state = compile_condition(this);
+  if (if_state == 1 && !if_expression->ok())
+    return false;
   return true;
 }
 
@@ -622,7 +609,7 @@ const rank_t* action_t::init_rank(const rank_t* ranks, int rank_id)
       chosen = r;
 
   if (!chosen)
-    stop_in_output(sim, "%s unable to find valid rank for %s\n", player->name(), name());
+    quit_run_in(sim->output_file, "%s unable to find valid rank for %s\n", player->name(), name());
 
   base_dd_min = chosen->dd_min;
   base_dd_max = chosen->dd_max;

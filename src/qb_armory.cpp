@@ -52,3 +52,12 @@ player_t* armory_t::download_player(sim_t*, const std::string& region, const std
          server.c_str(), name.c_str());
   return nullptr;
 }
+
+// Imports one item by id.  The network import comes with its own change;
+// until then every item is reported as not downloadable.
+bool armory_t::download_item(item_t& item, const std::string& id)
+{
+  printf("quillbex: Player %s unable to download item %s for slot %s.\n", item.player->name(),
+         id.c_str(), item.slot_name());
+  return false;
+}

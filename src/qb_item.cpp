@@ -1,28 +1,251 @@
-// Items: one equipped piece of gear, built from its slot's option text.
+// Items: one piece of a player's gear, decoded from its slot's option text.
 //
-// For now an item only takes its name from the option text, which is enough
-// for naming, activity, item lookup, the duplicate-item warning and tier-set
-// counting.  Its options ("id", "stats", "gems", "enchant", "equip", "use",
-// "weapon") are not decoded yet: every item has zero statistics, no effects
-// and no enchant.
+// An option text is the item's name, then "," and name=value pieces: "id",
+// "stats", "gems", "enchant", "equip", "use" and "weapon".  Each encoding is
+// a "_"-joined list of tokens, each a number and a name ("40sp", "10%",
+// "ondamage").  The effective encodings come from the option text, else the
+// known-item tables (use and equip), else the item download; decoding fills
+// the item's stats, enchant, use and equip records and, in a weapon slot,
+// the player's weapon.  A successful init rewrites the option text in the
+// canonical form that saved profiles write back.
 #include "quillbex.hpp"
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// Equal whole names, ASCII letters compared without regard to case.
+bool same_name(const std::string& text, const char* name)
+{
+  size_t i = 0;
+  for (; i < text.size() && name[i]; i++)
+  {
+    unsigned char a = (unsigned char)text[i], b = (unsigned char)name[i];
+    if (a >= 'A' && a <= 'Z')
+      a = (unsigned char)(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z')
+      b = (unsigned char)(b - 'A' + 'a');
+    if (a != b)
+      return false;
+  }
+  return i == text.size() && !name[i];
+}
+
+// The first value from 0 to last whose name is the text; value 0 ("unknown"
+// or "none") takes part but answers 0 like no match at all.
+int vocabulary_value(const std::string& text, const char* (*name_of)(int), int last)
+{
+  for (int value = 0; value <= last; value++)
+    if (same_name(text, name_of(value)))
+      return value;
+  return 0;
+}
+
+int stat_value(const std::string& text)
+{
+  // "All" (24) is no stat of an encoding: the enchant encoding's "all" is
+  // a keyword of its own.
+  return vocabulary_value(text, util_t::stat_type_abbrev, STAT_ARMOR);
+}
+
+int school_value(const std::string& text)
+{
+  return vocabulary_value(text, util_t::school_type_string, SCHOOL_MAX - 1);
+}
+
+int enchant_value(const std::string& text)
+{
+  return vocabulary_value(text, util_t::enchant_type_string, ENCHANT_MAX - 1);
+}
+
+int weapon_type_value(const std::string& text)
+{
+  return vocabulary_value(text, util_t::weapon_type_string, WEAPON_MAX - 1);
+}
+
+// Where an equip effect may be triggered from; the unique-gear code decides
+// which callback list each one means.
+const char* const trigger_names[] = { "ondamage",    "ontick",      "onspellhit",
+                                      "onspellcrit", "onspellmiss", "onattackhit",
+                                      "onattackcrit", "onattackmiss" };
+
+bool is_trigger(const std::string& token)
+{
+  for (const char* name : trigger_names)
+    if (token == name)
+      return true;
+  return false;
+}
+
+bool is_ascii_letter(unsigned char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Prints the decoder's refusal of a token; answers false for the decoder to
+// return.
+bool unknown_token(const item_t& item, const char* encoding, const token_t& token)
+{
+  printf("quillbex: %s has unknown '%s=' token '%s' at slot %s\n", item.player->name(), encoding,
+         token.full.c_str(), item.slot_name());
+  return false;
+}
+
+// A long enough run of digits reads as infinity, which no effect can use.
+bool finite(const token_t& token)
+{
+  return std::isfinite(token.value);
+}
+
+// One option row per piece of the option text after the name, in order.
+struct option_row_t
+{
+  const char* name;
+  std::string item_t::*field;
+};
+
+const option_row_t option_rows[] = {
+  { "id", &item_t::option_id_str },           { "stats", &item_t::option_stats_str },
+  { "gems", &item_t::option_gems_str },       { "enchant", &item_t::option_enchant_str },
+  { "equip", &item_t::option_equip_str },     { "use", &item_t::option_use_str },
+  { "weapon", &item_t::option_weapon_str },
+};
+
+// Each option overrides the encoding of the same name when given; the
+// canonical text writes the encodings back in this order.
+struct encoding_row_t
+{
+  const char* key;
+  std::string item_t::*option;
+  std::string item_t::*encoded;
+};
+
+const encoding_row_t encoding_rows[] = {
+  { ",stats=", &item_t::option_stats_str, &item_t::encoded_stats_str },
+  { ",gems=", &item_t::option_gems_str, &item_t::encoded_gems_str },
+  { ",enchant=", &item_t::option_enchant_str, &item_t::encoded_enchant_str },
+  { ",equip=", &item_t::option_equip_str, &item_t::encoded_equip_str },
+  { ",use=", &item_t::option_use_str, &item_t::encoded_use_str },
+  { ",weapon=", &item_t::option_weapon_str, &item_t::encoded_weapon_str },
+};
+
+// The fire strike of the hand-mounted pyro rocket, every 45 s.
+constexpr double PYROROCKET_DAMAGE = 1600;
+constexpr double PYROROCKET_COOLDOWN = 45;
+}  // namespace
+
+// Splits at "_", dropping empty pieces.  A token's number is its longest
+// start without a letter or "%", read like atof (so "1.5.2" is 1.5); the
+// rest is its name.
+int parse_tokens(std::vector<token_t>& tokens, const std::string& encoding)
+{
+  std::vector<std::string> pieces;
+  int count = util_t::string_split(pieces, encoding, "_");
+  tokens.resize(count);
+  for (int i = 0; i < count; i++)
+  {
+    token_t& t = tokens[i];
+    t.full = pieces[i];
+    size_t end = 0;
+    while (end < t.full.size() && t.full[end] != '%' && !is_ascii_letter((unsigned char)t.full[end]))
+      end++;
+    if (end > 0)
+    {
+      t.value = parse_real(t.full.substr(0, end));
+      t.name = t.full.substr(end);
+    }
+    else
+    {
+      t.value = 0;
+      t.name = t.full;
+    }
+  }
+  return count;
+}
 
 // An item of the player's simulation, holding its option text; nothing is
 // parsed before init.
 item_t::item_t(player_t* p, const std::string& options)
-    : sim(p->sim), player(p), options_str(options)
+  : sim(p->sim), player(p), options_str(options)
 {
 }
 
-// Takes the item's name: the option text before its first ",", normalised
-// so that "Helm of Foo" and "helm_of_foo" name the same item.  An empty text
-// leaves the item nameless (inactive).  Never fails yet.
+// Reads the name and the seven options from the option text, then
+// normalises them.  A bad piece is reported by the option parser and the
+// pieces after it are skipped; the item still goes on with what was read.
+bool item_t::parse_options()
+{
+  option_name_str.clear();
+  for (const option_row_t& row : option_rows)
+    (this->*row.field).clear();
+  if (options_str.empty())
+    return true;
+
+  size_t comma = options_str.find(',');
+  option_name_str = options_str.substr(0, comma);
+  if (comma != std::string::npos)
+  {
+    std::vector<option_t> options;
+    for (const option_row_t& row : option_rows)
+      options.push_back({ row.name, OPTION_STRING, &(this->*row.field) });
+    option_t::parse(sim, option_name_str.c_str(), options, options_str.substr(comma + 1));
+  }
+
+  armory_t::format(option_name_str);
+  for (const option_row_t& row : option_rows)
+    armory_t::format(this->*row.field);
+  return true;
+}
+
+// Name, download, tables, options, then the six decoders; the canonical
+// option text once all of them succeed.  Each call starts afresh, so the
+// same text always decodes to the same item.
 bool item_t::init()
 {
+  stats = gear_stats_t();
+  use = use_t();
+  equip = equip_t();
+  enchant = ENCHANT_NONE;
+  for (const encoding_row_t& row : encoding_rows)
+    (this->*row.encoded).clear();
+
+  parse_options();
+
   encoded_name_str = armory_name_str;
-  std::string option_name = options_str.substr(0, options_str.find(','));
-  if (!armory_t::format(option_name).empty())
-    encoded_name_str = option_name;
+  if (!option_name_str.empty())
+    encoded_name_str = option_name_str;
+
+  if (!option_id_str.empty())
+  {
+    if (!armory_t::download_item(*this, option_id_str))
+      return false;
+    if (armory_name_str != encoded_name_str)
+    {
+      printf("quillbex: Warning! Player %s at slot %s has inconsistency between name '%s' and "
+             "id '%s'\n",
+             player->name(), slot_name(), option_name_str.c_str(), option_id_str.c_str());
+      encoded_name_str = armory_name_str;
+    }
+  }
+
+  encoded_stats_str = armory_stats_str;
+  encoded_gems_str = armory_gems_str;
+  encoded_enchant_str = armory_enchant_str;
+  encoded_weapon_str = armory_weapon_str;
+
+  unique_gear_t::get_equip_encoding(encoded_equip_str, encoded_name_str);
+  unique_gear_t::get_use_encoding(encoded_use_str, encoded_name_str);
+
+  for (const encoding_row_t& row : encoding_rows)
+    if (!(this->*row.option).empty())
+      this->*row.encoded = this->*row.option;
+
+  if (!decode_stats() || !decode_gems() || !decode_enchant() || !decode_equip() ||
+      !decode_use() || !decode_weapon())
+    return false;
+
+  encode_options();
   return true;
 }
 
@@ -46,4 +269,289 @@ const char* item_t::slot_name() const
 bool item_t::active() const
 {
   return slot != SLOT_NONE && !encoded_name_str.empty();
+}
+
+// The weapon a weapon slot's item describes.
+weapon_t* item_t::weapon() const
+{
+  if (!player)
+    return nullptr;
+  switch (slot)
+  {
+    case SLOT_MAIN_HAND:
+      return &player->main_hand_weapon;
+    case SLOT_OFF_HAND:
+      return &player->off_hand_weapon;
+    case SLOT_RANGED:
+      return &player->ranged_weapon;
+    default:
+      return nullptr;
+  }
+}
+
+// Every token names a stat; repeated stats add up.
+bool item_t::decode_stats()
+{
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_stats_str);
+  for (const token_t& t : tokens)
+  {
+    int stat = stat_value(t.name);
+    if (stat == STAT_NONE || !finite(t))
+      return unknown_token(*this, "stats", t);
+    stats.add_stat(stat, t.value);
+  }
+  return true;
+}
+
+// Stat tokens, plus a meta gem written as its two words in either order
+// ("chaotic_skyflare" or "skyflare_chaotic"): a word that starts a meta-gem
+// name is the first word, the part after the "_" of one is the second.  A
+// pair that names a meta gem sets the player's; any other pair is ignored.
+bool item_t::decode_gems()
+{
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_gems_str);
+  std::string first_word, second_word;
+  for (const token_t& t : tokens)
+  {
+    if (!finite(t))
+      return unknown_token(*this, "gems", t);
+    if (int stat = stat_value(t.name))
+    {
+      stats.add_stat(stat, t.value);
+      continue;
+    }
+    bool taken = false;
+    for (int gem = META_GEM_NONE; gem < META_GEM_MAX && !taken; gem++)
+    {
+      std::string gem_name = util_t::meta_gem_type_string(gem);
+      if (!t.name.empty() && t.name.size() <= gem_name.size() &&
+          same_name(t.name, gem_name.substr(0, t.name.size()).c_str()))
+      {
+        first_word = t.name;
+        taken = true;
+      }
+    }
+    for (int gem = META_GEM_NONE; gem < META_GEM_MAX && !taken; gem++)
+    {
+      std::string gem_name = util_t::meta_gem_type_string(gem);
+      size_t underscore = gem_name.find('_');
+      if (underscore != std::string::npos &&
+          same_name(t.name, gem_name.substr(underscore + 1).c_str()))
+      {
+        second_word = t.name;
+        taken = true;
+      }
+    }
+    if (!taken)
+      return unknown_token(*this, "gems", t);
+  }
+
+  if (!first_word.empty() && !second_word.empty())
+  {
+    std::string pair = first_word + "_" + second_word;
+    for (int gem = META_GEM_NONE + 1; gem < META_GEM_MAX; gem++)
+      if (pair == util_t::meta_gem_type_string(gem))
+        player->meta_gem = gem;
+  }
+  return true;
+}
+
+// Stats, a weapon enchant (the last one wins), "all" for every attribute,
+// and the whole token "pyrorocket" for the rocket's use effect.
+bool item_t::decode_enchant()
+{
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_enchant_str);
+  for (const token_t& t : tokens)
+  {
+    if (!finite(t))
+      return unknown_token(*this, "enchant", t);
+    if (int stat = stat_value(t.name))
+    {
+      stats.add_stat(stat, t.value);
+    }
+    else if (int e = enchant_value(t.name))
+    {
+      enchant = e;
+    }
+    else if (t.name == "all")
+    {
+      for (int stat = STAT_STRENGTH; stat <= STAT_SPIRIT; stat++)
+        stats.add_stat(stat, t.value);
+    }
+    else if (t.full == "pyrorocket")
+    {
+      use.school = SCHOOL_FIRE;
+      use.amount = PYROROCKET_DAMAGE;
+      use.cooldown = PYROROCKET_COOLDOWN;
+    }
+    else
+    {
+      return unknown_token(*this, "enchant", t);
+    }
+  }
+  return true;
+}
+
+// A stat or school with its amount, stacks, chance in percent, duration,
+// cooldown and trigger; only the fields a token names change.
+bool item_t::decode_equip()
+{
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_equip_str);
+  for (const token_t& t : tokens)
+  {
+    if (!finite(t))
+      return unknown_token(*this, "equip", t);
+    if (int stat = stat_value(t.name))
+    {
+      equip.stat = stat;
+      equip.amount = t.value;
+    }
+    else if (int school = school_value(t.name))
+    {
+      equip.school = school;
+      equip.amount = t.value;
+    }
+    else if (t.name == "stacks" || t.name == "stack")
+    {
+      // a count past int's range can never fill up anyway
+      equip.max_stacks = t.value >= (double)INT_MAX ? INT_MAX : (int)t.value;
+    }
+    else if (t.name == "%")
+    {
+      equip.proc_chance = t.value / 100.0;
+    }
+    else if (t.name == "duration" || t.name == "dur")
+    {
+      equip.duration = t.value;
+    }
+    else if (t.name == "cooldown" || t.name == "cd")
+    {
+      equip.cooldown = t.value;
+    }
+    else if (is_trigger(t.full))
+    {
+      equip.trigger_str = t.full;
+    }
+    else
+    {
+      return unknown_token(*this, "equip", t);
+    }
+  }
+  return true;
+}
+
+// A stat gain or a school's strike, with its duration and cooldown.  An
+// effect with neither a cooldown nor a duration would be used again at the
+// same instant for ever, so it is refused.
+bool item_t::decode_use()
+{
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_use_str);
+  const token_t* effect = nullptr;
+  for (const token_t& t : tokens)
+  {
+    if (!finite(t))
+      return unknown_token(*this, "use", t);
+    if (int stat = stat_value(t.name))
+    {
+      use.stat = stat;
+      use.amount = t.value;
+      effect = &t;
+    }
+    else if (int school = school_value(t.name))
+    {
+      use.school = school;
+      use.amount = t.value;
+      effect = &t;
+    }
+    else if (t.name == "duration" || t.name == "dur")
+    {
+      use.duration = t.value;
+    }
+    else if (t.name == "cooldown" || t.name == "cd")
+    {
+      use.cooldown = t.value;
+    }
+    else
+    {
+      return unknown_token(*this, "use", t);
+    }
+  }
+  if (!tokens.empty() && (use.stat != STAT_NONE || use.school != SCHOOL_NONE) &&
+      !(use.cooldown > 0) && !(use.duration > 0))
+    return unknown_token(*this, "use", effect ? *effect : tokens.back());
+  return true;
+}
+
+// Type, school, dps, damage per swing and swing time of the slot's weapon;
+// items of other slots ignore the encoding.  Given dps wins over given
+// damage, and the other one follows from the swing time.
+bool item_t::decode_weapon()
+{
+  weapon_t* w = weapon();
+  if (!w)
+    return true;
+
+  std::vector<token_t> tokens;
+  parse_tokens(tokens, encoded_weapon_str);
+  const token_t* dps_token = nullptr;
+  const token_t* damage_token = nullptr;
+  for (const token_t& t : tokens)
+  {
+    if (!finite(t))
+      return unknown_token(*this, "weapon", t);
+    if (int type = weapon_type_value(t.name))
+    {
+      w->type = type;
+    }
+    else if (int school = school_value(t.name))
+    {
+      w->school = school;
+    }
+    else if (t.name == "dps")
+    {
+      w->dps = t.value;
+      dps_token = &t;
+    }
+    else if (t.name == "damage" || t.name == "dmg")
+    {
+      w->damage = t.value;
+      damage_token = &t;
+    }
+    else if ((t.name == "speed" || t.name == "spd") && t.value > 0)
+    {
+      // a swing time of 0 would divide by zero and swing endlessly
+      w->swing_time = t.value;
+    }
+    else
+    {
+      return unknown_token(*this, "weapon", t);
+    }
+  }
+  if (dps_token)
+  {
+    w->damage = w->swing_time * w->dps;
+    if (!std::isfinite(w->damage))
+      return unknown_token(*this, "weapon", *dps_token);
+  }
+  if (damage_token)
+    w->dps = w->damage / w->swing_time;
+  return true;
+}
+
+// The name, then every non-empty encoding in a fixed order; the id is left
+// out, so a saved profile read back needs no download.
+void item_t::encode_options()
+{
+  options_str = encoded_name_str;
+  for (const encoding_row_t& row : encoding_rows)
+  {
+    const std::string& encoding = this->*row.encoded;
+    if (!encoding.empty())
+      options_str += row.key + encoding;
+  }
 }

@@ -1,6 +1,8 @@
 // The player base: identity and the player list, the class factory, the
 // initialisation chain, the iteration hooks, resources and regeneration,
-// composite statistics, statistic changes and callback registration.
+// composite statistics, statistic changes, readiness and action choice,
+// Replenishment and callback registration, the action list and the generic
+// actions.
 #include "quillbex.hpp"
 
 #include <cmath>
@@ -679,9 +681,6 @@ void player_t::init_resources(bool force)
   }
 }
 
-// The action list is built from "actions" once actions exist.
-void player_t::init_actions() {}
-
 // Clears the run's resource totals and makes one dps entry per iteration.
 void player_t::init_stats()
 {
@@ -740,6 +739,7 @@ void player_t::reset()
   last_action_time = 0;
   iteration_dmg = 0;
   elixir_battle = elixir_guardian = flask = food = 0;
+  potion_used = 0;
   in_combat = false;
   for (weapon_t* w : { &main_hand_weapon, &off_hand_weapon, &ranged_weapon })
   {
@@ -769,6 +769,7 @@ void player_t::reset()
 
   for (action_t* a = action_list; a; a = a->next)
     a->reset();
+  buff_list.reset_buffs();
 
   stunned = 0;
   moving = 0;
@@ -1228,36 +1229,412 @@ void player_t::recalculate_haste()
 }
 
 // ---------------------------------------------------------------------------
-// Action flow (readiness and choice arrive with the action list)
+// Readiness and action choice
 // ---------------------------------------------------------------------------
 
-// Stopping casts comes with readiness and the action list.
-void player_t::interrupt() {}
-
-// Posts the player's one pending ready event.
-void player_t::schedule_ready(double delta, bool)
+namespace
 {
-  if (readying)
-    return;
-  readying = new (sim) player_ready_event_t(sim, this, delta);
+// The shortest delay of a ready event, so that it sorts after the event that
+// readies the player.
+constexpr double MIN_READY_DELAY = 0.000001;
+
+// The reaction lag after the player's last foreground action: none after an
+// action that triggers no global cooldown, the channel lag after a channel,
+// the gcd lag when the player had to wait out its global cooldown (in a
+// smoothed scale-factor simulation only after an instant action, so that a
+// little more haste cannot switch a cast from one lag to the other), else
+// the queue lag.
+double draw_lag(player_t* p, bool waited_for_gcd)
+{
+  const action_t* last = p->last_foreground_action;
+  if (!last || last->trigger_gcd == 0)
+    return 0;
+  sim_t* sim = p->sim;
+  assert(p->rngs.lag_channel && p->rngs.lag_gcd && p->rngs.lag_queue);
+  double lag;
+  if (last->channeled)
+    lag = p->rngs.lag_channel->gauss(sim->channel_lag, sim->channel_lag_range);
+  else if (waited_for_gcd && (!sim->smooth_scaling || last->time_to_execute == 0))
+    lag = p->rngs.lag_gcd->gauss(sim->gcd_lag, sim->gcd_lag_range);
+  else
+    lag = p->rngs.lag_queue->gauss(sim->queue_lag, sim->queue_lag_range);
+  // a reaction never comes before its cause
+  return lag > 0 ? lag : 0;
+}
+}  // namespace
+
+// Posts the player's one ready event: no earlier than the end of its global
+// cooldown, plus a reaction lag unless it is only waiting.  The whole
+// interval is charged to the last foreground action's execute time.
+void player_t::schedule_ready(double delta_time, bool waiting)
+{
+  assert(!readying && "a player has at most one pending ready event");
+  executing = nullptr;
+  channeling = nullptr;
+
+  // a delay in the past would book negative waiting
+  if (delta_time < 0)
+    delta_time = 0;
+  double gap = gcd_ready - (sim->current_time + delta_time);
+  if (gap > 0)
+    delta_time += gap;
+
+  if (waiting)
+    total_waiting += delta_time;
+  else
+    delta_time += draw_lag(this, gap > 0);
+
+  if (last_foreground_action && last_foreground_action->stats)
+    last_foreground_action->stats->total_execute_time += delta_time;
+
+  if (delta_time == 0)
+    delta_time = MIN_READY_DELAY;
+  readying = new (sim) player_ready_event_t(sim, this, delta_time);
 }
 
-// Chooses no action until the action list exists.
+// Takes the first foreground action that is ready and schedules it.  A
+// foreground action that is not ready and asks to be waited for
+// ("wait_on_ready=1") ends the search with nothing chosen.
 action_t* player_t::execute_action()
 {
-  return nullptr;
+  readying = nullptr;
+
+  action_t* chosen = nullptr;
+  for (action_t* a = action_list; a; a = a->next)
+  {
+    if (a->background)
+      continue;
+    if (a->ready())
+    {
+      chosen = a;
+      break;
+    }
+    if (a->wait_on_ready == 1)
+      break;
+  }
+
+  last_foreground_action = chosen;
+  if (chosen)
+    chosen->schedule_execute();
+  return chosen;
+}
+
+// Stops the cast and the channel.  A stunned player also loses its pending
+// ready event and waits for the stun's end; any other awake player with
+// actions and nothing pending is readied at once.
+void player_t::interrupt()
+{
+  if (sim->log)
+    log_t::output(sim, "%s is interrupted", name());
+
+  if (executing)
+    executing->cancel();
+  if (channeling)
+    channeling->cancel();
+
+  if (stunned)
+  {
+    if (readying)
+    {
+      readying->canceled = 1;
+      readying = nullptr;
+    }
+  }
+  else if (!readying && !sleeping && action_list)
+  {
+    schedule_ready(0, false);
+  }
+}
+
+// Readies the player only when nothing else will: a second ready event, or
+// one beside a cast or channel that readies the player itself, would make it
+// act twice at once.
+bool player_t::ready_after_stun()
+{
+  if (stunned || sleeping || readying || executing || channeling || !action_list)
+    return false;
+  schedule_ready(0, false);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Replenishment and the standard raid callbacks
+// ---------------------------------------------------------------------------
+
+namespace
+{
+constexpr double REPLENISHMENT_DURATION = 15;
+constexpr int REPLENISHMENT_TICKS = 15;  // one a second
+constexpr double FOCUS_MAGIC_FEEDBACK_DURATION = 10;
+
+// Whether an owner's pointer holds an event that will still run.  The event
+// of a dismissed pet stays in place, canceled, until its time comes.
+bool pending(const event_t* e)
+{
+  return e && !e->canceled;
+}
+
+// The raid-wide model: ends one provider's Replenishment for everyone.
+struct replenish_expiration_t : public event_t
+{
+  replenish_expiration_t(sim_t* sim, player_t* provider)
+    : event_t(sim, provider, "Replenishment Expiration")
+  {
+    sim->add_event(this, REPLENISHMENT_DURATION);
+  }
+  // the provider never keeps a pointer to a deleted event
+  ~replenish_expiration_t() override
+  {
+    if (player->expirations.replenishment == this)
+      player->expirations.replenishment = nullptr;
+  }
+  void execute() override
+  {
+    for (player_t* p = sim->player_list; p; p = p->next)
+      if (p->buffs.replenishment > 0 && --p->buffs.replenishment == 0)
+        p->aura_loss("Replenishment");
+    player->expirations.replenishment = nullptr;
+  }
+};
+
+// The targeted model: one second's mana for the provider's recipients.
+struct replenish_tick_t : public event_t
+{
+  int ticks_left;
+
+  replenish_tick_t(sim_t* sim, player_t* provider, int ticks)
+    : event_t(sim, provider, "Replenishment Tick"), ticks_left(ticks)
+  {
+    sim->add_event(this, 1.0);
+  }
+  ~replenish_tick_t() override
+  {
+    if (player->expirations.replenishment == this)
+      player->expirations.replenishment = nullptr;
+  }
+  void execute() override
+  {
+    const std::vector<player_t*>& recipients = player->replenishment_targets;
+    for (size_t i = recipients.size(); i > 0; i--)
+    {
+      player_t* r = recipients[i - 1];
+      if (!r->sleeping)
+        r->resource_gain(RESOURCE_MANA, r->resource_max[RESOURCE_MANA] * replenishment_rate(sim),
+                         r->gains.replenishment);
+    }
+    player->expirations.replenishment = nullptr;
+    // the recipients keep the buff until the provider's next trigger or the next reset
+    if (--ticks_left > 0)
+      player->expirations.replenishment = new (sim) replenish_tick_t(sim, player, ticks_left);
+  }
+};
+
+// Chooses the provider's recipients afresh: up to N awake candidates not
+// fed by another provider, lowest mana first (among equals the later in
+// the list); those it fed before and no longer does lose the buff.
+void choose_replenishment_targets(player_t* provider)
+{
+  sim_t* sim = provider->sim;
+  const std::vector<player_t*>& candidates = sim->replenishment_candidates;
+
+  // -1 marks a former recipient that has not been chosen again yet
+  for (player_t* t : provider->replenishment_targets)
+    t->buffs.replenishment = -1;
+  provider->replenishment_targets.clear();
+
+  for (int n = 0; n < sim->replenishment_targets; n++)
+  {
+    player_t* lowest = nullptr;
+    for (size_t i = candidates.size(); i > 0; i--)
+    {
+      player_t* c = candidates[i - 1];
+      if (c->sleeping || c->buffs.replenishment == 1)
+        continue;
+      if (!lowest || c->resource_current[RESOURCE_MANA] < lowest->resource_current[RESOURCE_MANA])
+        lowest = c;
+    }
+    if (!lowest)
+      break;
+    if (lowest->buffs.replenishment == 0)
+      lowest->aura_gain("Replenishment");
+    lowest->buffs.replenishment = 1;
+    provider->replenishment_targets.push_back(lowest);
+  }
+
+  for (size_t i = candidates.size(); i > 0; i--)
+  {
+    player_t* c = candidates[i - 1];
+    if (c->buffs.replenishment == -1)
+    {
+      c->aura_loss("Replenishment");
+      c->buffs.replenishment = 0;
+    }
+  }
+}
+
+// Judgement of Wisdom on the target: a landed attack or spell of a mana user
+// returns 2% of its base mana, 15 times a minute on average.
+struct judgement_of_wisdom_callback_t : public action_callback_t
+{
+  gain_t* gain;
+  proc_t* proc;
+  rng_t* rng;
+
+  explicit judgement_of_wisdom_callback_t(player_t* p)
+    : action_callback_t(p->sim, p), gain(p->get_gain("judgement_of_wisdom")),
+      proc(p->get_proc("judgement_of_wisdom")),
+      rng(p->get_rng("judgement_of_wisdom", RNG_KIND_DEFAULT))
+  {
+  }
+
+  void trigger(action_t* a) override
+  {
+    if (!sim->target->debuffs.judgement_of_wisdom)
+      return;
+    double chance;
+    if (a->weapon)
+    {
+      chance = a->weapon->proc_chance_on_swing(15, a->execute_time());
+    }
+    else
+    {
+      double t = a->channeled ? a->tick_time() : a->execute_time();
+      // an instant counts as one global cooldown
+      if (t == 0)
+        t = listener->base_gcd;
+      chance = 15 * t / 60;
+    }
+    if (!rng->roll(chance))
+      return;
+    proc->occur();
+    listener->resource_gain(RESOURCE_MANA, listener->resource_base[RESOURCE_MANA] * 0.02, gain);
+  }
+};
+
+// Focus Magic: a spell crit of the player who received it gives the mage who
+// granted it Focus Magic Feedback for 10 seconds.
+struct focus_magic_feedback_callback_t : public action_callback_t
+{
+  // Its player is the listener, so cancelling the listener's events ends it.
+  struct expiration_t : public event_t
+  {
+    player_t* mage;
+
+    expiration_t(sim_t* sim, player_t* listener, player_t* mage)
+      : event_t(sim, listener, "Focus Magic Feedback Expiration"), mage(mage)
+    {
+      sim->add_event(this, FOCUS_MAGIC_FEEDBACK_DURATION);
+    }
+    ~expiration_t() override
+    {
+      if (mage->expirations.focus_magic_feedback == this)
+        mage->expirations.focus_magic_feedback = nullptr;
+    }
+    void execute() override
+    {
+      mage->aura_loss("Focus Magic Feedback");
+      mage->buffs.focus_magic_feedback = 0;
+      mage->expirations.focus_magic_feedback = nullptr;
+    }
+  };
+
+  explicit focus_magic_feedback_callback_t(player_t* p) : action_callback_t(p->sim, p) {}
+
+  void trigger(action_t*) override
+  {
+    player_t* mage = listener->buffs.focus_magic;
+    if (!mage)
+      return;
+    if (pending(mage->expirations.focus_magic_feedback))
+    {
+      mage->expirations.focus_magic_feedback->reschedule(FOCUS_MAGIC_FEEDBACK_DURATION);
+      return;
+    }
+    event_t* e = new (sim) expiration_t(sim, listener, mage);
+    mage->aura_gain("Focus Magic Feedback");
+    mage->buffs.focus_magic_feedback = 1;
+    mage->expirations.focus_magic_feedback = e;
+  }
+};
+
+// Block, glance, crit and hit: the results that land.
+constexpr int LANDED_RESULTS =
+  (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) | (1 << RESULT_HIT);
+}  // namespace
+
+// Does nothing while the raid switch gives everyone Replenishment for good.
+// With "replenishment_targets" 0 or less the provider gives it to the whole
+// raid for 15 s (a repeat trigger only pushes the end back); with N above 0
+// it feeds the N mana users with the least mana through 15 one-second ticks.
+void player_t::trigger_replenishment()
+{
+  if (sim->replenishment)
+    return;
+
+  if (sim->replenishment_targets <= 0)
+  {
+    if (pending(expirations.replenishment))
+    {
+      expirations.replenishment->reschedule(REPLENISHMENT_DURATION);
+      return;
+    }
+    for (player_t* p = sim->player_list; p; p = p->next)
+    {
+      if (p->buffs.replenishment == 0)
+        p->aura_gain("Replenishment");
+      p->buffs.replenishment++;
+    }
+    expirations.replenishment = new (sim) replenish_expiration_t(sim, this);
+    return;
+  }
+
+  std::vector<player_t*>& candidates = sim->replenishment_candidates;
+  if (candidates.empty())
+    for (player_t* p = sim->player_list; p; p = p->next)
+      if (p->type != PLAYER_GUARDIAN && p->primary_resource() == RESOURCE_MANA)
+        candidates.push_back(p);
+
+  for (player_t* c : candidates)
+    if (!c->sleeping && c->buffs.replenishment == 0)
+    {
+      choose_replenishment_targets(this);
+      break;
+    }
+
+  if (replenishment_targets.empty())
+    return;
+  if (pending(expirations.replenishment))
+  {
+    // in this model the provider's pending event is always its tick
+    replenish_tick_t* tick = dynamic_cast<replenish_tick_t*>(expirations.replenishment);
+    assert(tick);
+    tick->ticks_left = REPLENISHMENT_TICKS;
+  }
+  else
+  {
+    expirations.replenishment = new (sim) replenish_tick_t(sim, this, REPLENISHMENT_TICKS);
+  }
+}
+
+// Judgement of Wisdom for a mana user, Focus Magic feedback, then the
+// callbacks of the player's special items and of its enchants.
+void player_t::register_callbacks()
+{
+  if (primary_resource() == RESOURCE_MANA)
+  {
+    action_callback_t* cb = new judgement_of_wisdom_callback_t(this);
+    register_attack_result_callback(LANDED_RESULTS, cb);
+    register_spell_result_callback(LANDED_RESULTS, cb);
+  }
+  register_spell_result_callback(1 << RESULT_CRIT, new focus_magic_feedback_callback_t(this));
+
+  unique_gear_t::register_callbacks(this);
+  enchant_t::register_callbacks(this);
 }
 
 // ---------------------------------------------------------------------------
 // Callback registration
 // ---------------------------------------------------------------------------
-
-// Registers the callbacks of the player's special items, then of its enchants.
-void player_t::register_callbacks()
-{
-  unique_gear_t::register_callbacks(this);
-  enchant_t::register_callbacks(this);
-}
 
 // Appends cb to the list of that resource; the player owns it from now on.
 void player_t::register_resource_gain_callback(int resource, action_callback_t* cb)
@@ -1303,11 +1680,6 @@ void player_t::register_direct_damage_callback(action_callback_t* cb)
 // Factories and the rest
 // ---------------------------------------------------------------------------
 
-// The consumables; the generic actions join them with the action list.
-action_t* player_t::create_action(const std::string& action_name, const std::string& options_str)
-{
-  return consumable_t::create_action(this, action_name, options_str);
-}
 
 // The base player has no pets; classes with pets answer the named one.
 pet_t* player_t::create_pet(const std::string&)
@@ -1315,12 +1687,393 @@ pet_t* player_t::create_pet(const std::string&)
   return nullptr;
 }
 
-// Replenishment from this provider comes with the action model.
-void player_t::trigger_replenishment() {}
+// ---------------------------------------------------------------------------
+// The action list and the generic actions
+// ---------------------------------------------------------------------------
 
-// The base player knows no condition terms of its own.
-act_expression_t* player_t::create_expression(action_t*, const std::string&, const std::string&,
-                                              const std::string&, int)
+namespace
 {
-  return nullptr;
+const option_t end_of_options = { nullptr, OPTION_NONE, nullptr };
+
+// Whether stat_gain and stat_loss can apply a statistic type during a fight.
+bool changeable_stat(int stat)
+{
+  if (stat_resource(stat) != RESOURCE_NONE)
+    return true;
+  if ((stat >= STAT_STRENGTH && stat <= STAT_SPIRIT) || stat == STAT_SPELL_POWER)
+    return true;
+  for (const stat_field_t& row : stat_fields)
+    if (row.stat == stat)
+      return true;
+  return false;
+}
+
+// The base constructor links every action into its player's list, so an
+// action whose own construction stops the run would stay there, freed, and
+// be deleted again with the player.  Runs the constructor's own steps and,
+// when they stop the run, takes the half-built action out of the list first.
+template <typename steps_t>
+void build_or_unlink(action_t* a, steps_t&& steps)
+{
+  try
+  {
+    steps();
+  }
+  catch (...)
+  {
+    for (action_t** link = &a->player->action_list; *link; link = &(*link)->next)
+      if (*link == a)
+      {
+        *link = a->next;
+        break;
+      }
+    throw;
+  }
+}
+
+// "cycle": the actions after it become a fixed rotation, run one per choice
+// of the cycle, in list order and round again; the rotation never skips an
+// action that is not ready.  Its place in the rotation carries over from one
+// fight to the next.  Actions that were background already (an item's
+// discharge spell, a sequence's steps) stay out of the rotation: they run
+// only through the action that owns them.
+struct cycle_t : public action_t
+{
+  action_t* current_action = nullptr;  // null until the first reset
+  std::vector<action_t*> rotation;     // set at the first reset
+  size_t position = 0;                 // of current_action in the rotation
+  action_t* lent = nullptr;            // the rotation action running in the foreground
+
+  explicit cycle_t(player_t* p)
+    : action_t(ACTION_GENERIC, "cycle", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+  }
+
+  // Hides the rotation action lent to the foreground from the player's scan
+  // again.  The scan always reaches the cycle before the actions behind it.
+  void take_back()
+  {
+    if (lent)
+    {
+      lent->background = true;
+      lent = nullptr;
+    }
+  }
+
+  void reset() override
+  {
+    action_t::reset();
+    take_back();
+    if (current_action)
+      return;
+    for (action_t* a = next; a; a = a->next)
+      if (!a->background)
+        rotation.push_back(a);
+    if (rotation.empty())
+      quit_run("quillbex: player %s has no actions after 'cycle'\n", player->name());
+    for (action_t* a : rotation)
+      a->background = true;
+    current_action = rotation[0];
+  }
+
+  bool ready() override
+  {
+    take_back();
+    return current_action && current_action->ready();
+  }
+
+  // A background action neither holds the player nor readies it when done,
+  // so the rotation's action runs in the foreground until the next scan.
+  void schedule_execute() override
+  {
+    action_t* a = current_action;
+    player->last_foreground_action = a;
+    a->background = false;
+    lent = a;
+    a->schedule_execute();
+    position = (position + 1) % rotation.size();
+    current_action = rotation[position];
+  }
+};
+
+// "restart_sequence": starts the player's sequences of that name (every
+// sequence without a name) over from their first step.  Triggers no global
+// cooldown.
+struct restart_sequence_t : public action_t
+{
+  std::string seq_name_str;
+  std::vector<action_t*> sequences;  // found at the first reset, when the list is complete
+  bool found = false;
+
+  restart_sequence_t(player_t* p, const std::string& options_str)
+    : action_t(ACTION_GENERIC, "restart_sequence", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE,
+               false)
+  {
+    const option_t options[] = { { "name", OPTION_STRING, &seq_name_str }, end_of_options };
+    build_or_unlink(this, [&] { parse_options(options, options_str); });
+    trigger_gcd = 0;
+  }
+
+  void reset() override
+  {
+    action_t::reset();
+    if (found)
+      return;
+    found = true;
+    for (action_t* a = player->action_list; a; a = a->next)
+      if (a->type == ACTION_SEQUENCE && (seq_name_str.empty() || seq_name_str == a->name()))
+        sequences.push_back(a);
+    // a name that matches nothing would restart nothing, silently, all fight long
+    if (!seq_name_str.empty() && sequences.empty())
+      quit_run("quillbex: Player %s has 'restart_sequence' action for sequence '%s', which it "
+               "does not have.\n",
+               player->name(), seq_name_str.c_str());
+  }
+
+  void execute() override
+  {
+    for (action_t* s : sequences)
+      s->restart();
+  }
+};
+
+// "restore_mana": fills the player's mana by "mana" (0: to the maximum),
+// never past the maximum.  Books nothing and triggers no global cooldown.
+struct restore_mana_t : public action_t
+{
+  double mana = 0;
+
+  restore_mana_t(player_t* p, const std::string& options_str)
+    : action_t(ACTION_GENERIC, "restore_mana", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+    const option_t options[] = { { "mana", OPTION_REAL, &mana }, end_of_options };
+    build_or_unlink(this, [&] { parse_options(options, options_str); });
+    trigger_gcd = 0;
+  }
+
+  void execute() override
+  {
+    double room = player->resource_max[RESOURCE_MANA] - player->resource_current[RESOURCE_MANA];
+    double amount = mana == 0 || mana > room ? room : mana;
+    if (amount > 0)
+      player->resource_gain(RESOURCE_MANA, amount, player->gains.restore_mana);
+  }
+};
+
+// "use_item": triggers the use effect of an equipped item: a spell of the
+// effect's school, or a statistic gain that ends after the effect's duration.
+// Every "use_item" action shares one cooldown group, so using one item puts
+// the others on cooldown too.
+struct use_item_t : public action_t
+{
+  // Deals a use effect's damage, booked under the item's name.
+  struct discharge_spell_t : public spell_t
+  {
+    discharge_spell_t(const item_t* item, player_t* p)
+      : spell_t(item->name(), p, RESOURCE_NONE, item->use.school, TREE_NONE)
+    {
+      base_dd_min = base_dd_max = item->use.amount;
+      may_crit = true;
+      background = true;
+      base_spell_power_multiplier = 0;
+      trigger_gcd = 0;
+      reset();
+    }
+  };
+
+  // Ends a statistic gain.  Named after the item and kept by nobody: the
+  // item's cooldown keeps two from overlapping.
+  struct expiration_t : public event_t
+  {
+    const item_t* item;
+
+    expiration_t(sim_t* sim, player_t* p, const item_t* item)
+      : event_t(sim, p, item->name()), item(item)
+    {
+      sim->add_event(this, item->use.duration);
+    }
+    void execute() override
+    {
+      player->aura_loss(item->name(), 0);
+      player->stat_loss(item->use.stat, item->use.amount);
+    }
+  };
+
+  item_t* item = nullptr;
+  action_t* discharge_spell = nullptr;  // in the player's list; the player deletes it
+  proc_t* proc = nullptr;
+
+  use_item_t(player_t* p, const std::string& options_str)
+    : action_t(ACTION_GENERIC, "use_item", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+    std::string item_name;
+    build_or_unlink(this, [&] { find_item(options_str, item_name); });
+    const item_t::use_t& use = item->use;
+    if (use.school != SCHOOL_NONE)
+      discharge_spell = new discharge_spell_t(item, p);
+    proc = p->get_proc(item_name);
+    cooldown = use.cooldown;
+    trigger_gcd = 0;
+  }
+
+  // Reads "name=" and finds the equipped item with a use effect a fight can
+  // apply; anything else ends the run here rather than in the fight.
+  void find_item(const std::string& options_str, std::string& item_name)
+  {
+    const option_t options[] = { { "name", OPTION_STRING, &item_name }, end_of_options };
+    parse_options(options, options_str);
+
+    if (item_name.empty())
+      quit_run("quillbex: Player %s has 'use_item' action with no 'name=' option.\n",
+               player->name());
+    item = player->find_item(item_name);
+    if (!item)
+      quit_run("quillbex: Player %s attempting 'use_item' action with item '%s' which is not "
+               "currently equipped.\n",
+               player->name(), item_name.c_str());
+    const item_t::use_t& use = item->use;
+    if (use.stat == STAT_NONE && use.school == SCHOOL_NONE)
+      quit_run("quillbex: Player %s attempting 'use_item' action with item '%s' which has no "
+               "'use=' encoding.\n",
+               player->name(), item_name.c_str());
+    // without a cooldown the use would be ready again at once, for ever, at
+    // one instant of the fight
+    if (!(use.cooldown > 0))
+      quit_run("quillbex: Player %s attempting 'use_item' action with item '%s' whose 'use=' "
+               "effect has no cooldown.\n",
+               player->name(), item_name.c_str());
+    if (use.school == SCHOOL_NONE && !changeable_stat(use.stat))
+      quit_run("quillbex: Player %s attempting 'use_item' action with item '%s' whose 'use=' "
+               "effect names statistic '%s', which a fight cannot change.\n",
+               player->name(), item_name.c_str(), util_t::stat_type_string(use.stat));
+  }
+
+  void execute() override
+  {
+    proc->occur();
+    if (discharge_spell)
+    {
+      discharge_spell->execute();
+    }
+    else
+    {
+      if (sim->log)
+        log_t::output(sim, "%s performs %s", player->name(), name());
+      player->aura_gain(item->name(), 0);
+      player->stat_gain(item->use.stat, item->use.amount);
+      if (item->use.duration != 0)
+        new (sim) expiration_t(sim, player, item);
+    }
+    update_ready();
+  }
+};
+
+// "wait": holds the player until the first cooldown or effect of its other
+// actions runs out, "sec" seconds at most.  The wait computed by one
+// execution is the global cooldown of the next one.
+struct wait_until_ready_t : public action_t
+{
+  double sec = 1.0;
+
+  wait_until_ready_t(player_t* p, const std::string& options_str)
+    : action_t(ACTION_GENERIC, "wait", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+    const option_t options[] = { { "sec", OPTION_REAL, &sec }, end_of_options };
+    build_or_unlink(this, [&] { parse_options(options, options_str); });
+  }
+
+  // Each fight's first wait holds the player for no time, as the very first
+  // one does, instead of for the last wait of the fight before.
+  void reset() override
+  {
+    action_t::reset();
+    trigger_gcd = 0;
+  }
+
+  void execute() override
+  {
+    double now = sim->current_time;
+    double w = sec;
+    for (action_t* a = player->action_list; a; a = a->next)
+    {
+      if (a->background)
+        continue;
+      if (a->cooldown_ready > now && a->cooldown_ready - now < w)
+        w = a->cooldown_ready - now;
+      // negative when the cast would end after the effect runs out
+      if (a->duration_ready > now && a->duration_ready - (now + a->execute_time()) < w)
+        w = a->duration_ready - (now + a->execute_time());
+    }
+    trigger_gcd = w;
+    // a wait that holds the player for no time waits for none
+    if (w > 0)
+      player->total_waiting += w;
+  }
+};
+
+struct generic_action_t
+{
+  const char* keyword;
+  action_t* (*create)(player_t* p, const std::string& options_str);
+};
+
+// Compared exactly, in this order.
+const generic_action_t generic_actions[] = {
+  { "cycle", [](player_t* p, const std::string&) -> action_t* { return new cycle_t(p); } },
+  { "restart_sequence",
+    [](player_t* p, const std::string& o) -> action_t* { return new restart_sequence_t(p, o); } },
+  { "restore_mana",
+    [](player_t* p, const std::string& o) -> action_t* { return new restore_mana_t(p, o); } },
+  { "use_item", [](player_t* p, const std::string& o) -> action_t* { return new use_item_t(p, o); } },
+  { "wait",
+    [](player_t* p, const std::string& o) -> action_t* { return new wait_until_ready_t(p, o); } },
+};
+}  // namespace
+
+// Builds one action per "/" entry of "actions", in order, through the
+// (class) factory: a name, then after the first "," or ":" its options.  An
+// entry nobody knows ends the run.  Then "skip_actions" makes the first
+// action of each name it lists background; a name of no action is ignored.
+void player_t::init_actions()
+{
+  if (!action_list_str.empty())
+  {
+    if (sim->debug)
+    {
+      if (action_list_default)
+        log_t::output(sim, "Player %s using default actions", name());
+      log_t::output(sim, "Player %s: action_list_str=%s", name(), action_list_str.c_str());
+    }
+    std::vector<std::string> entries;
+    util_t::string_split(entries, action_list_str, "/");
+    for (const std::string& entry : entries)
+    {
+      size_t cut = entry.find_first_of(",:");
+      std::string action_name = entry.substr(0, cut);
+      std::string options = cut == std::string::npos ? std::string() : entry.substr(cut + 1);
+      if (!create_action(action_name, options))
+        quit_run("player_t: Unknown action: %s\n", entry.c_str());
+    }
+  }
+
+  if (!action_list_skip.empty())
+  {
+    if (sim->debug)
+      log_t::output(sim, "Player %s: action_list_skip=%s", name(), action_list_skip.c_str());
+    std::vector<std::string> skips;
+    util_t::string_split(skips, action_list_skip, "/");
+    for (const std::string& skip : skips)
+      if (action_t* a = find_action(skip))
+        a->background = true;
+  }
+}
+
+// The generic actions by keyword, then the consumables; null for a name
+// neither knows.
+action_t* player_t::create_action(const std::string& action_name, const std::string& options_str)
+{
+  for (const generic_action_t& g : generic_actions)
+    if (action_name == g.keyword)
+      return g.create(this, options_str);
+  return consumable_t::create_action(this, action_name, options_str);
 }

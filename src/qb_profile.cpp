@@ -167,9 +167,7 @@ const wowhead_code_t* find_wowhead_code(char c)
 // A malformed wowhead code ends the run; its message goes to the output file.
 [[noreturn]] void stop_wowhead(sim_t* sim, const std::string& message)
 {
-  fputs(message.c_str(), sim->output_file);
-  fflush(sim->output_file);
-  throw run_stop_t { 1 };
+  quit_run_in(sim->output_file, "%s", message.c_str());
 }
 
 // Every rank that the tree would take from the digits must be 0 to 9, so no

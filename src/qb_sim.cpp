@@ -2,8 +2,11 @@
 // and the fight loop.
 #include "quillbex.hpp"
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <ctime>
+#include <string_view>
 
 // ---------------------------------------------------------------------------
 // Construction and teardown
@@ -147,7 +150,17 @@ void sim_t::execute()
 {
   int64_t start = util_t::milliseconds();
   partition();
-  iterate();
+  try
+  {
+    iterate();
+  }
+  catch (const run_stop_t&)
+  {
+    // no worker may outlive the stop: each finishes before the run unwinds
+    for (sim_t* child : children)
+      thread_t::wait(child);
+    throw;
+  }
   merge();
   analyze();
   elapsed_cpu_seconds = (util_t::milliseconds() - start) / 1000.0;
@@ -266,6 +279,10 @@ bool sim_t::init()
 void sim_t::iterate()
 {
   init();
+  // The workers start only now: a user error in the shared options ends the
+  // run here, once, before any worker could meet it too.
+  for (sim_t* child : children)
+    thread_t::launch(child);
   int step = iterations / 10;
   int marks = 10;
   for (int i = 0; i < iterations; i++)
@@ -457,22 +474,307 @@ void sim_t::use_optimal_buffs_and_debuffs(int value)
     this->*s = value;
 }
 
-// Worker threads come with their own change; until then every simulation
-// runs all its iterations itself.
-void sim_t::partition() {}
-void sim_t::merge() {}
-void sim_t::merge(sim_t&) {}
+// ---------------------------------------------------------------------------
+// Worker threads and the merge of their results
+// ---------------------------------------------------------------------------
 
-// Turns the merged totals into results.  The per-player analysis grows with
-// the reports; the orderings the reports walk are built here.
+namespace
+{
+// Children parse the command line again; an option file or an import that
+// reads differently the second time would leave a player without a
+// namesake to merge.  Standard input is kept, so it reads the same.
+bool same_players(const sim_t& a, const sim_t& b)
+{
+  const player_t* p = a.player_list;
+  const player_t* q = b.player_list;
+  for (; p && q; p = p->next, q = q->next)
+    if (p->name_str != q->name_str)
+      return false;
+  return !p && !q;
+}
+
+// A longer fight on either side keeps its tail.
+void add_timeline(std::vector<double>& into, const std::vector<double>& from)
+{
+  if (from.size() > into.size())
+    into.resize(from.size(), 0.0);
+  for (size_t i = 0; i < from.size(); i++)
+    into[i] += from[i];
+}
+
+// Every record of the worker's player is added into the namesake here, made
+// here when missing, so an effect that occurred only in a worker's share
+// still counts.
+void merge_player(player_t& p, player_t& other)
+{
+  p.total_seconds += other.total_seconds;
+  p.total_waiting += other.total_waiting;
+  p.iteration_dps.insert(p.iteration_dps.end(), other.iteration_dps.begin(),
+                         other.iteration_dps.end());
+  add_timeline(p.timeline_resource, other.timeline_resource);
+  for (int r = 0; r < RESOURCE_MAX; r++)
+  {
+    p.resource_lost[r] += other.resource_lost[r];
+    p.resource_gained[r] += other.resource_gained[r];
+  }
+
+  for (const proc_t* r = other.proc_list; r; r = r->next)
+    p.get_proc(r->name)->merge(*r);
+  for (const gain_t* r = other.gain_list; r; r = r->next)
+    p.get_gain(r->name)->merge(*r);
+  for (const stats_t* r = other.stats_list; r; r = r->next)
+  {
+    const stats_t* known = p.stats_list;
+    while (known && known->name != r->name)
+      known = known->next;
+    stats_t* s = p.get_stats(r->name);
+    if (!known)
+    {
+      // made by an action that exists only in the worker's fights
+      s->school = r->school;
+      s->channeled = r->channeled;
+    }
+    s->merge(*r);
+  }
+  merge_uptimes(p.uptime_list, other.uptime_list);
+}
+}  // namespace
+
+// Splits the iterations among "threads" simulations: this one and threads - 1
+// children built from the same command line, all of them here on the calling
+// thread before any runs, each with a whole share (the remainder is not run)
+// and no progress marks.  They start when this one has initialised (iterate).
+// With "threads" below 2, or fewer iterations than threads, nothing is split.
+void sim_t::partition()
+{
+  if (threads < 2 || iterations < threads)
+    return;
+  assert(children.empty());
+  for (int k = 1; k < threads; k++)
+  {
+    children.push_back(new sim_t(this, k));
+    sim_t* child = children.back();
+    child->report_progress = 0;
+    child->iterations /= threads;
+  }
+  for (sim_t* child : children)
+    if (!same_players(*this, *child))
+    {
+      // results are still right on one thread, only slower
+      for (sim_t* c : children)
+        delete c;
+      children.clear();
+      return;
+    }
+  iterations /= threads;
+}
+
+// Waits for each worker in creation order, adds its results and deletes it.
+// Once every worker has finished, the first one stopped by a user error ends
+// the run with its message and status; the others' are dropped.
+void sim_t::merge()
+{
+  int status = 0;
+  std::string message;
+  for (sim_t* child : children)
+  {
+    thread_t::wait(child);
+    if (!status && child->thread_stop_status)
+    {
+      status = child->thread_stop_status;
+      message = child->thread_stop_message;
+    }
+    if (!status)
+      merge(*child);
+    delete child;
+  }
+  children.clear();
+  if (status)
+  {
+    fputs(message.c_str(), stdout);
+    fflush(stdout);
+    throw run_stop_t{ status };
+  }
+}
+
+// Adds the results of a simulation built from the same command line: the run
+// totals, and each player's records into its namesake's.  The target's
+// figures stay this simulation's own.
+void sim_t::merge(sim_t& other)
+{
+  total_seconds += other.total_seconds;
+  iterations += other.iterations;
+  total_events_processed += other.total_events_processed;
+  if (other.max_events_remaining > max_events_remaining)
+    max_events_remaining = other.max_events_remaining;
+
+  for (player_t* p = player_list; p; p = p->next)
+  {
+    player_t* other_p = other.find_player(p->name());
+    assert(other_p);
+    merge_player(*p, *other_p);
+  }
+}
+
+// Turns the merged sums into per-iteration results, once: averages, rates,
+// the spread and the 50-bucket distribution of the per-iteration dps, the
+// timelines, the two orderings and the charts.  A pet's damage counts for
+// its owner (and, through the owner, for the raid); a quiet player gets its
+// dps and nothing more.  A simulation without fight time is left as it is.
+// Nothing divides by zero: a player that never acted, or spent nothing,
+// reads 0, and one iteration has no spread.
 void sim_t::analyze()
 {
-  players_by_dps.clear();
+  if (total_seconds == 0)
+    return;
+  assert(iterations > 0);
+  const double n = iterations;
+  auto ratio = [](double amount, double divisor) { return divisor != 0 ? amount / divisor : 0.0; };
+  // higher dps first
+  auto compare_dps = [](const player_t* a, const player_t* b) { return a->dps > b->dps; };
+  // class, then tree, then name byte by byte (a prefix first)
+  auto compare_name = [](const player_t* a, const player_t* b) {
+    if (a->type != b->type)
+      return a->type < b->type;
+    if (a->primary_tree() != b->primary_tree())
+      return a->primary_tree() < b->primary_tree();
+    return std::string_view(a->name()) < std::string_view(b->name());
+  };
+
+  total_dmg = 0;
+  total_seconds /= n;
+  for (player_t* p = player_list; p; p = p->next)
+  {
+    p->total_seconds /= n;
+    p->total_waiting /= n;
+    p->total_dmg = 0;
+  }
+
+  players_by_rank.clear();
   players_by_name.clear();
+  std::vector<stats_t*> records;
+  for (player_t* p = player_list; p; p = p->next)
+  {
+    records.clear();
+    for (stats_t* s = p->stats_list; s; s = s->next)
+      records.push_back(s);
+    for (pet_t* pet = p->pet_list; pet; pet = pet->next_pet)
+      for (stats_t* s = pet->stats_list; s; s = s->next)
+        records.push_back(s);
+    for (stats_t* s : records)
+    {
+      s->analyze();  // once per record, so the owner's pass covers its pets'
+      p->total_dmg += s->total_dmg;
+    }
+    p->dps = ratio(p->total_dmg, p->total_seconds);
+    if (p->quiet)
+      continue;
+
+    for (stats_t* s : records)
+    {
+      s->portion_dmg = ratio(s->total_dmg, p->total_dmg);
+      s->portion_dps = s->portion_dmg * p->dps;
+    }
+    players_by_rank.push_back(p);
+    players_by_name.push_back(p);
+    if (!p->is_pet())
+      total_dmg += p->total_dmg;
+
+    // one bucket per whole second of the mean fight
+    const size_t buckets = (size_t)p->total_seconds;
+    if (p->timeline_resource.size() > buckets)
+      p->timeline_resource.resize(buckets);
+    for (double& value : p->timeline_resource)
+      value /= n;
+
+    for (int r = 0; r < RESOURCE_MAX; r++)
+    {
+      p->resource_lost[r] /= n;
+      p->resource_gained[r] /= n;
+    }
+    const int resource = p->primary_resource();
+    p->dpr = ratio(p->total_dmg, p->resource_lost[resource]);
+    p->rps_loss = ratio(p->resource_lost[resource], p->total_seconds);
+    p->rps_gain = ratio(p->resource_gained[resource], p->total_seconds);
+
+    for (gain_t* g = p->gain_list; g; g = g->next)
+    {
+      g->actual /= n;
+      g->overflow /= n;
+    }
+    for (proc_t* proc = p->proc_list; proc; proc = proc->next)
+      if (proc->count > 0)
+      {
+        proc->count /= n;
+        proc->frequency = p->total_seconds / proc->count;
+      }
+
+    p->timeline_dmg.assign(buckets, 0.0);
+    p->timeline_dps.assign(buckets, 0.0);
+    for (const stats_t* s : records)
+    {
+      size_t length = std::min({ buckets, (size_t)s->num_buckets, s->timeline_dmg.size() });
+      for (size_t j = 0; j < length; j++)
+        p->timeline_dmg[j] += s->timeline_dmg[j];
+    }
+    // the mean over up to ten buckets on each side, fewer near the ends
+    for (size_t j = 0; j < buckets; j++)
+    {
+      size_t first = j >= 10 ? j - 10 : 0;
+      size_t last = std::min(j + 10, buckets - 1);
+      double sum = 0;
+      for (size_t k = first; k <= last; k++)
+        sum += p->timeline_dmg[k];
+      p->timeline_dps[j] = sum / (double)(last - first + 1);
+    }
+
+    // one value per iteration of every share, or a merge went wrong
+    assert(p -> iteration_dps.size() == ( size_t ) iterations);
+    p->dps_min = p->dps_max = p->iteration_dps[0];
+    double squares = 0;
+    for (double x : p->iteration_dps)
+    {
+      p->dps_min = std::min(p->dps_min, x);
+      p->dps_max = std::max(p->dps_max, x);
+      // from the ratio of averages, not from the mean of the values
+      squares += (x - p->dps) * (x - p->dps);
+    }
+    p->dps_std_dev = iterations > 1 ? std::sqrt(squares / n) : 0;
+    p->dps_error = 2 * p->dps_std_dev / std::sqrt(n);
+
+    p->distribution_dps.clear();
+    if (p->dps_max - p->dps_min > 0)
+    {
+      p->distribution_dps.assign(50, 0);
+      const double low = p->dps_min - 1;
+      const double width = (p->dps_max + 1) - low;
+      for (double x : p->iteration_dps)
+      {
+        // the top value lands below 50 unless rounding eats the margin
+        int bucket = (int)((x - low) * 50 / width);
+        p->distribution_dps[std::clamp(bucket, 0, 49)]++;
+      }
+    }
+  }
+
+  std::stable_sort(players_by_rank.begin(), players_by_rank.end(), compare_dps);
+  std::stable_sort(players_by_name.begin(), players_by_name.end(), compare_name);
+  raid_dps = total_dmg / total_seconds;
+
+  chart_t::raid_dps(dps_charts, this);
+  chart_t::raid_dpet(dpet_charts, this);
+  chart_t::raid_gear(gear_charts, this);
+  chart_t::raid_downtime(downtime_chart, this);
+  chart_t::raid_uptimes(uptimes_chart, this);
   for (player_t* p = player_list; p; p = p->next)
     if (!p->quiet)
     {
-      players_by_dps.push_back(p);
-      players_by_name.push_back(p);
+      chart_t::action_dpet(p->action_dpet_chart, p);
+      chart_t::action_dmg(p->action_dmg_chart, p);
+      chart_t::gains(p->gains_chart, p);
+      chart_t::uptimes_and_procs(p->uptimes_and_procs_chart, p);
+      chart_t::timeline_resource(p->timeline_resource_chart, p);
+      chart_t::timeline_dps(p->timeline_dps_chart, p);
+      chart_t::distribution_dps(p->distribution_dps_chart, p);
     }
 }

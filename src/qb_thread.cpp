@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+thread_local std::string* quit_run_message = nullptr;
+
 struct thread_lock_t
 {
   std::recursive_mutex mutex;
@@ -15,25 +17,63 @@ namespace
 std::mutex global_mutex;
 std::atomic<bool> thread_initialized{ false };
 
+// A worker's whole life.  A user error stops this simulation only; its
+// status and message wait in the simulation for the parent, which ends the
+// run once every worker has finished.  Any stop of a worker ends the run.
 void thread_execute(sim_t* sim)
 {
-  sim->iterate();
+  quit_run_message = &sim->thread_stop_message;
+  try
+  {
+    sim->iterate();
+  }
+  catch (const run_stop_t& stop)
+  {
+    sim->thread_stop_status = stop.status != 0 ? stop.status : 1;
+  }
+  quit_run_message = nullptr;
+}
+
+// Handles are read before global_mutex is taken, so every access is atomic.
+std::atomic_ref<mutex_handle_t> handle_ref(mutex_handle_t& handle)
+{
+  return std::atomic_ref<mutex_handle_t>(handle);
+}
+
+// Creates the handle's lock unless another thread got there first.
+thread_lock_t* create_lock(mutex_handle_t& handle)
+{
+  std::lock_guard<std::mutex> guard(global_mutex);
+  auto ref = handle_ref(handle);
+  thread_lock_t* lock = ref.load(std::memory_order_relaxed);
+  if (!lock)
+  {
+    lock = new thread_lock_t;
+    ref.store(lock, std::memory_order_release);
+  }
+  return lock;
 }
 }  // namespace
 
+// Run first of all, on the main thread, before any worker starts.
 void thread_t::init()
 {
   thread_initialized = true;
 }
 
-// Starts a worker thread that runs the simulation's iterations.
+// Starts a worker thread that runs the simulation's iterations.  The thread
+// owns the simulation until thread_t::wait returns.
 void thread_t::launch(sim_t* sim)
 {
   assert(thread_initialized);
+  assert(!sim->thread_handle);
+  sim->thread_stop_status = 0;
+  sim->thread_stop_message.clear();
   sim->thread_handle = new std::thread(thread_execute, sim);
 }
 
-// Waits for the simulation's worker thread and releases it.
+// Waits without a time limit for the simulation's worker thread, then
+// releases it.  A simulation that was never launched returns at once.
 void thread_t::wait(sim_t* sim)
 {
   auto* t = static_cast<std::thread*>(sim->thread_handle);
@@ -44,27 +84,25 @@ void thread_t::wait(sim_t* sim)
   sim->thread_handle = nullptr;
 }
 
+// Creates the handle's lock now, when it has none yet.
 void thread_t::mutex_init(mutex_handle_t& handle)
 {
-  std::lock_guard<std::mutex> guard(global_mutex);
-  if (!handle)
-    handle = new thread_lock_t;
+  if (!handle_ref(handle).load(std::memory_order_acquire))
+    create_lock(handle);
 }
 
 // Enters the handle's lock, creating it under the global lock on first use.
+// Recursive: the holder may enter again, and leaves as often.
 void thread_t::mutex_lock(mutex_handle_t& handle)
 {
-  std::atomic_ref<mutex_handle_t> ref(handle);
-  if (!ref.load(std::memory_order_acquire))
-  {
-    std::lock_guard<std::mutex> guard(global_mutex);
-    if (!ref.load(std::memory_order_relaxed))
-      ref.store(new thread_lock_t, std::memory_order_release);
-  }
-  ref.load(std::memory_order_acquire)->mutex.lock();
+  thread_lock_t* lock = handle_ref(handle).load(std::memory_order_acquire);
+  if (!lock)
+    lock = create_lock(handle);
+  lock->mutex.lock();
 }
 
+// Leaves the handle's lock, which the calling thread holds.
 void thread_t::mutex_unlock(mutex_handle_t& handle)
 {
-  handle->mutex.unlock();
+  handle_ref(handle).load(std::memory_order_acquire)->mutex.unlock();
 }

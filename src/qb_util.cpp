@@ -588,9 +588,31 @@ std::string proper_option_name(const std::string& text)
 {
   va_list args;
   va_start(args, format);
-  vprintf(format, args);
+  // on a worker thread the message is kept, so the run prints it once
+  if (quit_run_message)
+    *quit_run_message = string_vprintf(format, args);
+  else
+  {
+    vprintf(format, args);
+    fflush(stdout);
+  }
   va_end(args);
-  fflush(stdout);
+  throw run_stop_t { 1 };
+}
+
+[[noreturn]] void quit_run_in(FILE* file, const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  if (quit_run_message)
+    *quit_run_message = string_vprintf(format, args);
+  else
+  {
+    vfprintf(file, format, args);
+    fflush(file);
+    fflush(stdout);
+  }
+  va_end(args);
   throw run_stop_t { 1 };
 }
 

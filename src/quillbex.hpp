@@ -18,6 +18,7 @@
 struct action_t;
 struct alias_t;
 struct event_t;
+struct item_t;
 struct option_t;
 struct pet_t;
 struct player_t;
@@ -123,6 +124,19 @@ struct run_stop_t
 [[noreturn]] void quit_run(const char* format, ...)
 #if defined(__GNUC__)
   __attribute__((format(printf, 1, 2)))
+#endif
+  ;
+
+// Set by a worker thread for its whole life: where quit_run keeps that
+// thread's message instead of writing it, so that the parent writes one
+// message for the whole run.  Null on every other thread.
+extern thread_local std::string* quit_run_message;
+
+// The same for messages that belong in a file (the output file) rather than
+// on standard output.
+[[noreturn]] void quit_run_in(FILE* file, const char* format, ...)
+#if defined(__GNUC__)
+  __attribute__((format(printf, 2, 3)))
 #endif
   ;
 
@@ -723,14 +737,75 @@ struct scaling_t
 
   explicit scaling_t(sim_t* sim) : sim(sim) {}
   void get_options(std::vector<option_t>& options);
+  // The whole step, run once on the first simulation after its analysis:
+  // deltas, statistics, lag, gear weights, normalisation.  Each comparison
+  // runs simulations built as sim_t(sim, 0) and deletes them; a user error
+  // in one of them ends the run through the usual stop.
   void analyze();
+  // Every delta left at 0 takes its built-in value (smoothed or plain).
+  void init_deltas();
+  void analyze_stats();
+  void analyze_lag();
+  void analyze_gear_weights();
+  // Spell power or attack power, the larger factor, becomes each player's
+  // unit; with that factor 0 the normalised factors stay 0.
+  void normalize();
 };
 
+// The report writers.  They only read an analysed simulation.
 struct report_t
 {
+  // The text, HTML, wiki and XML reports the options ask for, then the
+  // profiles.
   static void print_suite(sim_t* sim);
+  // One profile file per player that is not a pet, named by its "save"
+  // option or, with "save_profiles", after the player.  A file that cannot
+  // be opened costs that profile; the others are still written and the run
+  // then ends with status 1.
   static void print_profiles(sim_t* sim);
-  static void print_text(FILE* file, sim_t* sim);
+  // The text report; without `detail`, the player blocks alone.  Nothing
+  // for a simulation without fight time.
+  static void print_text(FILE* file, sim_t* sim, bool detail);
+  static void print_html(sim_t* sim);
+  static void print_wiki(sim_t* sim);
+  static void print_xml(sim_t* sim);
+  // The report file opened for writing.  One that cannot be opened prints
+  // the failure format (with the file name) on standard error, saves the URL
+  // cache and ends the run with status 1; the stop closes the other files.
+  static FILE* open_report(const std::string& file_name, const char* failure_format);
+};
+
+// Chart addresses and gear-weight texts: text only, nothing is fetched.  A
+// function given a text replaces it and answers it, or answers null and
+// leaves it as it was when there is nothing to draw; one given a vector
+// appends one address per chart and answers the vector's new size.
+struct chart_t
+{
+  // Base addresses of the outside services (settings): the chart service's
+  // ends with "/chart?", the two gear sites' with "/".
+  static const char* const chart_service;
+  static const char* const item_database_site;
+  static const char* const item_ranking_site;
+
+  static int raid_dps(std::vector<std::string>& charts, sim_t* sim);
+  static int raid_dpet(std::vector<std::string>& charts, sim_t* sim);
+  static int raid_gear(std::vector<std::string>& charts, sim_t* sim);
+  static const char* raid_downtime(std::string& chart, sim_t* sim);
+  static const char* raid_uptimes(std::string& chart, sim_t* sim);
+  static const char* action_dpet(std::string& chart, player_t* p);
+  static const char* action_dmg(std::string& chart, player_t* p);
+  static const char* gains(std::string& chart, player_t* p);
+  static const char* uptimes_and_procs(std::string& chart, player_t* p);
+  static const char* timeline_resource(std::string& chart, player_t* p);
+  static const char* timeline_dps(std::string& chart, player_t* p);
+  static const char* distribution_dps(std::string& chart, player_t* p);
+  // Gear weights from the raw scale factors, for the class player_class names.
+  static const char* gear_weights_lootrank(std::string& link, player_t* p);
+  static const char* gear_weights_wowhead(std::string& link, player_t* p);
+  static const char* gear_weights_pawn(std::string& text, player_t* p);
+  // The class a player's colours and gear weights go by: a pet's or a
+  // guardian's is its owner's (a pet that is not quiet is ranked too).
+  static int player_class(const player_t* p);
 };
 
 // ---------------------------------------------------------------------------
@@ -753,27 +828,83 @@ struct armory_t
   static player_t* download_player(sim_t* sim, const std::string& region,
                                    const std::string& server, const std::string& name,
                                    bool active);
+  // Fills the item's armory name, id, stats and weapon texts from the item
+  // database; false after printing why.
+  static bool download_item(item_t& item, const std::string& id);
 };
 
 // ---------------------------------------------------------------------------
 // Condition aliases and raid events (filled in by their own areas)
 // ---------------------------------------------------------------------------
 
+// The simulation's condition aliases: names that stand for whole condition
+// texts.  Parsed once, at the end of the simulation's initialisation, and
+// read-only afterwards.
 struct alias_t
 {
-  std::string alias_str;
-  std::vector<std::pair<std::string, std::string>> alias_table;
-  void init_parse(sim_t* sim);
+  std::string alias_str;                  // "alias" sets it, "alias+" appends
+  std::vector<std::string> names, texts;  // the i-th name stands for the i-th text
+  sim_t* sim = nullptr;                   // set by init_parse
+
+  virtual ~alias_t() {}
+  // Defines one alias: an empty name ends the run, a known name takes the
+  // new text.
+  virtual void add(const std::string& name, const std::string& text);
+  // Fills the table from alias_str ("name=text" pieces between "/" or "\"),
+  // then compiles every action's condition, so that a faulty one stops the
+  // run before the first fight.
+  virtual void init_parse(sim_t* sim);
+  // The text of the alias named `key` (trimmed, lower-cased), or "".
+  virtual std::string find(const std::string& key) const;
 };
 
+// Something the encounter does again and again: it starts after a drawn
+// cooldown, lasts a drawn duration, then waits for its next start.  Made by
+// init from "raid_events", owned by its simulation (which deletes it) and
+// used by that simulation's thread only.  The kinds override start and
+// finish; they raise and lower counters of the target or of the players
+// inside the distance band, so overlapping events add up.
 struct raid_event_t
 {
   sim_t* sim;
-  std::string name_str;
-  explicit raid_event_t(sim_t* sim, const char* name) : sim(sim), name_str(name) {}
+  std::string name_str;  // the kind's name: "stun", "movement", ...
+  int starts = 0;        // starts in the current iteration
+  double first = 0;      // the first start is put off at least this long
+  double last = 0;       // no start at or after this time; 0 means no limit
+  double cooldown = 0, cooldown_stddev = 0;  // seconds from one start to the next
+  double cooldown_min = 0, cooldown_max = 0;  // 0 becomes 0.5 and 1.5 x cooldown at reset
+  double duration = 0, duration_stddev = 0;   // seconds from a start to its finish
+  double duration_min = 0, duration_max = 0;  // 0 becomes 0.5 and 1.5 x duration at reset
+  double distance_min = 0, distance_max = 0;  // the band of players affected; 0 leaves a side open
+  rng_t* rng;                       // not owned: "global_deterministic" or "global", when made
+  std::vector<player_t*> affected;  // the players gathered at the last start
+
+  // Draws come from the stream the simulation has when the event is made.
+  raid_event_t(sim_t* sim, const char* name);
   virtual ~raid_event_t() {}
-  virtual void reset() {}
-  virtual void schedule() {}
+  // Seconds until the next start; the first of an iteration has its own rule.
+  virtual double cooldown_time();
+  // Seconds from this start to its finish.
+  virtual double duration_time();
+  // Posts the iteration's first start.
+  virtual void schedule();
+  // Clears the iteration's counters and gives the zero bounds their defaults.
+  virtual void reset();
+  // Counts the start and gathers the players inside the distance band.
+  virtual void start();
+  // Lowers what the start raised; the base has nothing to lower.
+  virtual void finish() {}
+  // Reads "name=value,..." against the kind's rows, then the common ones; a
+  // bad pair ends the run.  An empty text changes nothing.
+  virtual void parse_options(const option_t* kind_options, const std::string& options);
+  // The kind's name, also the name of its start and finish events.
+  virtual const char* name() const { return name_str.c_str(); }
+
+  // A new event of the kind the text names exactly, its options parsed;
+  // null when no kind has that text.  The caller owns it.
+  static raid_event_t* create(sim_t* sim, const std::string& kind, const std::string& options);
+  // Builds the simulation's raid event list from "raid_events"; a piece that
+  // names no kind or fails a check ends the run.
   static void init(sim_t* sim);
 };
 
@@ -861,17 +992,36 @@ struct set_bonus_t
 // Items (the fields the player model reads; decoding is the gear area's)
 // ---------------------------------------------------------------------------
 
-// One equipped item, built from its slot's option text.
+// One token of an item encoding: "40sp" is the value 40 and the name "sp";
+// a token without a leading number has the value 0 and itself as its name.
+struct token_t
+{
+  std::string full, name;
+  double value = 0;
+};
+
+// Splits an encoding at "_" into `tokens` (resized to fit); answers the count.
+int parse_tokens(std::vector<token_t>& tokens, const std::string& encoding);
+
+// One equipped item, built from its slot's option text.  It owns only its
+// texts and values, so the player's vector copies it freely.  The effective
+// encodings come from the option text, else the known-item tables (use and
+// equip), else the download.
 struct item_t
 {
   sim_t* sim = nullptr;
   player_t* player = nullptr;
   int slot = SLOT_NONE;
-  std::string options_str;       // the slot's option text as the user gave it
+  std::string options_str;  // as the user gave it; the canonical form once init succeeds
+  std::string option_name_str, option_id_str, option_stats_str, option_gems_str,
+    option_enchant_str, option_equip_str, option_use_str, option_weapon_str;
+  std::string armory_name_str;  // the name a download gave
+  std::string armory_id_str, armory_stats_str, armory_gems_str, armory_enchant_str,
+    armory_weapon_str;
   std::string encoded_name_str;  // lower case, words joined by "_"
-  std::string armory_name_str;   // the name a download gave
-  std::string encoded_weapon_str;
-  gear_stats_t stats;
+  std::string encoded_stats_str, encoded_gems_str, encoded_enchant_str, encoded_equip_str,
+    encoded_use_str, encoded_weapon_str;
+  gear_stats_t stats;  // stats, gems and enchant tokens together
   struct use_t
   {
     int stat = STAT_NONE, school = SCHOOL_NONE;
@@ -879,23 +1029,42 @@ struct item_t
   } use;
   struct equip_t
   {
-    int stat = STAT_NONE, school = SCHOOL_NONE;
+    std::string trigger_str;  // "ondamage" ... "onattackmiss"; empty registers no proc
+    int stat = STAT_NONE, school = SCHOOL_NONE, max_stacks = 0;
+    double amount = 0, proc_chance = 0;  // a chance of 0 lets every trigger count
+    double duration = 0, cooldown = 0;
   } equip;
   int enchant = ENCHANT_NONE;
   int unique = 0;  // set by the special-item code for items whose effect it handles
 
   item_t() {}
   item_t(player_t* player, const std::string& options);
+  // Decodes the item; false after printing why (the caller ends the run).
   bool init();
   const char* name() const;
   const char* slot_name() const;
   bool active() const;
+  // The player's weapon of a weapon slot; null for every other slot.
+  weapon_t* weapon() const;
+
+  // The steps of init, in its order.
+  bool parse_options();
+  bool decode_stats();
+  bool decode_gems();
+  bool decode_enchant();
+  bool decode_equip();
+  bool decode_use();
+  bool decode_weapon();
+  void encode_options();
 };
 
 struct unique_gear_t
 {
   static void init(player_t* p);
   static void register_callbacks(player_t* p);
+  // Fill the encoding from the known-item table when the name is in it.
+  static bool get_use_encoding(std::string& encoding, const std::string& name);
+  static bool get_equip_encoding(std::string& encoding, const std::string& name);
 };
 
 struct enchant_t
@@ -966,7 +1135,134 @@ struct action_callback_t
   virtual void reset() {}  // clears per-fight state at every player reset
 };
 
-struct buff_list_t;
+// ---------------------------------------------------------------------------
+// Buff objects: named timed effects of one player
+// ---------------------------------------------------------------------------
+
+struct pbuff_t;
+
+// The up-time record of one buff: the samples of uptime_t, plus the buff's
+// up and down periods in simulated seconds, its triggers and the iterations
+// it was reset for.  Owned by the player's up-time list like every record.
+struct buff_uptime_t : public uptime_t
+{
+  double up_time = 0, down_time = 0;
+  int triggers = 0, iterations = 0;
+
+  explicit buff_uptime_t(const std::string& name) : uptime_t(name) {}
+  // Adds all six counts of another buff record; of a plain record, its samples.
+  void merge(const uptime_t& other) override;
+  // Percent of the simulated time the buff was up; 0 when it never was.
+  virtual double percentage_time() const;
+  // Triggers per iteration; the raw count before the first iteration.
+  virtual double avg_triggers() const;
+};
+
+// Adds every record of `other` into `list`.  Every buff makes a record of
+// its own, so a name may repeat: the k-th record of a name in `other` goes
+// into the k-th record of that name in `list`, which is made (of the same
+// kind, counts 0, after its namesakes) when `list` has fewer.  Records are
+// never folded into one another.  Used by the merge of worker results.
+void merge_uptimes(uptime_t*& list, const uptime_t* other);
+
+// The pending end of a buff, from the simulation's event pool, named with
+// the buff's `expiration_name`; its player is the buff's.  Posts itself.
+struct buff_expiration_t : public event_t
+{
+  pbuff_t* buff;
+  int aura_id;        // reported with the loss
+  int trigger_count;  // the buff's `triggers` when posted or last moved
+
+  buff_expiration_t(pbuff_t* buff, int aura_id, double duration);
+  void execute() override;
+};
+
+// A timed effect of one player: duration, internal cooldown, trigger chance
+// on its own stream ("<name>_buff"), effect value and aura id; it posts and
+// moves its own expiration and keeps its own up-time record.  A class module
+// makes it on the heap during the player's initialisation and keeps a plain
+// pointer: the player's buff list owns it and deletes it with the player.
+// Used by its simulation's thread only.
+struct pbuff_t
+{
+  // `last_trigger` before the first trigger of a fight: the cooldown is ready.
+  static constexpr double NEVER = -1.0e30;
+
+  std::string name;
+  player_t* player;
+  double stacks = 0;  // 0 down, any other value up
+  double value;
+  buff_expiration_t* expiration = nullptr;  // pending, or null
+  std::string expiration_name;              // name + "_Expiration"
+  void (*on_expire)() = nullptr;            // run after each expiry
+  int* counter = nullptr;  // when set, raised by one while the buff is up
+  double last_trigger = NEVER;
+  double expires_at = 0;
+  double uptime_since = 0;
+  bool uptime_up = false;
+  buff_uptime_t* uptime = nullptr;  // owned by the player's up-time list
+  int aura_id;
+  double chance;  // 0 triggers without a roll
+  rng_t* rng = nullptr;
+  double duration, cooldown;
+  bool disabled;  // never triggers
+  pbuff_t* next = nullptr;
+  int triggers = 0, attempts = 0;  // over the whole run
+
+  // A negative chance rolls its magnitude on a cyclic stream instead of a
+  // distributed one.  Makes the up-time record and joins the buff list.
+  pbuff_t(player_t* player, const std::string& name, double duration, double cooldown = 0,
+          int aura_id = 0, double value = 0, bool disabled = false, double chance = 0);
+  virtual ~pbuff_t() {}
+  pbuff_t(const pbuff_t&) = delete;
+  pbuff_t& operator=(const pbuff_t&) = delete;
+
+  // Ends the buff now, reporting the loss when it was up.
+  virtual void cancel();
+  // Down, cooldown ready and no expiration, for a new fight; counts it.
+  virtual void reset_iteration();
+  // Books the time since the last update as up or down, then records `up`.
+  virtual void uptime_update(bool up);
+  // One up or down sample on the record.
+  virtual void update_old_uptime();
+  // Seconds left: 0 while down, 1 when up past its due time.
+  virtual double expiration_time() const;
+  // Sets the stacks and (re)starts the expiration; false when disabled, on
+  // cooldown or the roll fails.  Duration 0 and aura id 0 take the buff's own.
+  virtual bool trigger(double stacks = 1, double duration = 0, int aura_id = 0);
+  virtual bool is_up(bool no_sample = false);
+  virtual double mul_value(bool no_sample = false);  // value while up, else 1
+  virtual double add_value(bool no_sample = false);  // value while up, else 0
+  // Takes one stack; at none left the buff ends.  Answers whether still up.
+  virtual bool dec_buff(bool no_sample = false);
+
+  // Up and triggered more than "reaction_time" ago: seen long enough to react.
+  bool may_react() const;
+  // Up for at least `time` more seconds (an action's execute time).
+  bool lasts_through(double time) const;
+};
+
+// The player's buffs, most recently added first.  It owns them and deletes
+// them when the player goes.
+struct buff_list_t
+{
+  int count = 0;
+  pbuff_t* head = nullptr;
+
+  buff_list_t() {}
+  ~buff_list_t();
+  buff_list_t(const buff_list_t&) = delete;
+  buff_list_t& operator=(const buff_list_t&) = delete;
+
+  void add_buff(pbuff_t* buff);
+  // Every buff's reset_iteration, head first; run by player_t::reset.
+  void reset_buffs();
+  // The most recently added buff of that name, compared after
+  // proper_option_name on both sides; null when none.
+  pbuff_t* find_buff(const std::string& name) const;
+  // Whether such a buff exists and is up.
+  bool chk_buff(const std::string& name) const;
+};
 
 // ---------------------------------------------------------------------------
 // Players
@@ -1048,6 +1344,7 @@ struct player_t
   // Consumables
   std::string flask_str, elixirs_str, food_str;
   int elixir_battle = 0, elixir_guardian = 0, flask = 0, food = 0;
+  int potion_used = 0;  // a potion was drunk this iteration
 
   // Action state
   action_t* executing = nullptr;
@@ -1093,10 +1390,12 @@ struct player_t
   set_bonus_t set_bonus;
   int meta_gem = META_GEM_NONE;
 
-  // Scale factors (written and read by the scaling step)
-  gear_stats_t scaling, normalized_scaling;
+  // Scale factors (written and read by the scaling step): dps per point of
+  // each statistic, the same divided by the factor of `normalized_to`, and
+  // the dps lost per millisecond of added lag
+  gear_stats_t scale_factors, normalized_scale_factors;
   int normalized_to = STAT_NONE;
-  double scaling_lag = 0;
+  double lag_scale_factor = 0;
   int scales_with[STAT_MAX] = {};
 
   // Shared records, written and read by name across the system.
@@ -1186,7 +1485,7 @@ struct player_t
       *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
     rng_t *lag_channel, *lag_gcd, *lag_queue;
   } rngs = {};
-  buff_list_t* buff_list = nullptr;  // the newer buff objects
+  buff_list_t buff_list;  // the newer buff objects; owns them
   rng_t* rng_list = nullptr;
 
   player_t(sim_t* sim, int type, const std::string& name);
@@ -1306,6 +1605,10 @@ struct player_t
   // Non-virtual services
   bool is_pet() const { return type == PLAYER_PET || type == PLAYER_GUARDIAN; }
   bool recent_cast() const;
+  // The end of a stun readies the player only when it is free to act: awake,
+  // unstunned, with actions, no ready event pending and nothing being cast or
+  // channelled.  Answers whether it was readied.
+  bool ready_after_stun();
   void recalculate_haste();
   void aura_gain(const char* name, int id = 0);
   void aura_loss(const char* name, int id = 0);
@@ -1394,7 +1697,161 @@ struct rank_t
   double dd_min, dd_max, tick, cost;
 };
 
-struct act_expression_t;
+// ---------------------------------------------------------------------------
+// The condition language of the "if" option
+// ---------------------------------------------------------------------------
+
+// What the construct around a piece of condition text wants of it.
+enum exp_res_t { EXP_RES_BOOL = 1, EXP_RES_NUMBER = 2 };
+
+// Node types.  1 to 13 are the operators, also the codes of the operator table.
+enum aexp_type { AEXP_NONE = 0, AEXP_AND, AEXP_OR, AEXP_NOT, AEXP_EQ, AEXP_NEQ, AEXP_GT, AEXP_LT,
+                 AEXP_GE, AEXP_LE, AEXP_PLUS, AEXP_MINUS, AEXP_MUL, AEXP_DIV, AEXP_VALUE,
+                 AEXP_INT_PTR, AEXP_DOUBLE_PTR, AEXP_BUFF, AEXP_FUNC };
+
+// One row of the operator table: its characters, the node type it builds,
+// whether it takes two operands (else one, from its right) and the kind of
+// result its operands are parsed for.
+struct operator_def_t
+{
+  const char* text;
+  int code;
+  bool two_operands;
+  int operand_kind;
+};
+
+// One node of a compiled condition.  A condition is compiled once per action
+// (at the end of the simulation's initialisation, or at the first readiness
+// test of an action made later) and evaluated at every readiness test:
+// evaluating allocates nothing and changes nothing.  A node owns its
+// operands; the root belongs to the action.  Subclasses override evaluate
+// only.  Used by its simulation's thread only.
+struct act_expression_t
+{
+  int type;
+  double value;                     // a constant's value; 0 in every other node
+  const void* data = nullptr;       // what a pointer node reads: an int or a double
+  std::string name;                 // the text it was built from; printed only
+  act_expression_t* left = nullptr;  // the first or only operand
+  act_expression_t* right = nullptr;
+
+  act_expression_t(int type, const std::string& name, double value = 0)
+    : type(type), value(value), name(name)
+  {
+  }
+  virtual ~act_expression_t();
+  act_expression_t(const act_expression_t&) = delete;
+  act_expression_t& operator=(const act_expression_t&) = delete;
+
+  virtual double evaluate() const;
+  // The truth value; a NaN counts as true.
+  bool ok() const { return evaluate() != 0; }
+  // One line per node, indented by depth and preceded by an empty line.
+  std::string to_string(int level = 0) const;
+
+  // Compiles `text` for the action; null when there is nothing to compile.
+  // `chain` lists the aliases expanded on the way down; `kind` is an exp_res_t.
+  static act_expression_t* create(action_t* action, const std::string& text, std::string chain,
+                                  int kind);
+  // The node of one operator row split at its first place outside brackets
+  // in `mask`, or null when the row's text is not there.
+  static act_expression_t* find_operator(action_t* action, const std::string& text,
+                                         const std::string& mask, const std::string& chain,
+                                         const operator_def_t& row);
+  // A parser message: levels 0 and 1 warn, 2 is an error, 3 ends the run.
+  static void warn(int level, action_t* action, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+  static const char* op_name(int type);
+  // Compiles the action's "if" text into if_expression once and answers the
+  // new if_state: 1 with a condition, 0 without.
+  static int compile(action_t* action);
+  // Compiles every action of the simulation that has not been compiled yet.
+  static void compile_conditions(sim_t* sim);
+};
+
+// Marks each top-level bracket group of `text` in `mask` with its own byte
+// (255, 254, ...) and answers an error message, empty when the brackets are
+// sound.
+std::string bracket_mask(const std::string& text, std::string& mask);
+
+struct op_and_expression_t : public act_expression_t
+{
+  explicit op_and_expression_t(const std::string& name) : act_expression_t(AEXP_AND, name) {}
+  double evaluate() const override;
+};
+
+struct op_or_expression_t : public act_expression_t
+{
+  explicit op_or_expression_t(const std::string& name) : act_expression_t(AEXP_OR, name) {}
+  double evaluate() const override;
+};
+
+struct op_not_expression_t : public act_expression_t
+{
+  explicit op_not_expression_t(const std::string& name) : act_expression_t(AEXP_NOT, name) {}
+  double evaluate() const override;
+};
+
+// The terms of global_expression_t.
+enum expression_term { TERM_NONE = 0, TERM_GCD, TERM_TIME, TERM_TIME_TO_DIE,
+                       TERM_HEALTH_PERCENTAGE, TERM_VULNERABLE, TERM_INVULNERABLE, TERM_TICKING,
+                       TERM_CURRENT_TICK, TERM_NUM_TICKS, TERM_EXPIRE_TIME, TERM_REMAINS_TIME,
+                       TERM_EXECUTE_TIME, TERM_MOVING, TERM_DISTANCE, TERM_MANA_PERCENTAGE };
+
+// A value of an action, or of the clock, the target or the player reached
+// through it.
+struct global_expression_t : public act_expression_t
+{
+  action_t* action;
+  int term;  // an expression_term
+
+  global_expression_t(const std::string& name, action_t* action, int term)
+    : act_expression_t(AEXP_FUNC, name), action(action), term(term)
+  {
+  }
+  double evaluate() const override;
+};
+
+// What a pbuff_expression_t reads of its buff.
+enum pbuff_term { PBUFF_REMAINS = 1, PBUFF_MAY_REACT, PBUFF_LASTS_THROUGH, PBUFF_REACT_AND_LAST };
+
+// A buff of the player's buff list: its time left, or whether it can be
+// reacted to or lasts through the compiling action's cast.
+struct pbuff_expression_t : public act_expression_t
+{
+  pbuff_t* buff;
+  action_t* action;  // the compiling action, whose cast time PBUFF_LASTS_THROUGH uses
+  int term;          // a pbuff_term; any other value reads the stacks
+
+  pbuff_expression_t(const std::string& name, pbuff_t* buff, action_t* action, int term)
+    : act_expression_t(AEXP_BUFF, name), buff(buff), action(action), term(term)
+  {
+  }
+  double evaluate() const override;
+};
+
+// A buff kept in a plain player field.  Without an expiration slot it reads
+// the field; with one, the time left until the pending expiration, or 0.1
+// while the field is set and nothing is pending.
+struct oldbuff_expression_t : public act_expression_t
+{
+  event_t** expiration = nullptr;
+  const int* int_value = nullptr;
+  const double* double_value = nullptr;
+
+  oldbuff_expression_t(const std::string& name, const int* value, event_t** expiration)
+    : act_expression_t(AEXP_BUFF, name), expiration(expiration), int_value(value)
+  {
+  }
+  oldbuff_expression_t(const std::string& name, const double* value, event_t** expiration)
+    : act_expression_t(AEXP_BUFF, name), expiration(expiration), double_value(value)
+  {
+  }
+  double evaluate() const override;
+};
 
 // The base of every ability, consumable, item use and proc spell.  Built by
 // its player's initialisation chain or later, it appends itself to the
@@ -1502,7 +1959,7 @@ struct action_t
   // A detached action: in no list, with no streams or record.  It can be
   // traced but never executed.
   action_t(int type, const char* name, player_t* player, int school);
-  virtual ~action_t() {}
+  virtual ~action_t();
 
   // Parses the text after the first ":" (all of it without one) against the
   // class table, then the common table; a bad pair ends the run.
@@ -1563,6 +2020,9 @@ struct action_t
   // The condition language's hook for terms it does not know: the player's.
   virtual act_expression_t* create_expression(const std::string& name, const std::string& prefix,
                                               const std::string& suffix, int kind);
+  // Starts an action sequence over from its first step ("restart_sequence");
+  // every other action ignores it.
+  virtual void restart() {}
 };
 
 // Runs every callback of the list on the action, from the last registered
@@ -1666,6 +2126,27 @@ struct attack_t : public action_t
   }
 };
 
+// An ordered list of the player's actions run one per turn: each time the
+// player's scan takes the sequence, its next sub-action runs.  No action-list
+// keyword builds one; "restart_sequence" starts it over.  The sub-actions are
+// background actions of the player's list (the player deletes them).
+struct sequence_t : public action_t
+{
+  std::vector<action_t*> sequence_actions;
+  int current_action = -1;     // next sub-action to run; -1 until the first reset
+  action_t* running = nullptr;  // sub-action lent to the foreground for its execution
+
+  // The sub-actions are the ":" pieces of `sub_actions` after the first, each
+  // a name with its options after the first ","; an unknown name or no piece
+  // ends the run.
+  sequence_t(const std::string& name, player_t* player, const std::string& sub_actions);
+  void schedule_execute() override;
+  bool ready() override;
+  void reset() override;
+  // Back to the first sub-action.
+  virtual void restart();
+};
+
 // ---------------------------------------------------------------------------
 // Simulation
 // ---------------------------------------------------------------------------
@@ -1683,6 +2164,8 @@ struct sim_t
   int thread_index;
   std::vector<sim_t*> children;
   void* thread_handle = nullptr;
+  int thread_stop_status = 0;      // a worker's user error, kept for its parent to end the run with
+  std::string thread_stop_message;  // and its message, when quit_run kept it there
 
   // Game version
   int64_t patch = 30103;
@@ -1799,8 +2282,13 @@ struct sim_t
   std::string stdin_text;
   bool stdin_read = false;
 
-  // Report fields (filled by the analysis)
-  std::vector<player_t*> players_by_dps, players_by_name;
+  // Results, written once by analyze (after it `total_seconds` is the mean
+  // fight length) and only read by the reports.  The two orderings hold the
+  // players that are not quiet; the charts are addresses, empty for none.
+  double total_dmg = 0, raid_dps = 0;
+  std::vector<player_t*> players_by_rank, players_by_name;
+  std::vector<std::string> dps_charts, dpet_charts, gear_charts;
+  std::string downtime_chart, uptimes_chart;
 
   sim_t(sim_t* parent = nullptr, int thread_index = 0);
   virtual ~sim_t();

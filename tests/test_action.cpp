@@ -306,22 +306,6 @@ TEST_F(action_test, a_bad_option_is_reported_under_the_action_name_and_ends_the_
   }
 }
 
-TEST_F(action_test, a_condition_ends_the_run_until_conditions_exist)
-{
-  const std::pair<const char*, const char*> cases[] = { { "if=buff.bloodlust", "buff.bloodlust" },
-                                                        { "if_buff=%s%n", "%s%n" } };
-  for (const auto& [text, condition] : cases)
-  {
-    action_t* a = make("fireball");
-    testing::internal::CaptureStdout();
-    int status = stop_status([&] { a->parse_options(nullptr, text); });
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 1) << text;
-    EXPECT_EQ(out.rfind("quillbex: ", 0), 0u) << out;
-    EXPECT_NE(out.find(condition), std::string::npos) << out;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Readiness
 // ---------------------------------------------------------------------------

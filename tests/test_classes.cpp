@@ -218,8 +218,8 @@ TEST(classes, mage_profile_has_no_empty_armor_or_focus_magic_lines)
   std::string profile = text_of(file);
   fclose(file);
   EXPECT_EQ(profile.rfind("mage=Ann\n", 0), 0u) << profile;
-  EXPECT_EQ(profile.find("armor_type="), std::string::npos) << profile;
-  EXPECT_EQ(profile.find("focus_magic_target="), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("armor_type=\n"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("focus_magic_target=\n"), std::string::npos) << profile;
 }
 
 TEST(classes, downcast_answers_the_same_player)

@@ -347,12 +347,14 @@ TEST(item, name_comes_from_the_option_text_before_the_first_comma)
   {
     const char* options;
     const char* name;
+    const char* canonical;
   };
   const case_t cases[] = {
-    { "Helm of Foo", "helm_of_foo" },
-    { "Pandora's Plea,stats=10sp,gems=20sp", "pandoras_plea" },
-    { "", "inactive" },
-    { ",stats=10sp", "inactive" },
+    { "Helm of Foo", "helm_of_foo", "helm_of_foo" },
+    { "Pandora's Plea,stats=10sp,gems=20sp", "pandoras_plea",
+      "pandoras_plea,stats=10sp,gems=20sp,equip=onspellhit_850sp_10%_10dur_45cd" },
+    { "", "inactive", "" },
+    { ",stats=10sp", "inactive", ",stats=10sp" },
   };
   sim_t sim;
   player_t* p = new test_player_t(&sim, "Ann");
@@ -363,7 +365,7 @@ TEST(item, name_comes_from_the_option_text_before_the_first_comma)
     EXPECT_EQ(item.player, p);
     EXPECT_TRUE(item.init());
     EXPECT_STREQ(item.name(), c.name) << c.options;
-    EXPECT_EQ(item.options_str, c.options);
+    EXPECT_EQ(item.options_str, c.canonical);
   }
 }
 

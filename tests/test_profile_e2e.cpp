@@ -18,8 +18,8 @@ TEST(profile_e2e, a_saved_profile_read_back_saves_the_same_bytes)
   e2e_t h;
   auto first = h.run({ "mage=Ann", "level=70",
                        "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code,
-                       "glyphs=frostfire", "actions=/arcane_blast/arcane_missiles",
-                       "actions+=/evocation", "head=hat_of_ann,stats=50int", "save_profiles=1" });
+                       "glyphs=frostfire", "actions=/wait,sec=2/restore_mana",
+                       "actions+=/wait", "head=hat_of_ann,stats=50int", "save_profiles=1" });
   ASSERT_EQ(first.status, 0) << first.out;
   std::string saved = first.file("save_Ann.quillbex");
   EXPECT_EQ(saved.substr(0, saved.find("# Gear Summary\n")),
@@ -27,9 +27,9 @@ TEST(profile_e2e, a_saved_profile_read_back_saves_the_same_bytes)
             "level=70\n"
             "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code + "\n"
             "glyphs=frostfire\n"
-            "actions=arcane_blast\n"
-            "actions+=/arcane_missiles\n"
-            "actions+=/evocation\n"
+            "actions=wait,sec=2\n"
+            "actions+=/restore_mana\n"
+            "actions+=/wait\n"
             "head=hat_of_ann,stats=50int\n");
 
   h.write("profile.quillbex", saved);

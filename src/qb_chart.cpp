@@ -1,0 +1,822 @@
+// Chart addresses and gear-weight texts.  An address is the chart service's
+// query in the service's own parameter language; its parameters are joined
+// by "&amp;" because the reports write it into markup as it is, so every
+// name inside it is percent-encoded and no other text needs escaping there.
+// Nothing is fetched.
+#include "quillbex.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+const char* const chart_t::chart_service = "http://chart.apis.google.com/chart?";
+const char* const chart_t::item_database_site = "http://www.wowhead.com/";
+const char* const chart_t::item_ranking_site = "http://www.lootrank.com/";
+
+namespace
+{
+// A formatted piece of an address longer than this is cut.
+constexpr size_t max_piece = 1023;
+
+// Ranked players and actions drawn on one raid chart, and raid damage per
+// execute time charts at most.
+constexpr size_t group_size = 25;
+constexpr size_t max_dpet_groups = 4;
+
+// The player colours by class; a pet goes by its owner's class.
+constexpr const char* class_colors[] = {
+  "FFFFFF",  // none
+  "C41F3B",  // death knight
+  "FF7D0A",  // druid
+  "9BB453",  // hunter
+  "69CCF0",  // mage
+  "F58CBA",  // paladin
+  "333333",  // priest
+  "E09000",  // rogue
+  "2459FF",  // shaman
+  "9482CA",  // warlock
+  "C79C6E",  // warrior
+};
+static_assert(std::size(class_colors) == WARRIOR + 1);
+
+// The action colours by school.  A record without a school (a proc made
+// without one) is drawn like a player of no class rather than stopping the
+// run after all its iterations.
+constexpr const char* school_colors[] = {
+  "FFFFFF",  // none
+  "FF7D0A",  // arcane
+  "C79C6E",  // bleed
+  "C41F3B",  // chaos
+  "C41F3B",  // fire
+  "69CCF0",  // frost
+  "F58CBA",  // frostfire
+  "E09000",  // holy
+  "2459FF",  // nature
+  "C79C6E",  // physical
+  "9482CA",  // shadow
+};
+static_assert(std::size(school_colors) == SCHOOL_MAX);
+
+// The statistics the raid gear chart draws, in statistic order.
+struct gear_series_t
+{
+  int stat;
+  const char* color;
+};
+
+constexpr gear_series_t gear_series[] = {
+  { STAT_STRENGTH, "C79C6E" },
+  { STAT_AGILITY, "9BB453" },
+  { STAT_INTELLECT, "69CCF0" },
+  { STAT_SPIRIT, "FF7D0A" },
+  { STAT_SPELL_POWER, "9482CA" },
+  { STAT_SPELL_PENETRATION, "00FF00" },
+  { STAT_MP5, "FF7D0A" },
+  { STAT_ATTACK_POWER, "E09000" },
+  { STAT_EXPERTISE_RATING, "C41F3B" },
+  { STAT_ARMOR_PENETRATION_RATING, "00FF00" },
+  { STAT_HIT_RATING, "333333" },
+  { STAT_CRIT_RATING, "F58CBA" },
+  { STAT_HASTE_RATING, "2459FF" },
+};
+
+// Codes 0 to 61 of the service's simple encoding.
+constexpr char simple_alphabet[] =
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Timelines are thinned to at most this many points.
+constexpr size_t max_timeline_points = 600;
+
+const char* class_color(const player_t* p)
+{
+  int type = chart_t::player_class(p);
+  assert(type >= PLAYER_NONE && type <= WARRIOR);
+  return class_colors[type];
+}
+
+const char* school_color(int school)
+{
+  return school > SCHOOL_NONE && school < SCHOOL_MAX ? school_colors[school]
+                                                     : school_colors[SCHOOL_NONE];
+}
+
+// A name as address text (RFC 3986): unreserved bytes stay, every other
+// byte becomes "%" and two upper-case hex digits.
+std::string encoded(const std::string& name)
+{
+  static const char hex[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : name)
+  {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved)
+    {
+      text += (char)c;
+    }
+    else
+    {
+      text += '%';
+      text += hex[c >> 4];
+      text += hex[c & 15];
+    }
+  }
+  return text;
+}
+
+std::string encoded(const char* name)
+{
+  return encoded(std::string(name));
+}
+
+// One formatted piece of an address, cut to max_piece bytes; a cut never
+// leaves half a percent escape behind.
+std::string piece(const char* format, ...)
+#if defined(__GNUC__)
+  __attribute__((format(printf, 1, 2)))
+#endif
+  ;
+
+std::string piece(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  std::string text = string_vprintf(format, args);
+  va_end(args);
+  if (text.size() > max_piece)
+  {
+    size_t cut = max_piece;
+    for (size_t back = 1; back <= 2; back++)
+      if (text[cut - back] == '%')
+      {
+        cut -= back;
+        break;
+      }
+    text.resize(cut);
+  }
+  return text;
+}
+
+// An address being built: the base, then parameters joined by "&amp;".
+struct address_t
+{
+  std::string text = chart_t::chart_service;
+  bool first = true;
+
+  // Starts the next parameter.
+  void param(const std::string& p)
+  {
+    if (!first)
+      text += "&amp;";
+    first = false;
+    text += p;
+  }
+  // Continues the current parameter.
+  void add(const std::string& p) { text += p; }
+};
+
+// The separator before entry i of a list: none before the first.
+const char* sep(size_t i, const char* separator)
+{
+  return i == 0 ? "" : separator;
+}
+
+// Each value coded against m, the series' largest value, so that m itself
+// is "8" (60); with m 0 every value is "A".  Entries 0, step, 2 step ...
+// are drawn.
+std::string simple_encoded(const std::vector<double>& values, size_t step, double m)
+{
+  std::string text;
+  for (size_t i = 0; i < values.size(); i += step)
+  {
+    // the margin keeps rounding from dropping a value that sits on a step
+    // (v x 60 / m comes out as 59.99... for one maximum in ten)
+    double code = m > 0 ? std::trunc(values[i] * 60 / m + 1e-9) : 0;
+    text += simple_alphabet[(int)std::clamp(code, 0.0, 61.0)];
+  }
+  return text;
+}
+
+// The step that thins a timeline of n entries to at most 600 points.
+size_t timeline_step(size_t n)
+{
+  return n <= max_timeline_points ? 1 : n / max_timeline_points + 1;
+}
+
+// The largest entry, or 0 when none is above 0.
+double timeline_max(const std::vector<double>& values)
+{
+  double m = 0;
+  for (double v : values)
+    m = std::max(m, v);
+  return m;
+}
+
+// A share in percent; nothing to divide by is 0, never nan or inf.
+double percent(double part, double whole)
+{
+  return whole != 0 ? 100 * part / whole : 0;
+}
+
+bool compare_dmg(const stats_t* a, const stats_t* b)
+{
+  return a->total_dmg > b->total_dmg;
+}
+
+bool compare_dpet(const stats_t* a, const stats_t* b)
+{
+  return a->dpet > b->dpet;
+}
+
+bool compare_gain(const gain_t* a, const gain_t* b)
+{
+  return a->actual > b->actual;
+}
+
+// A record drawn by the damage per execute time charts: it dealt damage in
+// time spent executing it (a channelled one spends its time in ticks).
+bool has_execute_time(const stats_t* s)
+{
+  return s->total_dmg > 0 && (s->total_execute_time > 0 || s->channeled);
+}
+
+// Up-time in percent of the samples; 0 for a record never sampled up.
+double uptime_percent(const uptime_t* u)
+{
+  return u->up == 0 ? 0 : 100.0 * (double)u->up / (double)(u->up + u->down);
+}
+
+// The item database id, item ranking key and add-on key of a statistic.
+struct gear_key_t
+{
+  int stat;
+  int database_id;
+  const char* ranking_key;
+  const char* addon_key;
+};
+
+constexpr gear_key_t gear_keys[] = {
+  { STAT_STRENGTH, 20, "Str", "Strength" },
+  { STAT_AGILITY, 21, "Agi", "Agility" },
+  { STAT_STAMINA, 22, "Sta", "Stamina" },
+  { STAT_INTELLECT, 23, "Int", "Intellect" },
+  { STAT_SPIRIT, 24, "Spi", "Spirit" },
+  { STAT_SPELL_POWER, 123, "spd", "SpellDamage" },
+  { STAT_ATTACK_POWER, 77, "map", "Ap" },
+  { STAT_EXPERTISE_RATING, 117, "Exp", "ExpertiseRating" },
+  { STAT_ARMOR_PENETRATION_RATING, 114, "arp", "ArmorPenetration" },
+  { STAT_HIT_RATING, 119, "mhit", "HitRating" },
+  { STAT_CRIT_RATING, 96, "mcr", "CritRating" },
+  { STAT_HASTE_RATING, 103, "mh", "HasteRating" },
+};
+
+// A hunter's weapon is its ranged one; every other class's its melee one.
+constexpr gear_key_t ranged_dps_key = { STAT_WEAPON_DPS, 138, "rdps", "RangedDps" };
+constexpr gear_key_t melee_dps_key = { STAT_WEAPON_DPS, 32, "dps", "MeleeDps" };
+
+// The keys of a statistic for a class, or null for a statistic no tool knows.
+const gear_key_t* gear_key(int stat, int player_class)
+{
+  if (stat == STAT_WEAPON_DPS)
+    return player_class == HUNTER ? &ranged_dps_key : &melee_dps_key;
+  for (const gear_key_t& key : gear_keys)
+    if (key.stat == stat)
+      return &key;
+  return nullptr;
+}
+
+// The class codes of the item database and the item ranking site.
+struct class_code_t
+{
+  const char* database;
+  const char* ranking;
+};
+
+constexpr class_code_t class_codes[] = {
+  { "", "" },  // none: the sites have no code for it
+  { "ub=6;", "Cla=2048" },
+  { "ub=11;", "Cla=1024" },
+  { "ub=3;", "Cla=4" },
+  { "ub=8;", "Cla=128" },
+  { "ub=2;", "Cla=2" },
+  { "ub=5;", "Cla=16" },
+  { "ub=4;", "Cla=8" },
+  { "ub=7;", "Cla=64" },
+  { "ub=9;", "Cla=256" },
+  { "ub=1;", "Cla=1" },
+};
+static_assert(std::size(class_codes) == WARRIOR + 1);
+
+const class_code_t& class_code(int player_class)
+{
+  return player_class > PLAYER_NONE && player_class <= WARRIOR ? class_codes[player_class]
+                                                               : class_codes[PLAYER_NONE];
+}
+}  // namespace
+
+// A pet's or guardian's class is its owner's.
+int chart_t::player_class(const player_t* p)
+{
+  if (p->is_pet())
+    return static_cast<const pet_t*>(p)->owner->type;
+  return p->type;
+}
+
+// ---------------------------------------------------------------------------
+// Raid charts
+// ---------------------------------------------------------------------------
+
+// Groups of 25 ranked players, every group scaled to 2.5 x the top dps.
+int chart_t::raid_dps(std::vector<std::string>& charts, sim_t* sim)
+{
+  const std::vector<player_t*>& players = sim->players_by_rank;
+  if (players.empty())
+    return (int)charts.size();
+  double top = players[0]->dps;
+
+  for (size_t start = 0; start < players.size(); start += group_size)
+  {
+    std::vector<player_t*> group(players.begin() + start,
+                                 players.begin() + std::min(start + group_size, players.size()));
+    address_t a;
+    a.param(piece("chs=450x%d", 20 * (int)group.size() + 30));
+    a.param("cht=bhg");
+    a.param("chbh=15");
+    a.param("chd=t:");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%s%.0f", sep(i, "|"), group[i]->dps));
+    a.param(piece("chds=0,%.0f", 2.5 * top));
+    a.param("chco=");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%s%s", sep(i, ","), class_color(group[i])));
+    a.param("chm=");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%st++%.0f++%s,%s,%d,0,15", sep(i, "|"), group[i]->dps,
+                  encoded(group[i]->name()).c_str(), class_color(group[i]), (int)i));
+    a.param("chtt=DPS+Ranking");
+    a.param("chts=000000,20");
+    charts.push_back(a.text);
+  }
+  return (int)charts.size();
+}
+
+// The ranked players' own frequent actions (five executions a fight or
+// more), best first, at most four groups of 25.
+int chart_t::raid_dpet(std::vector<std::string>& charts, sim_t* sim)
+{
+  std::vector<stats_t*> records;
+  for (player_t* p : sim->players_by_rank)
+    for (stats_t* s = p->stats_list; s; s = s->next)
+      if (has_execute_time(s) && s->num_executes >= 5)
+        records.push_back(s);
+  if (records.empty())
+    return 0;
+  std::stable_sort(records.begin(), records.end(), compare_dpet);
+  double top = records[0]->dpet;
+
+  for (size_t g = 0; g < max_dpet_groups && g * group_size < records.size(); g++)
+  {
+    size_t start = g * group_size;
+    std::vector<stats_t*> group(records.begin() + start,
+                                records.begin() + std::min(start + group_size, records.size()));
+    address_t a;
+    a.param(piece("chs=500x%d", 15 * (int)group.size() + 30));
+    a.param("cht=bhg");
+    a.param("chbh=10");
+    a.param("chd=t:");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%s%.0f", sep(i, "|"), group[i]->dpet));
+    a.param(piece("chds=0,%.0f", 2.5 * top));
+    a.param("chco=");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%s%s", sep(i, ","), class_color(group[i]->player)));
+    a.param("chm=");
+    for (size_t i = 0; i < group.size(); i++)
+      a.add(piece("%st++%.0f++%s+(%s),%s,%d,0,10", sep(i, "|"), group[i]->dpet,
+                  encoded(group[i]->name).c_str(), encoded(group[i]->player->name()).c_str(),
+                  class_color(group[i]->player), (int)i));
+    a.param("chtt=Raid+Damage+Per+Execute+Time");
+    a.param("chts=000000,20");
+    charts.push_back(a.text);
+  }
+  return (int)charts.size();
+}
+
+// Weighted gear and enchant statistics of the ranked players, stacked; the
+// scale takes every statistic into account, also those not drawn.
+int chart_t::raid_gear(std::vector<std::string>& charts, sim_t* sim)
+{
+  const std::vector<player_t*>& players = sim->players_by_rank;
+  if (players.empty())
+    return (int)charts.size();
+
+  auto value = [](const player_t* p, int stat) {
+    return gear_stats_t::stat_mod(stat) * (p->gear.get_stat(stat) + p->enchant.get_stat(stat));
+  };
+  double top = 0;
+  for (const player_t* p : players)
+  {
+    double sum = 0;
+    for (int stat = STAT_NONE; stat < STAT_ALL; stat++)
+      sum += value(p, stat);
+    top = std::max(top, sum);
+  }
+
+  for (size_t start = 0; start < players.size(); start += group_size)
+  {
+    std::vector<player_t*> group(players.begin() + start,
+                                 players.begin() + std::min(start + group_size, players.size()));
+    address_t a;
+    a.param(piece("chs=450x%d", 20 * (int)group.size() + 30));
+    a.param("cht=bhs");
+    a.param("chbh=15");
+    a.param("chd=t:");
+    for (size_t s = 0; s < std::size(gear_series); s++)
+    {
+      a.add(sep(s, "|"));
+      for (size_t i = 0; i < group.size(); i++)
+        a.add(piece("%s%.0f", sep(i, ","), value(group[i], gear_series[s].stat)));
+    }
+    a.param(piece("chds=0,%.0f", top));
+    a.param("chco=");
+    for (size_t s = 0; s < std::size(gear_series); s++)
+      a.add(piece("%s%s", sep(s, ","), gear_series[s].color));
+    a.param("chxt=y");
+    a.param("chxl=0:");
+    // the service lists axis labels from the bottom up
+    for (size_t i = group.size(); i-- > 0;)
+      a.add(piece("|%s", encoded(group[i]->name()).c_str()));
+    a.param("chxs=0,000000,15");
+    a.param("chdl=");
+    for (size_t s = 0; s < std::size(gear_series); s++)
+      a.add(piece("%s%s", sep(s, "|"), util_t::stat_type_abbrev(gear_series[s].stat)));
+    a.param("chtt=Gear+Overview");
+    a.param("chts=000000,20");
+    charts.push_back(a.text);
+  }
+  return (int)charts.size();
+}
+
+// The players who waited more than 1% of their fight.
+const char* chart_t::raid_downtime(std::string& chart, sim_t* sim)
+{
+  std::vector<player_t*> waiting;
+  std::vector<double> shares;
+  for (player_t* p : sim->players_by_name)
+    if (p->total_seconds > 0 && p->total_waiting / p->total_seconds > 0.01)
+    {
+      waiting.push_back(p);
+      shares.push_back(100 * p->total_waiting / p->total_seconds);
+    }
+  if (waiting.empty())
+    return nullptr;
+
+  address_t a;
+  a.param(piece("chs=500x%d", 30 * (int)waiting.size() + 30));
+  a.param("cht=bhg");
+  a.param("chd=t:");
+  for (size_t i = 0; i < shares.size(); i++)
+    a.add(piece("%s%.0f", sep(i, "|"), shares[i]));
+  a.param(piece("chds=0,%.0f", 2 * *std::max_element(shares.begin(), shares.end())));
+  a.param("chco=");
+  for (size_t i = 0; i < waiting.size(); i++)
+    a.add(piece("%s%s", sep(i, ","), class_color(waiting[i])));
+  a.param("chm=");
+  for (size_t i = 0; i < waiting.size(); i++)
+    a.add(piece("%st++%.0f%%++%s,%s,%d,0,15", sep(i, "|"), shares[i],
+                encoded(waiting[i]->name()).c_str(), class_color(waiting[i]), (int)i));
+  a.param("chtt=Raid+Down-Time");
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The target's up-times that were ever sampled up.
+const char* chart_t::raid_uptimes(std::string& chart, sim_t* sim)
+{
+  std::vector<const uptime_t*> records;
+  for (const uptime_t* u = sim->target->uptime_list; u; u = u->next)
+    if (u->up != 0)
+      records.push_back(u);
+  if (records.empty())
+    return nullptr;
+
+  address_t a;
+  a.param(piece("chs=500x%d", 30 * (int)records.size() + 30));
+  a.param("cht=bhs");
+  a.param("chd=t:");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%.0f", sep(i, ","), uptime_percent(records[i])));
+  a.param("chds=0,200");
+  a.param("chm=");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%st++%.0f%%++%s,000000,0,%d,15", sep(i, "|"), uptime_percent(records[i]),
+                encoded(records[i]->name).c_str(), (int)i));
+  a.param("chtt=Global+Up-Times");
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Player charts
+// ---------------------------------------------------------------------------
+
+// The player's actions and its pets'; an outlier of the player's own above
+// 5 x its dps is left out, a pet's above 10 x (pets hit seldom but hard).
+const char* chart_t::action_dpet(std::string& chart, player_t* p)
+{
+  std::vector<stats_t*> records;
+  for (stats_t* s = p->stats_list; s; s = s->next)
+    if (has_execute_time(s) && s->dpet <= 5 * p->dps)
+      records.push_back(s);
+  for (pet_t* pet = p->pet_list; pet; pet = pet->next_pet)
+    for (stats_t* s = pet->stats_list; s; s = s->next)
+      if (has_execute_time(s) && s->dpet <= 10 * p->dps)
+        records.push_back(s);
+  if (records.empty())
+    return nullptr;
+  std::stable_sort(records.begin(), records.end(), compare_dpet);
+
+  address_t a;
+  a.param(piece("chs=500x%d", 30 * (int)records.size() + 65));
+  a.param("cht=bhg");
+  a.param("chd=t:");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%.0f", sep(i, "|"), records[i]->dpet));
+  a.param(piece("chds=0,%.0f", 2 * records[0]->dpet));
+  a.param("chco=");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%s", sep(i, ","), school_color(records[i]->school)));
+  a.param("chm=");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%st++%.0f++%s,%s,%d,0,15", sep(i, "|"), records[i]->dpet,
+                encoded(records[i]->name).c_str(), school_color(records[i]->school), (int)i));
+  a.param(piece("chtt=%s|Damage+Per+Execute+Time", encoded(p->name()).c_str()));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The player's and its pets' damage by action, as shares of the player's.
+const char* chart_t::action_dmg(std::string& chart, player_t* p)
+{
+  std::vector<stats_t*> records;
+  for (stats_t* s = p->stats_list; s; s = s->next)
+    if (s->total_dmg > 0)
+      records.push_back(s);
+  for (pet_t* pet = p->pet_list; pet; pet = pet->next_pet)
+    for (stats_t* s = pet->stats_list; s; s = s->next)
+      if (s->total_dmg > 0)
+        records.push_back(s);
+  if (records.empty())
+    return nullptr;
+  std::stable_sort(records.begin(), records.end(), compare_dmg);
+
+  address_t a;
+  a.param(piece("chs=500x%d", 10 * (int)records.size() + 200));
+  a.param("cht=p");
+  a.param("chd=t:");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%.0f", sep(i, ","), percent(records[i]->total_dmg, p->total_dmg)));
+  a.param("chds=0,100");
+  a.param("chco=");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%s", sep(i, ","), school_color(records[i]->school)));
+  a.param("chl=");
+  for (size_t i = 0; i < records.size(); i++)
+    a.add(piece("%s%s", sep(i, "|"), encoded(records[i]->name).c_str()));
+  a.param(piece("chtt=%s+Damage+Sources", encoded(p->name()).c_str()));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The player's resource gains by source, as shares of all it gained.
+const char* chart_t::gains(std::string& chart, player_t* p)
+{
+  std::vector<gain_t*> gains;
+  double total = 0;
+  for (gain_t* g = p->gain_list; g; g = g->next)
+    if (g->actual > 0)
+    {
+      gains.push_back(g);
+      total += g->actual;
+    }
+  if (gains.empty())
+    return nullptr;
+  std::stable_sort(gains.begin(), gains.end(), compare_gain);
+
+  address_t a;
+  a.param(piece("chs=550x%d", 10 * (int)gains.size() + 200));
+  a.param("cht=p");
+  a.param("chd=t:");
+  for (size_t i = 0; i < gains.size(); i++)
+    a.add(piece("%s%.0f", sep(i, ","), percent(gains[i]->actual, total)));
+  a.param("chds=0,100");
+  a.param(piece("chco=%s", class_color(p)));
+  a.param("chl=");
+  for (size_t i = 0; i < gains.size(); i++)
+    a.add(piece("%s%s", sep(i, "|"), encoded(gains[i]->name).c_str()));
+  a.param(piece("chtt=%s+Resource+Gains", encoded(p->name()).c_str()));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// Up-times of at least 1% (whole percents) in green, then procs that came
+// at least once a fight in red, scaled to the most frequent proc.
+const char* chart_t::uptimes_and_procs(std::string& chart, player_t* p)
+{
+  std::vector<const uptime_t*> uptimes;
+  for (const uptime_t* u = p->uptime_list; u; u = u->next)
+    if (u->up != 0 && std::floor(uptime_percent(u)) >= 1)
+      uptimes.push_back(u);
+  std::vector<const proc_t*> procs;
+  double m = 0;
+  for (const proc_t* proc = p->proc_list; proc; proc = proc->next)
+    if (std::floor(proc->count) >= 1)
+    {
+      procs.push_back(proc);
+      m = std::max(m, proc->count);
+    }
+  if (uptimes.empty() && procs.empty())
+    return nullptr;
+  const size_t u = uptimes.size();
+
+  address_t a;
+  a.param(piece("chs=500x%d", 30 * (int)(u + procs.size()) + 65));
+  a.param("cht=bhg");
+  a.param("chd=t:");
+  for (size_t i = 0; i < u; i++)
+    a.add(piece("%s%.0f", sep(i, "|"), uptime_percent(uptimes[i])));
+  for (size_t i = 0; i < procs.size(); i++)
+    a.add(piece("%s%.0f", sep(u + i, "|"), percent(procs[i]->count, m)));
+  a.param("chds=0,200");
+  a.param("chco=");
+  for (size_t i = 0; i < u + procs.size(); i++)
+    a.add(piece("%s%s", sep(i, ","), i < u ? "00FF00" : "FF0000"));
+  a.param("chm=");
+  for (size_t i = 0; i < u; i++)
+    a.add(piece("%st++%.0f%%++%s,000000,%d,0,15", sep(i, "|"), uptime_percent(uptimes[i]),
+                encoded(uptimes[i]->name).c_str(), (int)i));
+  for (size_t i = 0; i < procs.size(); i++)
+    a.add(piece("%st++%.0f+(%.2fsec)++%s,000000,%d,0,15", sep(u + i, "|"), procs[i]->count,
+                procs[i]->frequency, encoded(procs[i]->name).c_str(), (int)(u + i)));
+  a.param(piece("chtt=%s|Up-Times+and+Procs+(%.0fsec)", encoded(p->name()).c_str(),
+                p->sim->total_seconds));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The primary resource, one point per second (thinned past 600).
+const char* chart_t::timeline_resource(std::string& chart, player_t* p)
+{
+  const int resource = p->primary_resource();
+  const std::vector<double>& values = p->timeline_resource;
+  if (resource == RESOURCE_NONE || values.empty())
+    return nullptr;
+  const double m = timeline_max(values);
+
+  address_t a;
+  a.param("chs=425x150");
+  a.param("cht=lc");
+  a.param("chd=s:");
+  a.add(simple_encoded(values, timeline_step(values.size()), m));
+  a.param(piece("chds=0,%.0f", 60.0));
+  a.param("chxt=x,y");
+  a.param(piece("chxl=0:|0|sec=%d|1:|0|max=%.0f", (int)values.size(), m));
+  a.param(piece("chtt=%s|Resource+(%s)+Timeline", encoded(p->name()).c_str(),
+                util_t::resource_type_string(resource)));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The smoothed dps, one point per second (thinned past 600), with the mean
+// marked on the axis.  A timeline of zeros marks the mean at 0.
+const char* chart_t::timeline_dps(std::string& chart, player_t* p)
+{
+  const std::vector<double>& values = p->timeline_dps;
+  const double m = timeline_max(values);
+
+  address_t a;
+  a.param("chs=425x130");
+  a.param("cht=lc");
+  a.param("chd=s:");
+  a.add(simple_encoded(values, timeline_step(values.size()), m));
+  a.param(piece("chds=0,%.0f", 60.0));
+  a.param("chxt=x,y");
+  a.param(piece("chxl=0:|0|sec=%d|1:|0|avg=%.0f|max=%.0f", (int)values.size(), p->dps, m));
+  a.param(piece("chxp=1,1,%.0f,100", percent(p->dps, m)));
+  a.param(piece("chtt=%s+DPS+Timeline", encoded(p->name()).c_str()));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// The histogram of per-iteration dps.  Without a spread (one iteration, or
+// every fight alike) the mean is labelled at the minimum's place.
+const char* chart_t::distribution_dps(std::string& chart, player_t* p)
+{
+  const std::vector<int>& counts = p->distribution_dps;
+  int m = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+
+  address_t a;
+  a.param("chs=525x130");
+  a.param("cht=bvs");
+  a.param("chd=t:");
+  for (size_t i = 0; i < counts.size(); i++)
+    a.add(piece("%s%d", sep(i, ","), counts[i]));
+  a.param(piece("chds=0,%d", m));
+  a.param("chbh=5");
+  a.param("chxt=x");
+  a.param(piece("chxl=0:|min=%.0f|avg=%.0f|max=%.0f", p->dps_min, p->dps, p->dps_max));
+  a.param(piece("chxp=0,1,%.0f,100", percent(p->dps - p->dps_min, p->dps_max - p->dps_min)));
+  a.param(piece("chtt=%s+DPS+Distribution", encoded(p->name()).c_str()));
+  a.param("chts=000000,20");
+  chart = a.text;
+  return chart.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Gear weights
+// ---------------------------------------------------------------------------
+
+// The item ranking site's search, weighted by the factors in statistic order.
+const char* chart_t::gear_weights_lootrank(std::string& link, player_t* p)
+{
+  const int type = player_class(p);
+  link = item_ranking_site;
+  link += "wow/wr.asp?";
+  link += "Gem=3&amp;";
+  link += class_code(type).ranking;
+  for (int stat = STAT_NONE; stat < STAT_ALL; stat++)
+  {
+    double factor = p->scale_factors.get_stat(stat);
+    const gear_key_t* key = gear_key(stat, type);
+    if (factor != 0 && key)
+      link += string_printf("&amp;%s=%.2f", key->ranking_key, factor);
+  }
+  link += "&amp;Ver=6&amp;usr=&amp;ser=&amp;grp=www";
+  return link.c_str();
+}
+
+// The item database's search, weighted by the factors in statistic order.
+const char* chart_t::gear_weights_wowhead(std::string& link, player_t* p)
+{
+  const int type = player_class(p);
+  std::string ids, values;
+  for (int stat = STAT_NONE; stat < STAT_ALL; stat++)
+  {
+    double factor = p->scale_factors.get_stat(stat);
+    const gear_key_t* key = gear_key(stat, type);
+    if (factor == 0 || !key)
+      continue;
+    if (!ids.empty())
+    {
+      ids += ":";
+      values += ":";
+    }
+    ids += std::to_string(key->database_id);
+    values += string_printf("%.2f", factor);
+  }
+  link = item_database_site;
+  link += "?items&amp;filter=";
+  link += class_code(type).database;
+  link += "gm=3;gb=1;";
+  link += "wt=" + ids + ";";
+  link += "wtv=" + values + ";";
+  return link.c_str();
+}
+
+// The add-on's scale, the most valuable statistic first (equal factors in
+// statistic order).
+const char* chart_t::gear_weights_pawn(std::string& text, player_t* p)
+{
+  const int type = player_class(p);
+  std::vector<int> stats;
+  for (int stat = STAT_NONE; stat < STAT_ALL; stat++)
+    stats.push_back(stat);
+  // compare_stat_scale_factors: the larger factor first
+  std::stable_sort(stats.begin(), stats.end(), [p](int a, int b) {
+    return p->scale_factors.get_stat(a) > p->scale_factors.get_stat(b);
+  });
+
+  text = string_printf("( Pawn: v1: \"%s\": ", p->name());
+  bool first = true;
+  for (int stat : stats)
+  {
+    double factor = p->scale_factors.get_stat(stat);
+    const gear_key_t* key = gear_key(stat, type);
+    if (factor == 0 || !key)
+      continue;
+    if (!first)
+      text += ",";
+    first = false;
+    text += string_printf(" %s=%.2f", key->addon_key, factor);
+  }
+  text += " )";
+  return text.c_str();
+}

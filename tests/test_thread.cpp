@@ -1,0 +1,380 @@
+// Worker threads: the split of the iterations, the children's streams, the
+// merge of their results, stops on a worker, and the locks made on first use.
+#include "e2e.hpp"
+#include "quillbex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+// A command line that outlives the simulations that parse it, as the
+// program's own does.
+struct command_t
+{
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+
+  explicit command_t(std::vector<std::string> options) : words(std::move(options))
+  {
+    words.insert(words.begin(), "quillbex");
+    for (std::string& w : words)
+      argv.push_back(w.data());
+  }
+  int argc() const { return (int)argv.size(); }
+};
+
+// A first simulation as sim_t::main has it just before its baseline, minus
+// the progress marks.
+std::unique_ptr<sim_t> parsed_sim(command_t& command, const std::string& stdin_text = "")
+{
+  thread_t::init();
+  auto sim = std::make_unique<sim_t>();
+  if (!stdin_text.empty())
+  {
+    sim->stdin_text = stdin_text;
+    sim->stdin_read = true;
+  }
+  EXPECT_TRUE(sim->parse_options(command.argc(), command.argv.data()));
+  sim->runtime_rng.srand((uint32_t)sim->seed);
+  sim->report_progress = 0;
+  return sim;
+}
+
+std::string stdout_of(const std::function<void()>& call)
+{
+  testing::internal::CaptureStdout();
+  call();
+  return testing::internal::GetCapturedStdout();
+}
+
+// The exit status a stopping call ends the run with, or -1 when it returns.
+int stop_status(const std::function<void()>& call)
+{
+  try
+  {
+    call();
+  }
+  catch (const run_stop_t& stop)
+  {
+    return stop.status;
+  }
+  return -1;
+}
+
+// The text report without the two lines that measure processor time.
+std::string without_cpu_lines(const std::string& report)
+{
+  std::istringstream in(report);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The split
+// ---------------------------------------------------------------------------
+
+TEST(thread_partition, splits_whole_shares_and_runs_no_remainder)
+{
+  const struct
+  {
+    int threads, iterations;
+    size_t children;
+    int share;
+  } cases[] = {
+    { 0, 1000, 0, 1000 }, { 1, 1000, 0, 1000 }, { 4, 3, 0, 3 }, { 2, 1, 0, 1 },
+    { 2, 2, 1, 1 },       { 4, 4, 3, 1 },       { 3, 1000, 2, 333 }, { 4, 1000, 3, 250 },
+  };
+  for (const auto& c : cases)
+  {
+    command_t command({ "mage=Ann", "threads=" + std::to_string(c.threads),
+                        "iterations=" + std::to_string(c.iterations) });
+    auto sim = parsed_sim(command);
+    sim->report_progress = 1;
+    sim->partition();
+    SCOPED_TRACE(command.words[2] + " " + command.words[3]);
+    EXPECT_EQ(sim->iterations, c.share);
+    EXPECT_EQ(sim->report_progress, 1);
+    ASSERT_EQ(sim->children.size(), c.children);
+    for (size_t k = 0; k < sim->children.size(); k++)
+    {
+      const sim_t* child = sim->children[k];
+      EXPECT_EQ(child->parent, sim.get());
+      EXPECT_EQ(child->thread_index, (int)k + 1);
+      EXPECT_EQ(child->iterations, c.share);
+      EXPECT_EQ(child->report_progress, 0);
+      // workers start only once their parent has initialised
+      EXPECT_EQ(child->thread_handle, nullptr);
+      EXPECT_NE(child->find_player("Ann"), nullptr);
+    }
+  }
+}
+
+TEST(thread_partition, players_from_standard_input_reach_every_child)
+{
+  command_t command({ "-", "threads=3", "iterations=30" });
+  auto sim = parsed_sim(command, "mage=Bob\n");
+  ASSERT_NE(sim->find_player("Bob"), nullptr);
+  sim->partition();
+  ASSERT_EQ(sim->children.size(), 2u);
+  for (const sim_t* child : sim->children)
+    EXPECT_NE(child->find_player("Bob"), nullptr);
+}
+
+TEST(thread_partition, children_that_read_other_players_leave_the_run_on_one_thread)
+{
+  e2e_t h;
+  const std::string file = h.dir + "/raid.txt";
+  h.write("raid.txt", "mage=Ann\n");
+  command_t command({ file, "threads=4", "iterations=40", "seed=2" });
+  auto sim = parsed_sim(command);
+  // read again by each child: no namesake for Ann to merge from
+  h.write("raid.txt", "mage=Bob\n");
+  sim->execute();
+  EXPECT_TRUE(sim->children.empty());
+  EXPECT_EQ(sim->iterations, 40);
+  EXPECT_EQ(sim->find_player("Ann")->iteration_dps.size(), 40u);
+}
+
+TEST(thread_partition, children_draw_streams_of_their_own_that_repeat_with_the_seed)
+{
+  // the first draw of each simulation's "global" stream, parent first
+  auto first_draws = [](int seed) {
+    command_t command({ "mage=Ann", "threads=4", "iterations=40",
+                        "seed=" + std::to_string(seed) });
+    auto sim = parsed_sim(command);
+    sim->partition();
+    std::vector<double> draws;
+    sim->init();
+    draws.push_back(sim->rng->real());
+    for (sim_t* child : sim->children)
+    {
+      child->init();
+      draws.push_back(child->rng->real());
+    }
+    return draws;
+  };
+  std::vector<double> draws = first_draws(11);
+  ASSERT_EQ(draws.size(), 4u);
+  for (size_t i = 0; i < draws.size(); i++)
+    for (size_t j = i + 1; j < draws.size(); j++)
+      EXPECT_NE(draws[i], draws[j]) << i << " and " << j;
+  EXPECT_EQ(first_draws(11), draws);
+  EXPECT_NE(first_draws(12), draws);
+}
+
+// ---------------------------------------------------------------------------
+// The merge
+// ---------------------------------------------------------------------------
+
+TEST(thread_merge, shares_add_up_to_every_iteration_run)
+{
+  const struct
+  {
+    int threads, iterations, run;
+  } cases[] = { { 4, 100, 100 }, { 3, 10, 9 }, { 1, 10, 10 } };
+  for (const auto& c : cases)
+  {
+    command_t command({ "mage=Ann", "threads=" + std::to_string(c.threads),
+                        "iterations=" + std::to_string(c.iterations), "seed=3" });
+    auto sim = parsed_sim(command);
+    sim->execute();
+    SCOPED_TRACE(command.words[2]);
+    EXPECT_EQ(sim->iterations, c.run);
+    EXPECT_TRUE(sim->children.empty());
+    for (player_t* p = sim->player_list; p; p = p->next)
+      EXPECT_EQ(p->iteration_dps.size(), (size_t)c.run) << p->name();
+  }
+}
+
+TEST(thread_merge, worker_totals_and_records_add_into_the_namesakes)
+{
+  command_t command({ "mage=Ann", "iterations=3", "seed=7" });
+  auto sim = parsed_sim(command);
+  std::unique_ptr<sim_t> worker(new sim_t(sim.get(), 1));
+  worker->iterations = 2;
+  worker->max_time = 450;  // longer fights: a longer resource timeline
+  sim->iterate();
+  worker->iterate();
+
+  player_t* p = sim->find_player("Ann");
+  player_t* w = worker->find_player("Ann");
+  ASSERT_TRUE(p && w);
+  // the fights have no actions yet: the records get values of their own
+  p->iteration_dps = { 1, 2, 3 };
+  w->iteration_dps = { 4, 5 };
+  p->total_waiting = 1.5;
+  w->total_waiting = 2;
+  p->resource_gained[RESOURCE_MANA] = 10;
+  w->resource_gained[RESOURCE_MANA] = 20;
+  w->resource_lost[RESOURCE_RAGE] = 3;
+  p->get_gain("initial_mana")->actual = 100;
+  w->get_gain("initial_mana")->actual = 50;
+  w->get_gain("initial_mana")->overflow = 5;
+  p->get_uptime("moving")->update(true);
+  w->get_uptime("moving")->update(false);
+  w->get_uptime("moving")->update(false);
+  const uint64_t moving_up = p->get_uptime("moving")->up + w->get_uptime("moving")->up;
+  const uint64_t moving_down = p->get_uptime("moving")->down + w->get_uptime("moving")->down;
+  ASSERT_GT(w->timeline_resource.size(), p->timeline_resource.size());
+  p->timeline_resource.front() = 1;
+  w->timeline_resource.front() = 2;
+  w->timeline_resource.back() = 7;
+  w->get_proc("worker_only")->count = 2;
+  stats_t* worker_stats = w->get_stats("worker_only_spell");
+  worker_stats->school = SCHOOL_FIRE;
+  worker_stats->num_executes = 4;
+  worker->max_events_remaining = sim->max_events_remaining + 5;
+
+  const double seconds = sim->total_seconds + worker->total_seconds;
+  const int64_t events = sim->total_events_processed + worker->total_events_processed;
+  const double player_seconds = p->total_seconds + w->total_seconds;
+  const size_t timeline_length = w->timeline_resource.size();
+
+  sim->merge(*worker);
+
+  EXPECT_EQ(sim->iterations, 5);
+  EXPECT_EQ(sim->total_seconds, seconds);
+  EXPECT_EQ(sim->total_events_processed, events);
+  EXPECT_EQ(sim->max_events_remaining, worker->max_events_remaining);
+  EXPECT_EQ(p->total_seconds, player_seconds);
+  EXPECT_EQ(p->total_waiting, 3.5);
+  EXPECT_EQ(p->iteration_dps, (std::vector<double>{ 1, 2, 3, 4, 5 }));
+  EXPECT_EQ(p->resource_gained[RESOURCE_MANA], 30);
+  EXPECT_EQ(p->resource_lost[RESOURCE_RAGE], 3);
+  EXPECT_EQ(p->get_gain("initial_mana")->actual, 150);
+  EXPECT_EQ(p->get_gain("initial_mana")->overflow, 5);
+  EXPECT_EQ(p->get_uptime("moving")->up, moving_up);
+  EXPECT_EQ(p->get_uptime("moving")->down, moving_down);
+  // the longer fights keep their tail
+  ASSERT_EQ(p->timeline_resource.size(), timeline_length);
+  EXPECT_EQ(p->timeline_resource.front(), 3);
+  EXPECT_EQ(p->timeline_resource.back(), 7);
+  // an effect seen only in the worker's fights still counts
+  EXPECT_EQ(p->get_proc("worker_only")->count, 2);
+  EXPECT_EQ(p->get_stats("worker_only_spell")->num_executes, 4);
+  EXPECT_EQ(p->get_stats("worker_only_spell")->school, SCHOOL_FIRE);
+}
+
+TEST(thread_merge, same_seed_and_threads_give_the_same_report)
+{
+  e2e_t h;
+  std::vector<std::string> args = { "mage=Ann", "threads=4", "iterations=200", "seed=5",
+                                    "output=out.txt" };
+  auto a = h.run(args);
+  std::string first = a.file("out.txt");
+  auto b = h.run(args);
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_NE(first.find("TotalEvents"), std::string::npos);
+  EXPECT_EQ(without_cpu_lines(b.file("out.txt")), without_cpu_lines(first));
+
+  // the players' source does not matter: standard input is kept for the workers
+  auto from_stdin = h.run({ "-", "threads=4", "iterations=200", "seed=5", "output=out.txt" },
+                          "mage=Ann\n");
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.out << from_stdin.err;
+  EXPECT_EQ(without_cpu_lines(from_stdin.file("out.txt")), without_cpu_lines(first));
+}
+
+// ---------------------------------------------------------------------------
+// Progress and stops
+// ---------------------------------------------------------------------------
+
+TEST(thread_progress, only_the_parent_marks_its_share)
+{
+  const std::string expected = "\nGenerating baseline... \n"
+                               "10... 9... 8... 7... 6... 5... 4... 3... 2... 1... \n"
+                               "\nGenerating reports...\n";
+  for (const char* threads : { "threads=1", "threads=3", "threads=4" })
+  {
+    e2e_t h;
+    auto r = h.run({ "mage=Ann", threads, "iterations=100", "output=out.txt" });
+    EXPECT_EQ(r.status, 0) << threads;
+    EXPECT_EQ(r.out, expected) << threads;
+  }
+}
+
+TEST(thread_stop, an_error_in_the_shared_options_ends_the_run_once)
+{
+  e2e_t h;
+  auto r = h.run({ "mage=Ann", "party=Nobody", "threads=4", "iterations=100" });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_of(r.out, "quillbex: ERROR! Unable to find player Nobody\n"), 1) << r.out;
+  EXPECT_EQ(r.out.find("Generating reports"), std::string::npos);
+}
+
+TEST(thread_stop, an_error_on_a_worker_ends_the_run_with_its_status_after_the_join)
+{
+  e2e_t h;
+  const std::string file = h.dir + "/raid.txt";
+  h.write("raid.txt", "mage=Ann\n");
+  command_t command({ file, "threads=2", "iterations=4", "seed=2" });
+  auto sim = parsed_sim(command);
+  // the worker reads the file again, after it has changed: only it fails
+  h.write("raid.txt", "mage=Ann\nparty=Nobody\n");
+  int status = 0;
+  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(count_of(out, "quillbex: ERROR! Unable to find player Nobody\n"), 1) << out;
+  EXPECT_TRUE(sim->children.empty());
+  // nothing of the failed worker was merged
+  EXPECT_EQ(sim->iterations, 2);
+}
+
+TEST(thread_stop, an_error_in_the_parents_share_waits_for_the_workers)
+{
+  // with neither a fight length nor a target health no fight ends: the
+  // runaway guard stops the parent and the worker alike
+  command_t command({ "mage=Ann", "max_time=0", "threads=2", "iterations=2", "seed=2" });
+  auto sim = parsed_sim(command);
+  int status = 0;
+  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("quillbex: Iteration 0 passed 10000000 events without ending"),
+            std::string::npos)
+    << out;
+  ASSERT_EQ(sim->children.size(), 1u);
+  EXPECT_EQ(sim->children[0]->thread_handle, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+// ---------------------------------------------------------------------------
+
+TEST(thread_lock, first_use_from_many_threads_makes_one_recursive_lock)
+{
+  thread_t::init();
+  // locks live as long as the process, like the caches they guard
+  static mutex_handle_t handle = nullptr;
+  int64_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; i++)
+      {
+        thread_t::mutex_lock(handle);
+        thread_t::mutex_lock(handle);  // the holder may enter again
+        counter++;
+        thread_t::mutex_unlock(handle);
+        thread_t::mutex_unlock(handle);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(counter, 8 * 2000);
+  ASSERT_NE(handle, nullptr);
+
+  mutex_handle_t made = handle;
+  thread_t::mutex_init(handle);
+  EXPECT_EQ(handle, made);
+  static mutex_handle_t fresh = nullptr;
+  thread_t::mutex_init(fresh);
+  EXPECT_NE(fresh, nullptr);
+}
