@@ -822,23 +822,8 @@ void mage_t::init_actions()
 // anything is built.
 action_t* mage_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  // An action whose construction ends the run (a bad option) is already on
-  // the list when it fails: cut it off again so the list never holds the
-  // freed action.
-  action_t** tail = &action_list;
-  while (*tail)
-    tail = &(*tail)->next;
   bool known = false;
-  action_t* a = nullptr;
-  try
-  {
-    a = build_mage_action(this, action_name, options_str, known);
-  }
-  catch (...)
-  {
-    *tail = nullptr;
-    throw;
-  }
+  action_t* a = build_mage_action(this, action_name, options_str, known);
   if (known)
     return a;
   return player_t::create_action(action_name, options_str);
@@ -1620,6 +1605,16 @@ struct arcane_power_t : public mage_spell_t
     harmful = false;
     trigger_gcd = 0;
     cooldown = 120 * reduced(0.15 * p->talents.arcane_flows);
+  }
+
+  // With no global cooldown, a cooldown that extra Arcane Flows ranks bring
+  // to 0 would recast it without end at one instant: then it waits for its
+  // buff to end.
+  bool ready() override
+  {
+    if (cooldown == 0 && mage()->_buffs.arcane_power)
+      return false;
+    return mage_spell_t::ready();
   }
 
   void execute() override

@@ -766,6 +766,9 @@ struct report_t
   // The text report; without `detail`, the player blocks alone.  Nothing
   // for a simulation without fight time.
   static void print_text(FILE* file, sim_t* sim, bool detail);
+  // The files "html", "wiki" and "xml" name; none without a name, a ranked
+  // player or fight time.  HTML and XML escape every value they write.  A
+  // file that cannot be written to its end fails like one not opened.
   static void print_html(sim_t* sim);
   static void print_wiki(sim_t* sim);
   static void print_xml(sim_t* sim);
@@ -775,10 +778,12 @@ struct report_t
   static FILE* open_report(const std::string& file_name, const char* failure_format);
 };
 
-// Chart addresses and gear-weight texts: text only, nothing is fetched.  A
-// function given a text replaces it and answers it, or answers null and
-// leaves it as it was when there is nothing to draw; one given a vector
-// appends one address per chart and answers the vector's new size.
+// Chart addresses and gear-weight texts: text only, nothing is fetched.
+// Parameters are joined by "&amp;" (ready for markup) and names inside an
+// address are percent-encoded.  A function given a text replaces it and
+// answers it, or answers null and leaves it as it was when there is nothing
+// to draw; one given a vector appends one address per chart and answers the
+// vector's new size.
 struct chart_t
 {
   // Base addresses of the outside services (settings): the chart service's
@@ -2144,7 +2149,7 @@ struct sequence_t : public action_t
   bool ready() override;
   void reset() override;
   // Back to the first sub-action.
-  virtual void restart();
+  void restart() override;
 };
 
 // ---------------------------------------------------------------------------

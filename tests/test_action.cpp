@@ -123,7 +123,6 @@ int count_named(const std::vector<ran_t>& ran, const std::string& name)
   return n;
 }
 
-const char* const action_event = "Action-Execute";
 const char* const tick_event = "Action Tick";
 const char* const travel_event = "Action Travel";
 }  // namespace

@@ -659,7 +659,8 @@ TEST_F(expression_test, unknown_terms_reach_the_class_hook_with_their_parts)
   for (const auto& [text, call] : cases)
   {
     hooked->calls.clear();
-    capture([&] { compile(text); });
+    // clang 14 cannot capture a structured binding, only a copy of it
+    capture([&, text = text] { compile(text); });
     ASSERT_EQ(hooked->calls.size(), 1u) << text;
     EXPECT_EQ(hooked->calls[0], call) << text;
   }

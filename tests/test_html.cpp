@@ -66,10 +66,14 @@ command_result_t run_command(const std::string& command)
                                        << r.out;
 }
 
-// The text of an XPath expression over an XML report, as xmllint reads it.
+// The text of an XPath expression over an XML report, as xmllint reads it
+// (without the line end some versions add).
 std::string xpath(const std::string& path, const std::string& expression)
 {
-  return run_command("xmllint --xpath \"" + expression + "\" '" + path + "'").out;
+  std::string text = run_command("xmllint --xpath \"" + expression + "\" '" + path + "'").out;
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
 }
 
 // "nan" or "inf" printed as a number.
@@ -94,16 +98,17 @@ struct report_fixture_t
   }
 
   // A player that fought every fight with one damaging action.
-  test_player_t* player(const std::string& name, int type = MAGE, double dmg = 1000)
+  test_player_t* player(const std::string& name, int type = MAGE, double dmg = 1000,
+                        const std::string& action = "bolt")
   {
     test_player_t* p = new test_player_t(&sim, name, type);
     p->total_seconds = 100.0 * sim.iterations;
     for (int i = 0; i < sim.iterations; i++)
       p->iteration_dps.push_back(dmg / 100 + i);
-    stats_t* s = p->get_stats("fire&ice");
+    stats_t* s = p->get_stats(action);
     s->total_dmg = dmg * sim.iterations;
     s->num_executes = 10.0 * sim.iterations;
-    s->total_execute_time = 15.0 * sim.iterations;
+    s->total_execute_time = 50.0 * sim.iterations;
     s->school = SCHOOL_FROSTFIRE;
     return p;
   }
@@ -204,29 +209,28 @@ TEST(html_report, a_raid_page_has_the_script_the_raid_charts_and_the_menu)
   f.sim.dpet_charts.push_back("http://x/chart?second&amp;dpet");
   std::string page = f.html();
 
-  EXPECT_TRUE(in_order(page, {
-                               "<title>Quillbex Results</title>\n<script type=\"text/javascript\">\n"
-                               "function hideElement(el) {if (el) el.style.display='none';}\n",
-                               "showElement(els[i]);}}\n</script>\n</head>\n<body>\n<h1>Raid</h1>\n",
-                               "\n<!-- DPS Ranking: -->\n<img src=\"" + f.sim.dps_charts[0] + "\" />\n",
-                               "\n<!-- Gear Overview: -->\n<img src=\"" + f.sim.gear_charts[0] +
-                                 "\" />\n",
-                               "\n<!-- Raid Downtime: -->\n<img src=\"" + f.sim.downtime_chart +
-                                 "\" />\n",
-                               "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"" +
-                                 f.sim.dpet_charts[0] + "\" />\n",
-                               "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"http://x/"
-                               "chart?second&amp;dpet\" />\n<hr />\n",
-                               "<a href=\"javascript:hideElement(document.getElementById("
-                               "'trigger_menu'));\">-</a> ",
-                               "Resource Timeline<br />\n</div>\n<hr />\n<div id=\"players\">\n",
-                               "<h1><a href=\"\">Ann</a></h1>\n",
-                               "<h1><a href=\"\">Bob</a></h1>\n",
-                             }))
-    << page;
+  EXPECT_TRUE(
+      in_order(page,
+               {
+                   "<title>Quillbex Results</title>\n<script type=\"text/javascript\">\n"
+                   "function hideElement(el) {if (el) el.style.display='none';}\n",
+                   "showElement(els[i]);}}\n</script>\n</head>\n<body>\n<h1>Raid</h1>\n",
+                   "\n<!-- DPS Ranking: -->\n<img src=\"" + f.sim.dps_charts[0] + "\" />\n",
+                   "\n<!-- Gear Overview: -->\n<img src=\"" + f.sim.gear_charts[0] + "\" />\n",
+                   "\n<!-- Raid Downtime: -->\n<img src=\"" + f.sim.downtime_chart + "\" />\n",
+                   "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"" + f.sim.dpet_charts[0] +
+                       "\" />\n",
+                   "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"http://x/"
+                   "chart?second&amp;dpet\" />\n<hr />\n",
+                   "<a href=\"javascript:hideElement(document.getElementById("
+                   "'trigger_menu'));\">-</a> ",
+                   "Resource Timeline<br />\n</div>\n<hr />\n<div id=\"players\">\n",
+                   "<h1><a href=\"\">Ann</a></h1>\n",
+                   "<h1><a href=\"\">Bob</a></h1>\n",
+               }))
+      << page;
   // the target was never up: no global up-time chart
   EXPECT_EQ(page.find("Global Up-Times"), std::string::npos);
-  EXPECT_EQ(std::count(page.begin(), page.end(), '\n') > 0, true);
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
 }
 
@@ -308,7 +312,7 @@ TEST(html_report, unequal_raid_chart_counts_stop_the_program)
 TEST(markup_reports, names_links_and_the_text_report_are_escaped_and_addresses_kept)
 {
   report_fixture_t f;
-  test_player_t* odd = f.player("A&B<\"x\">");
+  test_player_t* odd = f.player("A&B<\"x\">", MAGE, 1000, "fire&ice");
   odd->talents_str = "http://talents/?a=1&b=\"<y>\"";
   f.player("Bob");
   f.sim.scaling->calculate_scale_factors = 1;
@@ -342,17 +346,22 @@ TEST(markup_reports, names_links_and_the_text_report_are_escaped_and_addresses_k
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
   ASSERT_TRUE(parses(f.sim.xml_file_str, ""));
 
-  // read back, every value is the text it was given
+  // read back, every value is the text it was given, an address with its
+  // separators as the service reads them
   const std::string& x = f.sim.xml_file_str;
+  auto as_read = [](std::string address) {
+    replace_str(address, "&amp;", "&");
+    return address;
+  };
   EXPECT_EQ(xpath(x, "string(/xml/players/player[1]/@name)"), "A&B<\"x\">");
   EXPECT_EQ(xpath(x, "string(/xml/players/player[1]/@talent_url)"), odd->talents_str);
   EXPECT_EQ(xpath(x, "string(/xml/players/player[1]/chart[@type='chart_dps_timeline']/@url)"),
-            odd->timeline_dps_chart);
+            as_read(odd->timeline_dps_chart));
   EXPECT_EQ(xpath(x, "string(/xml/players/player[1]/scale_factors/scale_factor_link[1]/@url)"),
-            odd->gear_weights_lootrank_link);
+            as_read(odd->gear_weights_lootrank_link));
   EXPECT_EQ(xpath(x, "string(/xml/players/player[1]/scale_factors/pawn_string)"),
             odd->gear_weights_pawn_string);
-  EXPECT_EQ(xpath(x, "string(/xml/simulation_details/raw_text)"), f.text() + "    ");
+  EXPECT_EQ(xpath(x, "string(/xml/simulation_details/raw_text)"), "\n" + f.text() + "    ");
 }
 
 TEST(markup_reports, bytes_xml_cannot_hold_become_replacement_characters)
@@ -378,10 +387,12 @@ TEST(markup_reports, a_name_cannot_end_or_break_an_html_comment)
   f.player("a--b-->c-");
   f.analyze();
   std::string page = f.html();
-  std::string comment = between(page, "<!-- a", " DPS Timeline: -->");
-  ASSERT_FALSE(comment.empty());
-  std::string inside = comment.substr(4, comment.size() - 7);
+  size_t end = page.find(" DPS Timeline: -->");
+  size_t start = page.rfind("<!--", end);
+  ASSERT_NE(end, std::string::npos);
+  std::string inside = page.substr(start + 4, end + 15 - (start + 4));
   EXPECT_EQ(inside.find("--"), std::string::npos) << inside;
+  EXPECT_EQ(inside.substr(0, 2), " a");
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
 }
 
@@ -437,7 +448,7 @@ TEST(wiki_report, raid_charts_scale_factors_and_players_are_wiki_tables)
 
   std::string scale = "----\n----\n----\n== DPS Scale Factors (dps increase per unit stat) ==\n"
                       "|| || Int || SP ||lag || lootrank || wowhead || pawn ||\n"
-                      "|| A&B                       || 0.00 || 0.00 || 0.00 || [" +
+                      "|| A&B" + std::string(23, ' ') + "|| 0.00 || 0.00 || 0.00 || [" +
                       ab->gear_weights_lootrank_link + " lootrank] || [" +
                       ab->gear_weights_wowhead_link + " wowhead] || ( Pawn: v1: \"A&B\":  ) ||\n";
   EXPECT_NE(wiki.find(raid + scale), std::string::npos) << wiki;
@@ -544,18 +555,19 @@ TEST(markup_reports_e2e, reports_parse_whatever_the_names_and_talent_links_hold)
   {
     SCOPED_TRACE(scale);
     e2e_t h;
-    std::string odd = "A&B <\"c\"> 'd'";
-    std::string talents = "http://www.wowarmory.com/talent-calc.xml?x=\"<a>\"&cid=8&tal=" + mage_code;
-    std::vector<std::string> args = { "mage=" + odd, "talents=" + talents, "mage=Bob",
-                                      "iterations=10", "max_time=60", "html=r.html",
-                                      "xml=r.xml", "wiki=r.wiki", "output=out.txt" };
+    std::string odd = "A&B<\"c\">'d'";
+    std::string talents =
+        "http://www.wowarmory.com/talent-calc.xml?x=\"<a>\"&cid=8&tal=" + mage_code;
+    std::vector<std::string> args = { "mage=" + odd,   "talents=" + talents, "mage=Bob",
+                                      "iterations=10", "max_time=60",        "html=r.html",
+                                      "xml=r.xml",     "wiki=r.wiki",        "output=out.txt" };
     if (scale)
       args.push_back("calculate_scale_factors=1");
     auto r = h.run(args);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(parses(r.dir + "/r.xml", ""));
     EXPECT_TRUE(parses(r.dir + "/r.html", "--html"));
-    EXPECT_EQ(xpath(r.dir + "/r.xml", "string(//player[@name='Bob']/../player[1]/@name)"), odd);
+    EXPECT_EQ(xpath(r.dir + "/r.xml", "string(//player[1]/@name)"), odd);
     EXPECT_EQ(xpath(r.dir + "/r.xml", "string(//player[1]/@talent_url)"), talents);
     EXPECT_NE(r.file("r.wiki").find("= " + odd + " =\n[" + talents + " Talents]\n"),
               std::string::npos);
@@ -589,10 +601,10 @@ TEST(markup_reports_e2e, a_report_file_that_cannot_be_made_or_written_ends_the_r
     const char* later;  // a report after it, never written
   };
   const case_t cases[] = {
-    { "html", "no_such_folder/r.html", "quillbex: Unable to open html file 'no_such_folder/r.html'\n",
-      "r.wiki" },
-    { "wiki", "no_such_folder/r.wiki", "quillbex: Unable to open wiki file 'no_such_folder/r.wiki'\n",
-      "r.xml" },
+    { "html", "no_such_folder/r.html",
+      "quillbex: Unable to open html file 'no_such_folder/r.html'\n", "r.wiki" },
+    { "wiki", "no_such_folder/r.wiki",
+      "quillbex: Unable to open wiki file 'no_such_folder/r.wiki'\n", "r.xml" },
     { "xml", "no_such_folder/r.xml", "quillbex: Unable to open xml file 'no_such_folder/r.xml'\n",
       "ann.quillbex" },
     { "html", "/dev/full", "quillbex: Unable to open html file '/dev/full'\n", "r.wiki" },

@@ -837,6 +837,20 @@ TEST(mage_arcane, clearcasting_frees_the_next_spell_and_books_the_saving)
   EXPECT_EQ(blast->cost(), 0) << "the landed blast gave a fresh Clearcasting";
 }
 
+// Arcane Flows ranks beyond the talent's bring the cooldown to 0; without a
+// global cooldown it would be recast at one instant without end.
+TEST(mage_arcane, arcane_power_without_a_cooldown_waits_for_its_buff_to_end)
+{
+  mage_fixture_t f({ "arcane_power=1", "arcane_flows=7" });
+  action_t* power = f.build("arcane_power");
+  EXPECT_EQ(power->cooldown, 0);
+  EXPECT_TRUE(power->ready());
+  power->execute();
+  EXPECT_FALSE(power->ready());
+  f.run_until(15.01);
+  EXPECT_TRUE(power->ready());
+}
+
 TEST(mage_arcane, arcane_power_lasts_fifteen_or_eighteen_seconds)
 {
   for (bool glyph : { false, true })

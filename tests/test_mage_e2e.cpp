@@ -48,8 +48,8 @@ TEST(mage_e2e, lone_fire_ball_deals_the_rank_midpoint_less_the_level_floor)
   for (const row_t& r : rows)
   {
     e2e_t h;
-    auto run = h.run(lone_mage({ "actions=fire_ball", r.target_level, "log=1", "max_time=60",
-                                 "iterations=1", "output=out.txt" }));
+    auto run = h.run(lone_mage({ "actions=fire_ball", r.target_level, "log=1", "max_time=100",
+                                 "seed=42", "output=out.txt" }));
     ASSERT_EQ(run.status, 0) << run.out;
     std::vector<std::string> hits = lines_with(run.file("out.txt"), "M fire_ball hits");
     ASSERT_GE(hits.size(), 5u) << run.file("out.txt");
@@ -69,7 +69,7 @@ TEST(mage_e2e, two_armors_in_one_list_are_put_on_once_each)
 {
   e2e_t h;
   auto r = h.run({ "mage=M", "actions=mage_armor/molten_armor/fire_ball", "log=1",
-                   "max_time=20", "output=out.txt" });
+                   "max_time=60", "seed=42", "output=out.txt" });
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   EXPECT_EQ(count_of(trace, "M performs mage_armor"), 1) << trace;
@@ -80,6 +80,18 @@ TEST(mage_e2e, two_armors_in_one_list_are_put_on_once_each)
   auto many = h.run({ "mage=M", "actions=mage_armor/molten_armor/fire_ball", "max_time=300",
                       "iterations=50" });
   ASSERT_EQ(many.status, 0) << many.out;
+}
+
+TEST(mage_e2e, arcane_power_without_a_cooldown_runs_in_normal_time)
+{
+  e2e_t h;
+  auto r = h.run({ "mage=M", "arcane_power=1", "arcane_flows=7", "actions=arcane_power/fire_ball",
+                   "log=1", "max_time=100", "seed=42", "output=out.txt" });
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> casts = lines_with(r.file("out.txt"), "M performs arcane_power");
+  ASSERT_GE(casts.size(), 3u);
+  for (size_t i = 1; i < casts.size(); i++)
+    EXPECT_GE(std::stod(casts[i]) - std::stod(casts[i - 1]), 15.0) << casts[i];
 }
 
 TEST(mage_e2e, user_errors_of_mage_actions_end_the_run)
@@ -192,8 +204,9 @@ TEST(mage_e2e, default_list_runs_whole_fights_for_each_tree)
 TEST(mage_e2e, mirror_images_cast_thirty_six_spells_per_summon)
 {
   e2e_t h;
+  // one summon: its cooldown (180 s) outlasts the fight
   auto r = h.run(lone_mage({ "actions=mirror_image/fire_ball", "log=1", "max_time=60",
-                             "iterations=1", "output=out.txt" }));
+                             "seed=42", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   EXPECT_EQ(count_of(trace, "M_mirror_image performs mirror_blast"), 12) << trace;
