@@ -13,18 +13,6 @@
 
 namespace
 {
-// Marks the moment the clock reaches when it runs.
-struct stop_event_t : public event_t
-{
-  bool* reached;
-  stop_event_t(sim_t* sim, double delay, bool* reached)
-    : event_t(sim, nullptr, "stop"), reached(reached)
-  {
-    sim->add_event(this, delay);
-  }
-  void execute() override { *reached = true; }
-};
-
 // One simulation with a real global stream and one player.  The wheel runs
 // like the fight loop's, up to a moment.
 struct world_t
@@ -41,29 +29,7 @@ struct world_t
 
   // Runs every event due before `time` (a stop posted last runs before
   // events due at the very same moment), then sets the clock to it.
-  void run_until(double time)
-  {
-    if (time <= sim.current_time)
-      return;
-    bool reached = false;
-    new (&sim) stop_event_t(&sim, time - sim.current_time, &reached);
-    while (!reached)
-    {
-      event_t* e = sim.next_event();
-      ASSERT_NE(e, nullptr);
-      sim.current_time = e->time;
-      if (e->canceled)
-        delete e;
-      else if (e->reschedule_time > e->time)
-        sim.reschedule_event(e);
-      else
-      {
-        e->execute();
-        delete e;
-      }
-    }
-    sim.current_time = time;
-  }
+  void run_until(double time) { ::run_until(sim, time); }
 
   // A new fight: the wheel emptied, the clock at 0, every buff reset.
   void next_fight()

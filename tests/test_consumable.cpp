@@ -13,18 +13,6 @@
 
 namespace
 {
-// Marks the moment the clock reaches when it runs.
-struct stop_event_t : public event_t
-{
-  bool* reached;
-  stop_event_t(sim_t* sim, double delay, bool* reached)
-    : event_t(sim, nullptr, "stop"), reached(reached)
-  {
-    sim->add_event(this, delay);
-  }
-  void execute() override { *reached = true; }
-};
-
 // One level-80 player with 10000 health and mana, half the mana spent, in a
 // simulation whose wheel runs like the fight loop's.
 struct world_t
@@ -69,27 +57,7 @@ struct world_t
       a->reset();
   }
 
-  void run_until(double time)
-  {
-    if (time <= sim.current_time)
-      return;
-    bool reached = false;
-    new (&sim) stop_event_t(&sim, time - sim.current_time, &reached);
-    while (!reached)
-    {
-      event_t* e = sim.next_event();
-      ASSERT_NE(e, nullptr);
-      sim.current_time = e->time;
-      if (e->canceled)
-        delete e;
-      else
-      {
-        e->execute();
-        delete e;
-      }
-    }
-    sim.current_time = time;
-  }
+  void run_until(double time) { ::run_until(sim, time); }
 };
 
 // ---------------------------------------------------------------------------

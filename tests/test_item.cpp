@@ -565,18 +565,6 @@ TEST(item_profile_e2e, a_self_triggering_discharge_proc_runs_a_fight_in_normal_t
 // Item procs
 // ---------------------------------------------------------------------------
 
-// Marks the moment the clock reaches when it runs.
-struct stop_event_t : public event_t
-{
-  bool* reached;
-  stop_event_t(sim_t* sim, double delay, bool* reached)
-    : event_t(sim, nullptr, "stop"), reached(reached)
-  {
-    sim->add_event(this, delay);
-  }
-  void execute() override { *reached = true; }
-};
-
 // A simulation with a real global stream, its target ready, and players
 // whose items are set from option texts; the wheel runs like the fight
 // loop's.
@@ -628,29 +616,7 @@ struct proc_world_t
     return r;
   }
 
-  void run_until(double time)
-  {
-    if (time <= sim.current_time)
-      return;
-    bool reached = false;
-    new (&sim) stop_event_t(&sim, time - sim.current_time, &reached);
-    while (!reached)
-    {
-      event_t* e = sim.next_event();
-      ASSERT_NE(e, nullptr);
-      sim.current_time = e->time;
-      if (e->canceled)
-        delete e;
-      else if (e->reschedule_time > e->time)
-        sim.reschedule_event(e);
-      else
-      {
-        e->execute();
-        delete e;
-      }
-    }
-    sim.current_time = time;
-  }
+  void run_until(double time) { ::run_until(sim, time); }
 
   double spell_power() const { return player->spell_power[SCHOOL_MAX]; }
 

@@ -72,7 +72,7 @@ struct probe_event_t : public raid_event_t
 
 // Runs the wheel the way the fight loop does, up to the time limit; ready
 // events are dropped unexecuted, as no test player has actions.
-void run_until(sim_t& sim, double limit)
+void run_wheel_until(sim_t& sim, double limit)
 {
   while (event_t* e = sim.next_event())
   {
@@ -312,7 +312,7 @@ TEST_F(raid_event_test, negative_duration_alone_is_accepted_and_finishes_at_once
   e.parse_options(nullptr, "cooldown=10,duration=-4");
   e.reset();
   e.schedule();
-  run_until(sim, 30);
+  run_wheel_until(sim, 30);
   EXPECT_EQ(e.started, (std::vector<double> { 5, 15, 25 }));
   EXPECT_EQ(e.finished, e.started);
 }
@@ -342,7 +342,7 @@ schedule_t schedule_of(const std::string& options, double limit, int average_gau
   e.parse_options(nullptr, options);
   e.reset();
   e.schedule();
-  run_until(sim, limit);
+  run_wheel_until(sim, limit);
   return { e.started, e.finished, sim.rng->gauss_count };
 }
 
@@ -742,7 +742,7 @@ TEST_F(raid_event_test, nothing_is_traced_while_log_and_debug_are_off)
     e->reset();
     e->schedule();
   }
-  run_until(sim, 30);
+  run_wheel_until(sim, 30);
   EXPECT_EQ(trace(), "");
   EXPECT_EQ(sim.raid_event_list[0]->starts, 8);
 }

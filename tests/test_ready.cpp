@@ -78,16 +78,6 @@ struct caster_t : public player_t
 };
 
 // Ends a run of the fight loop where it is posted.
-struct stop_event_t : public event_t
-{
-  bool* reached;
-  stop_event_t(sim_t* sim, double delay, bool* reached) : event_t(sim, nullptr, "Stop"), reached(reached)
-  {
-    sim->add_event(this, delay);
-  }
-  void execute() override { *reached = true; }
-};
-
 struct stop_t
 {
   std::string out;
