@@ -192,6 +192,9 @@ std::string simple_encoded(const std::vector<double>& values, size_t step, doubl
     // the margin keeps rounding from dropping a value that sits on a step
     // (v x 60 / m comes out as 59.99... for one maximum in ten)
     double code = m > 0 ? std::trunc(values[i] * 60 / m + 1e-9) : 0;
+    // an endless value or maximum (a sum that overflowed) draws as 0
+    if (!std::isfinite(code))
+      code = 0;
     text += simple_alphabet[(int)std::clamp(code, 0.0, 61.0)];
   }
   return text;

@@ -34,10 +34,18 @@ event_t*& free_link(void* object)
   return *(event_t**)object;
 }
 
+// Whole slots since time 0.  A time too far out to count in slots (or one
+// that is no number) takes the last index; time order within its chain
+// still holds there.
 int64_t slot_index(double time, double granularity)
 {
-  return (int64_t)(time * granularity);
+  double slots = time * granularity;
+  return slots >= 0 && slots < 9.0e18 ? (int64_t)slots : INT64_MAX;
 }
+
+// A larger table only costs memory and the time of every flush; events
+// further out wait on the overflow list.
+constexpr int64_t max_wheel_size = (int64_t)1 << 20;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,13 +128,13 @@ void sim_t::size_wheel()
 {
   if (wheel_seconds < 1)
     wheel_seconds = 600;
-  if (wheel_granularity <= 0)
+  if (!(wheel_granularity > 0))
     wheel_granularity = 10;
   flush_events();
   timing_granularity = wheel_granularity;
   double wanted = (double)wheel_seconds * wheel_granularity;
   int64_t size = 2;
-  while (size < (int64_t)wanted && size < ((int64_t)1 << 30))
+  while ((double)size < wanted && size < max_wheel_size)
     size <<= 1;
   wheel_size = (int)size;
   wheel_mask = wheel_size - 1;
@@ -172,14 +180,17 @@ namespace
 void migrate_overflow(sim_t* sim)
 {
   double base = sim->current_time;
-  if (sim->wheel_events == 0)
+  // Nothing nearer is pending: the clock jumps to the first overflow event,
+  // which moves whatever its time, so the wheel is never left empty.
+  bool jump = sim->wheel_events == 0;
+  if (jump)
   {
-    // Nothing nearer is pending: the clock jumps to the first overflow event.
     base = sim->overflow_list->time;
     sim->timing_slice = (int)(slot_index(base, sim->timing_granularity) & sim->wheel_mask);
   }
-  while (sim->overflow_list && sim->overflow_list->time - base < sim->wheel_reach)
+  while (sim->overflow_list && (jump || sim->overflow_list->time - base < sim->wheel_reach))
   {
+    jump = false;
     event_t* e = sim->overflow_list;
     sim->overflow_list = e->next;
     event_t** link =
@@ -222,13 +233,19 @@ void sim_t::reschedule_event(event_t* e)
 }
 
 // Flags every pending event of the player; they stay in place and the loop
-// drops them when their time comes.
+// drops them when their time comes.  The slots are walked from the current
+// one only until every event in them has been seen: a fight keeps a few
+// dozen events in a table of thousands of slots.
 void sim_t::cancel_events(player_t* p)
 {
-  for (event_t* head : timing_wheel)
-    for (event_t* e = head; e; e = e->next)
+  int64_t unseen = wheel_events;
+  for (int k = 0; unseen > 0 && k < wheel_size; k++)
+    for (event_t* e = timing_wheel[(timing_slice + k) & wheel_mask]; e; e = e->next)
+    {
+      unseen--;
       if (e->player == p)
         e->canceled = 1;
+    }
   for (event_t* e = overflow_list; e; e = e->next)
     if (e->player == p)
       e->canceled = 1;
@@ -240,15 +257,18 @@ void sim_t::flush_events()
   if (debug)
     log_t::output(this, "Flush Events");
   auto drop_chain = [](event_t*& head) {
-    while (head)
+    int64_t dropped = 0;
+    for (; head; dropped++)
     {
       event_t* e = head;
       head = e->next;
       delete e;
     }
+    return dropped;
   };
-  for (event_t*& head : timing_wheel)
-    drop_chain(head);
+  // as in cancel_events, only until every event in the slots has gone
+  for (int k = 0; wheel_events > 0 && k < wheel_size; k++)
+    wheel_events -= drop_chain(timing_wheel[(timing_slice + k) & wheel_mask]);
   drop_chain(overflow_list);
   events_remaining = 0;
   wheel_events = 0;

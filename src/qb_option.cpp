@@ -3,6 +3,7 @@
 // simulation's own table and the handlers behind its special keys.
 #include "quillbex.hpp"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -154,8 +155,14 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
     *static_cast<int*>(address) = parse_int(value);
     return true;
   case OPTION_REAL:
-    *static_cast<double*>(address) = parse_real(value);
+  {
+    // no amount of the game is endless or undefined ("inf", "nan", 1e999)
+    double real = parse_real(value);
+    if (!std::isfinite(real))
+      quit_run("quillbex: Option '%s' needs a finite number, not '%s'.\n", name, value.c_str());
+    *static_cast<double*>(address) = real;
     return true;
+  }
   case OPTION_LIST:
     static_cast<std::vector<std::string>*>(address)->push_back(value);
     return true;

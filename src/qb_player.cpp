@@ -5,6 +5,7 @@
 // actions.
 #include "quillbex.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -675,18 +676,22 @@ void player_t::init_resources(bool force)
 
   if (timeline_resource.empty())
   {
-    // twice the fight, or twice 600 s when the fight lasts until the target dies
-    int seconds = sim->max_time > 0 ? (int)sim->max_time : 600;
+    // twice the fight, or twice 600 s when the fight lasts until the target
+    // dies; past a day it grows as the fight goes, as every longer fight does
+    double limit = sim->max_time;
+    int seconds = !(limit > 0) ? 600 : limit >= 86400 ? 86400 : (int)limit;
     timeline_resource.assign(seconds > 0 ? 2 * (size_t)seconds : 1, 0.0);
   }
 }
 
-// Clears the run's resource totals and makes one dps entry per iteration.
+// Clears the run's resource totals and makes one dps entry per iteration,
+// up to a million at once: a run of more grows them as its fights end,
+// rather than asking for all the memory before the first one.
 void player_t::init_stats()
 {
   for (int i = 0; i < RESOURCE_MAX; i++)
     resource_gained[i] = resource_lost[i] = 0;
-  iteration_dps.assign(sim->iterations > 0 ? sim->iterations : 0, 0.0);
+  iteration_dps.assign(std::clamp(sim->iterations, 0, 1000000), 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -821,12 +826,14 @@ void player_t::combat_end()
   if (sim->debug)
     log_t::output(sim, "Combat ends for player %s", name());
 
+  assert(sim->current_iteration >= 0);
+  if ((size_t)sim->current_iteration >= iteration_dps.size())
+    iteration_dps.resize((size_t)sim->current_iteration + 1, 0.0);
   if (last_action_time > 0)
   {
     total_seconds += last_action_time;
     for (pet_t* pet = pet_list; pet; pet = pet->next_pet)
       iteration_dmg += pet->iteration_dmg;
-    assert(sim->current_iteration >= 0 && (size_t)sim->current_iteration < iteration_dps.size());
     iteration_dps[sim->current_iteration] = iteration_dmg / last_action_time;
   }
 }
@@ -834,6 +841,20 @@ void player_t::combat_end()
 // ---------------------------------------------------------------------------
 // Resources and regeneration
 // ---------------------------------------------------------------------------
+
+namespace
+{
+// The trace of a gain, out of the way of the untraced path.
+[[gnu::noinline, gnu::cold]] void log_resource_gain(player_t* p, int resource, double amount,
+                                                     double actual, gain_t* source)
+{
+  log_t::output(p->sim, "%s gains %.0f (%.0f) %s from %s (%.0f)", p->name(), actual, amount,
+                util_t::resource_type_string(resource), source ? source->name.c_str() : "unknown",
+                p->resource_current[resource]);
+  if (amount != 0 && source)
+    log_t::resource_gain_event(p, resource, amount, actual, source);
+}
+}  // namespace
 
 // Adds up to the room left under the maximum and books the offer; answers
 // what was added.  A gain into a resource already past its maximum adds
@@ -860,13 +881,7 @@ double player_t::resource_gain(int resource, double amount, gain_t* source, acti
     trigger_callbacks(resource_gain_callbacks[resource], action);
 
   if (sim->log)
-  {
-    log_t::output(sim, "%s gains %.0f (%.0f) %s from %s (%.0f)", name(), actual, amount,
-                  util_t::resource_type_string(resource),
-                  source ? source->name.c_str() : "unknown", resource_current[resource]);
-    if (amount != 0 && source)
-      log_t::resource_gain_event(this, resource, amount, actual, source);
-  }
+    log_resource_gain(this, resource, amount, actual, source);
   return actual;
 }
 

@@ -21,40 +21,52 @@ constexpr int SFMT_SR2 = 1;   // bytes, across the 128-bit word
 constexpr uint32_t SFMT_MSK[4] = { 0xf7fefffdu, 0x7fefcfffu, 0xaff3ef3fu, 0xb5ffff7fu };
 constexpr uint32_t SFMT_PARITY[4] = { 0x00000001u, 0x00000000u, 0x00000000u, 0x20000000u };
 
-// Word 0 is the lowest 32 bits of a 128-bit word.
-void shift_left_128(uint32_t out[4], const uint32_t in[4], int bytes)
+// A 128-bit word as two 64-bit halves: 32-bit word 0 is the lowest quarter
+// of `low`.  Whole halves let each step of the recursion work on two 32-bit
+// words at once.
+struct w128_t
 {
-  uint64_t high = ((uint64_t)in[3] << 32) | in[2];
-  uint64_t low = ((uint64_t)in[1] << 32) | in[0];
-  uint64_t out_high = (high << (bytes * 8)) | (low >> (64 - bytes * 8));
-  uint64_t out_low = low << (bytes * 8);
-  out[0] = (uint32_t)out_low;
-  out[1] = (uint32_t)(out_low >> 32);
-  out[2] = (uint32_t)out_high;
-  out[3] = (uint32_t)(out_high >> 32);
+  uint64_t low, high;
+};
+
+w128_t load_128(const uint32_t* s)
+{
+  return { s[0] | (uint64_t)s[1] << 32, s[2] | (uint64_t)s[3] << 32 };
 }
 
-void shift_right_128(uint32_t out[4], const uint32_t in[4], int bytes)
+void store_128(uint32_t* s, w128_t w)
 {
-  uint64_t high = ((uint64_t)in[3] << 32) | in[2];
-  uint64_t low = ((uint64_t)in[1] << 32) | in[0];
-  uint64_t out_high = high >> (bytes * 8);
-  uint64_t out_low = (low >> (bytes * 8)) | (high << (64 - bytes * 8));
-  out[0] = (uint32_t)out_low;
-  out[1] = (uint32_t)(out_low >> 32);
-  out[2] = (uint32_t)out_high;
-  out[3] = (uint32_t)(out_high >> 32);
+  s[0] = (uint32_t)w.low;
+  s[1] = (uint32_t)(w.low >> 32);
+  s[2] = (uint32_t)w.high;
+  s[3] = (uint32_t)(w.high >> 32);
 }
 
-// r = a ^ (a << SL2) ^ ((b >> SR1) & MSK) ^ (c >> SR2) ^ (d << SL1); r may be a.
-void sfmt_recursion(uint32_t r[4], const uint32_t a[4], const uint32_t b[4], const uint32_t c[4],
-                    const uint32_t d[4])
+constexpr uint64_t pair(uint32_t low, uint32_t high)
 {
-  uint32_t x[4], y[4];
-  shift_left_128(x, a, SFMT_SL2);
-  shift_right_128(y, c, SFMT_SR2);
-  for (int k = 0; k < 4; k++)
-    r[k] = a[k] ^ x[k] ^ ((b[k] >> SFMT_SR1) & SFMT_MSK[k]) ^ y[k] ^ (d[k] << SFMT_SL1);
+  return (uint64_t)high << 32 | low;
+}
+
+// The per-32-bit-word shifts done on 64-bit halves carry bits across the
+// middle of each half; these masks clear them (and apply MSK on the way).
+constexpr uint64_t SR1_KEEP = pair(0xffffffffu >> SFMT_SR1, 0xffffffffu >> SFMT_SR1);
+constexpr uint64_t SL1_KEEP = pair(0xffffffffu << SFMT_SL1, 0xffffffffu << SFMT_SL1);
+constexpr uint64_t MSK_LOW = pair(SFMT_MSK[0], SFMT_MSK[1]) & SR1_KEEP;
+constexpr uint64_t MSK_HIGH = pair(SFMT_MSK[2], SFMT_MSK[3]) & SR1_KEEP;
+
+// a ^ (a << SL2 bytes) ^ ((b >> SR1) & MSK) ^ (c >> SR2 bytes) ^ (d << SL1),
+// the byte shifts across the 128-bit word, the bit shifts per 32-bit word.
+w128_t sfmt_recursion(w128_t a, w128_t b, w128_t c, w128_t d)
+{
+  constexpr int left = SFMT_SL2 * 8, right = SFMT_SR2 * 8;
+  uint64_t x_high = (a.high << left) | (a.low >> (64 - left));
+  uint64_t x_low = a.low << left;
+  uint64_t y_high = c.high >> right;
+  uint64_t y_low = (c.low >> right) | (c.high << (64 - right));
+  return { a.low ^ x_low ^ ((b.low >> SFMT_SR1) & MSK_LOW) ^ y_low ^
+             ((d.low << SFMT_SL1) & SL1_KEEP),
+           a.high ^ x_high ^ ((b.high >> SFMT_SR1) & MSK_HIGH) ^ y_high ^
+             ((d.high << SFMT_SL1) & SL1_KEEP) };
 }
 
 // A ratio for the report; an empty divisor means nothing was asked, which
@@ -317,15 +329,17 @@ void rng_sfmt_t::seed(uint32_t seed)
 // produced 128-bit words.
 void rng_sfmt_t::regenerate()
 {
-  uint32_t* r1 = &state[(SFMT_N - 2) * 4];
-  uint32_t* r2 = &state[(SFMT_N - 1) * 4];
+  w128_t r1 = load_128(&state[(SFMT_N - 2) * 4]);
+  w128_t r2 = load_128(&state[(SFMT_N - 1) * 4]);
   for (int i = 0; i < SFMT_N; i++)
   {
-    uint32_t* a = &state[i * 4];
-    const uint32_t* b = &state[((i + SFMT_POS1) % SFMT_N) * 4];
-    sfmt_recursion(a, a, b, r1, r2);
+    // b is a word not yet renewed in this pass for the first N - POS1
+    // words, one already renewed after them
+    int j = i + SFMT_POS1 < SFMT_N ? i + SFMT_POS1 : i + SFMT_POS1 - SFMT_N;
+    w128_t r = sfmt_recursion(load_128(&state[i * 4]), load_128(&state[j * 4]), r1, r2);
+    store_128(&state[i * 4], r);
     r1 = r2;
-    r2 = a;
+    r2 = r;
   }
   position = 0;
 }

@@ -363,13 +363,6 @@ void sim_t::combat_end()
     p->combat_end();
 }
 
-namespace
-{
-// A normal fight takes a few thousand events; this many means a loop that
-// never lets the clock move.
-constexpr int64_t RUNAWAY_EVENTS = 10000000;
-}  // namespace
-
 // One fight.  The end conditions are tested before the canceled and
 // rescheduled tests, so any event taken past a limit ends the fight.
 void sim_t::combat(int iteration)
@@ -403,12 +396,12 @@ void sim_t::combat(int iteration)
     if (target->initial_health == 0 && current_time > 0.5 * max_time)
       target->recalculate_health();
 
-    if (events_processed > RUNAWAY_EVENTS)
+    if (events_processed > runaway_events)
     {
       std::string last = e->name ? e->name : "(no name)";
       delete e;
-      quit_run("quillbex: Iteration %d passed 10000000 events without ending (last event: %s).\n",
-               iteration, last.c_str());
+      quit_run("quillbex: Iteration %d passed %lld events without ending (last event: %s).\n",
+               iteration, (long long)runaway_events, last.c_str());
     }
 
     if (e->canceled)

@@ -190,9 +190,12 @@ void target_t::get_options(std::vector<option_t>& options)
 // ---------------------------------------------------------------------------
 
 // Once, after the options: applies the default armour, decodes the race
-// (an unknown race name ends the run) and creates the up-time records.
+// (an unknown race name ends the run) and creates the up-time records.  A
+// negative level ends the run too: no level difference could be worked out.
 void target_t::init()
 {
+  if (level < 0)
+    quit_run("quillbex: The target has level %d; a level cannot be negative.\n", level);
   if (initial_armor < 0)
     initial_armor = DEFAULT_ARMOR;
 

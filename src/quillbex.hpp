@@ -2211,6 +2211,9 @@ struct sim_t
   int current_iteration = 0;
   int id = 0;
   int64_t events_remaining = 0, max_events_remaining = 0;
+  // A normal fight takes a few thousand events; an iteration past this many
+  // is a loop that never lets the clock move, and ends the run.
+  int64_t runaway_events = 10000000;
   int64_t events_processed = 0, total_events_processed = 0;
   double total_seconds = 0;
   double elapsed_cpu_seconds = 0;

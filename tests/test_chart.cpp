@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +353,17 @@ TEST(player_charts, timelines_are_simple_encoded_against_their_largest_value)
                    "chs=425x130&amp;cht=lc&amp;chd=s:8eAP&amp;chds=0,60&amp;chxt=x,y&amp;"
                    "chxl=0:|0|sec=4|1:|0|avg=50|max=100&amp;chxp=1,1,50,100&amp;"
                    "chtt=Ann+DPS+Timeline&amp;chts=000000,20");
+}
+
+TEST(player_charts, an_endless_timeline_value_draws_without_nan)
+{
+  chart_fixture_t f;
+  resource_player_t* ann = new resource_player_t(&f.sim, RESOURCE_MANA);
+  ann->timeline_resource = { 1, HUGE_VAL, 2 };
+  std::string resource;
+  ASSERT_NE(chart_t::timeline_resource(resource, ann), nullptr);
+  EXPECT_EQ(resource.find("nan"), std::string::npos) << resource;
+  EXPECT_NE(resource.find("chd=s:AAA"), std::string::npos) << resource;
 }
 
 TEST(player_charts, timelines_are_thinned_to_at_most_600_points)

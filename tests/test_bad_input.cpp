@@ -1,0 +1,224 @@
+// Bad inputs seen from outside: each row is a command line, with the
+// option files and standard input it needs, that the real binary must
+// refuse with its message and exit status 1 -- never a crash, a hang, an
+// assertion or a report presented as good.
+#include "e2e.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct bad_input_t
+{
+  std::vector<std::string> args;
+  // Pieces of standard output, each found after the one before it; the
+  // first is a whole message line or its distinctive part.
+  std::vector<std::string> expected;
+  std::vector<std::pair<std::string, std::string>> files = {};
+  std::string input = "";
+};
+
+// A mage named M with a short run behind the words, so a row that the
+// program wrongly accepts ends quickly and shows its report.
+std::vector<std::string> mage(const std::vector<std::string>& words)
+{
+  std::vector<std::string> all = { "iterations=2", "max_time=10", "mage=M" };
+  all.insert(all.end(), words.begin(), words.end());
+  return all;
+}
+
+const std::string unknown_pair = "quillbex: Unknown option/value pair: ";
+const std::string bad_format = "quillbex: ERROR! Incorrect option format..\n";
+const std::string parser_error = "\nExpression parser breaking error\n";
+
+std::string joined(const std::vector<std::string>& words)
+{
+  std::string text;
+  for (const std::string& word : words)
+    text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+void expect_refused(const bad_input_t& row)
+{
+  e2e_t h;
+  for (const auto& [name, content] : row.files)
+    h.write(name, content);
+  run_result_t r = h.run(row.args, row.input);
+  std::string where = joined(row.args) + "\n--- stdout:\n" + r.out.substr(0, 800) +
+                      "\n--- stderr:\n" + r.err.substr(0, 800);
+  EXPECT_EQ(r.status, 1) << where;
+  size_t at = 0;
+  for (const std::string& piece : row.expected)
+  {
+    size_t found = r.out.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << "missing '" << piece << "' in " << where;
+    if (found == std::string::npos)
+      break;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(r.out.find("DPS Ranking"), std::string::npos) << where;
+}
+}  // namespace
+
+TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
+{
+  const bad_input_t rows[] = {
+    // Options on the command line
+    { {}, { bad_format } },
+    { { "bogus=1" }, { unknown_pair + "'bogus' : '1'\n", bad_format } },
+    { mage({ "max_time=0" }),
+      { "quillbex: One of -max_time or -target_health must be specified.\n" } },
+    { { "iterations=1", "max_time=10" }, { "quillbex: No active players in sim.\n" } },
+    { mage({ "patch=3.1" }), { "quillbex: Expected format: -patch=#.#.#\n", bad_format } },
+    { { "active=owner" }, { "quillbex: 'active=owner' needs an active pet or guardian.\n" } },
+    { mage({ "active=Nobody" }), { "quillbex: Unable to find player Nobody\n", bad_format } },
+    { mage({ "party=M,Nobody" }), { "quillbex: ERROR! Unable to find player Nobody\n" } },
+    { { "armory=us,server" },
+      { "quillbex: Expected format is: armory=region,server,player1,player2,...\n" } },
+    { mage({ "target_race=bogus" }), { "quillbex: 'bogus' is not a valid value for 'target_race'\n" } },
+    { mage({ "level=-1" }), { "quillbex: Player M has level -1; a level cannot be negative.\n" } },
+    { mage({ "armor_type=bogus" }), { "quillbex: Unknown armor type 'bogus' for player M" } },
+    { mage({ "professions=tailoring450" }), { "Invalid profession encoding: tailoring450\n" } },
+    { mage({ "actions=arcane_blast,ap_burn=1" }),
+      { "quillbex: option 'ap_burn' has been deprecated.\n",
+        "quillbex: please use 'arcane_power' instead.\n" } },
+    { mage({ "output=no_such_folder/out.txt" }),
+      { "quillbex: Unable to open output file 'no_such_folder/out.txt'\n" } },
+    { mage({ "combat_log=no_such_folder/log.txt" }),
+      { "quillbex: Unable to open combat log file 'no_such_folder/log.txt'\n" } },
+    { mage({ "pet=no_such_pet" }), { unknown_pair + "'pet' : 'no_such_pet'\n", bad_format } },
+    { mage({ "target_level=-5" }),
+      { "quillbex: The target has level -5; a level cannot be negative.\n" } },
+    { mage({ "target_level=-2147483649" }),
+      { "quillbex: The target has level -2147483648; a level cannot be negative.\n" } },
+    { mage({ "max_time=inf" }), { "quillbex: Option 'max_time' needs a finite number, not 'inf'.\n" } },
+    { mage({ "wheel_granularity=nan" }),
+      { "quillbex: Option 'wheel_granularity' needs a finite number, not 'nan'.\n" } },
+    { mage({ "queue_lag=1e999" }),
+      { "quillbex: Option 'queue_lag' needs a finite number, not '1e999'.\n" } },
+    { mage({ "gear_mana=inf" }), { "quillbex: Option 'gear_mana' needs a finite number, not 'inf'.\n" } },
+
+    // Option files and standard input
+    { { "missing.txt" },
+      { "quillbex: Unexpected parameter 'missing.txt'.  Expected format: name=value\n" } },
+    { { "input=missing.txt" }, { "quillbex: Unable to open input parameter file 'missing.txt'\n" } },
+    { { "input=." }, { "quillbex: Unable to open input parameter file '.'\n" } },
+    { { "self.txt" }, { "quillbex: Option files nest too deeply at 'self.txt'\n" },
+      { { "self.txt", "iterations=1\nself.txt\n" } } },
+    { { "a.txt" }, { "quillbex: Option files nest too deeply at " },
+      { { "a.txt", "b.txt\n" }, { "b.txt", "a.txt\n" } } },
+    { { "profile.txt" }, { "player_t: Unknown action: bogus_action\n" },
+      { { "profile.txt", "mage=M\nmax_time=10\niterations=1\nactions=bogus_action\n" } } },
+    { { "limits.txt" }, { "quillbex: Option 'max_time' needs a finite number, not '-inf'.\n" },
+      { { "limits.txt", "mage=M\nmax_time=-inf\niterations=1\n" } } },
+    { { "-" }, { "quillbex: Unknown raid event: bogus\n" }, {},
+      "mage=M max_time=10 iterations=1\nraid_events=bogus\n" },
+
+    // Talents
+    { mage({ "talents=12345" }),
+      { "quillbex: Unable to decode talent string 12345 for M\n", bad_format } },
+    { mage({ "talents=http://www.wowarmory.com/t?tal=12a" }),
+      { "quillbex: Talent rank 'a' in talent code 12a is not a digit\n",
+        "quillbex: Unable to decode talent string" } },
+    { mage({ "talents=http://www.mmo-champion.com/talents" }),
+      { "quillbex: Unable to decode talent string http://www.mmo-champion.com/talents for M\n" } },
+    { mage({ "talents=http://www.wowhead.com/?talent#oQ" }),
+      { "Malformed wowhead talent string. Translation for 'Q' unknown.\n" } },
+    { mage({ "talents=http://www.wowhead.com/?talent#oZZZ0" }),
+      { "Malformed wowhead talent string. Too many trees specified.\n" } },
+
+    // Items
+    { mage({ "head=hood,stats=40bogus" }),
+      { "quillbex: M has unknown 'stats=' token '40bogus' at slot head\n",
+        "quillbex: Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ "head=hood,gems=12bogus" }),
+      { "'gems=' token '12bogus' at slot head\n", "Unable to initialize item 'hood'" } },
+    { mage({ "head=hood,enchant=30bogus" }),
+      { "'enchant=' token '30bogus' at slot head\n", "Unable to initialize item 'hood'" } },
+    { mage({ "main_hand=blade,weapon=bow_2.9speed_100dps" }),
+      { "quillbex: Player M cannot use a bow in its main_hand slot: " } },
+    { mage({ "head=hood,id=40000" }), { "Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ "items=ring,stats=10nothing" }),
+      { "quillbex: M has unknown 'stats=' token '10nothing'", "Unable to initialize item" } },
+
+    // Actions
+    { mage({ "actions=bogus" }), { "player_t: Unknown action: bogus\n" } },
+    { mage({ "actions=fire_ball,bogus=1" }),
+      { "action_t: fire_ball: Unable to parse options str 'bogus=1'.\n" } },
+    { mage({ "actions=arcane_power" }),
+      { "quillbex: Player M cannot use the arcane_power action without the arcane_power talent.\n" } },
+    { mage({ "actions=use_item" }),
+      { "quillbex: Player M has 'use_item' action with no 'name=' option.\n" } },
+    { mage({ "actions=use_item,name=nothing" }),
+      { "quillbex: Player M attempting 'use_item' action with item 'nothing' which is not " } },
+    { mage({ "actions=fire_ball,sync=nothing" }),
+      { "quillbex: Unable to find sync action 'nothing' for primary action 'fire_ball'\n" } },
+    { mage({ "actions=fire_ball,sync=frost_bolt/frost_bolt,sync=fire_ball" }),
+      { "leads back round in a loop\n" } },
+    { mage({ "actions=choose_rotation,cooldown=0.5" }),
+      { "quillbex: choose_rotation cannot have cooldown less than 1.0sec" } },
+    { mage({ "actions=fire_ball,time_to_die<=inf" }),
+      { "quillbex: Option 'time_to_die<' needs a finite number, not 'inf'.\n" } },
+    { mage({ "actions=flask,type=bogus" }), { "quillbex: Player M has a 'flask' action that fails " } },
+
+    // Conditions
+    { mage({ "actions=fire_ball,if=(time" }), { "Brackets not closed!", parser_error } },
+    { mage({ "actions=fire_ball,if=time)" }), { "Too many closing brackets!", parser_error } },
+    { mage({ "actions=fire_ball,if=time*" }),
+      { "Second operand missing for * in : time*", parser_error } },
+    { mage({ "actions=fire_ball,if=a.b.c.d" }),
+      { "Wrong number of parts(.) in : a.b.c.d", parser_error } },
+    { mage({ "actions=fire_ball,if=buff" }),
+      { "Wrong prefix.sufix combination for : buff", parser_error } },
+    { mage({ "actions=fire_ball,if=action.nosuch.ticking" }),
+      { "Could not find action (nosuch) for action.nosuch.ticking", parser_error } },
+    { mage({ "alias=nothing_to_define", "actions=fire_ball" }),
+      { "Alias definition must be in name=text  format\n" } },
+
+    // Raid events
+    { mage({ "raid_events=bogus" }), { "quillbex: Unknown raid event: bogus\n" } },
+    { mage({ "raid_events=stun,cooldown=30,speed=2" }),
+      { "raid_event_t: stun: Unable to parse options str 'cooldown=30,speed=2'.\n" } },
+    { mage({ "raid_events=stun,cooldown=30,duration<=-1" }),
+      { "the bound 'duration<' must not be negative.\n" } },
+    { mage({ "raid_events=stun,duration=5" }),
+      { "quillbex: Raid event 'stun,duration=5': cooldown must be greater than 0.\n" } },
+    { mage({ "raid_events=stun,cooldown=5,duration=10" }),
+      { "cooldown must be greater than duration.\n" } },
+    { mage({ "raid_events=stun,cooldown=nan,duration=1" }),
+      { "quillbex: Option 'cooldown' needs a finite number, not 'nan'.\n" } },
+    { mage({ "raid_events=damage,cooldown=10,duration=1" }),
+      { "a damage event must have a duration of 0.\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// Inputs the program warns about and then runs as well as it can: the
+// message comes first and the report follows.
+TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
+{
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+    { mage({ "glyphs=bogus" }), "quillbex: Player M has unrecognized glyph bogus\n" },
+    { mage({ "glyphs=fire_ball/Living_Bomb" }),
+      "quillbex: Player M has unrecognized glyph Living_Bomb\n" },
+    { mage({ "glyphs=,,/fire_ball,%s%n" }), "quillbex: Player M has unrecognized glyph %s%n\n" },
+    { mage({ "bloodlust=2" }), "quillbex: Acceptable values for 'bloodlust' are '1' or '0'\n" },
+    { mage({ "items=ring/ring" }),
+      "quillbex: Player M has multiple ring equipped.\n" },
+  };
+  for (const auto& [args, message] : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run(args);
+    EXPECT_EQ(r.status, 0) << joined(args) << "\n" << r.out;
+    size_t at = r.out.find(message);
+    EXPECT_NE(at, std::string::npos) << joined(args) << "\n" << r.out;
+    EXPECT_NE(r.out.find("DPS Ranking", at), std::string::npos) << joined(args) << "\n" << r.out;
+  }
+}

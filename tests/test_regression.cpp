@@ -1,0 +1,99 @@
+// Whole runs with a fixed seed must print the same report, byte for byte,
+// as the stored one: a change to the engine that makes it faster must not
+// change a single draw or the order of a single event.  Only the two lines
+// of processor time differ from run to run and are left out.
+//
+// After a change that is meant to alter the figures, run the test once with
+// QUILLBEX_UPDATE_REGRESSION=1 to store the new reports, and review them.
+#include "e2e.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string source_dir = QUILLBEX_SOURCE_DIR;
+
+// The report without the lines that measure the machine rather than the fights.
+std::string without_timing(const std::string& report)
+{
+  std::istringstream in(report);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
+std::string read_file(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first line where the two texts part, for a readable failure.
+std::string first_difference(const std::string& expected, const std::string& actual)
+{
+  std::istringstream a(expected), b(actual);
+  std::string x, y;
+  for (int line = 1;; line++)
+  {
+    bool more_a = (bool)std::getline(a, x);
+    bool more_b = (bool)std::getline(b, y);
+    if (!more_a && !more_b)
+      return "no difference";
+    if (!more_a || !more_b || x != y)
+      return "line " + std::to_string(line) + ":\n  stored: " + (more_a ? x : "(end)") +
+             "\n  now:    " + (more_b ? y : "(end)");
+  }
+}
+
+struct case_t
+{
+  const char* profile;  // in examples/
+  const char* stored;   // in tests/data/
+  std::vector<std::string> options;
+};
+
+void expect_stored_report(const case_t& c)
+{
+  std::vector<std::string> args = { source_dir + "/examples/" + c.profile };
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  e2e_t h;
+  auto run = h.run(args);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string report = without_timing(run.out);
+  const std::string stored_path = source_dir + "/tests/data/" + c.stored;
+
+  const char* update = getenv("QUILLBEX_UPDATE_REGRESSION");
+  if (update && *update == '1')
+  {
+    std::ofstream(stored_path, std::ios::binary) << report;
+    GTEST_SKIP() << "stored " << stored_path;
+  }
+
+  std::string stored = read_file(stored_path);
+  ASSERT_FALSE(stored.empty()) << "no stored report at " << stored_path;
+  EXPECT_TRUE(report == stored) << c.stored << " differs at " << first_difference(stored, report);
+}
+}  // namespace
+
+TEST(regression, fire_mage_with_a_fixed_seed_prints_the_stored_report)
+{
+  expect_stored_report({ "mage_fire_t8.quillbex", "regression_fire_t8.txt",
+                         { "seed=12345", "iterations=200", "threads=1" } });
+}
+
+// The split, the workers' seeds and the merge of their records.
+TEST(regression, fire_mage_on_four_threads_prints_the_stored_report)
+{
+  expect_stored_report({ "mage_fire_t8.quillbex", "regression_fire_t8_threads4.txt",
+                         { "seed=12345", "iterations=200", "threads=4" } });
+}
