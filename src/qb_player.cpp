@@ -1723,29 +1723,6 @@ bool changeable_stat(int stat)
   return false;
 }
 
-// The base constructor links every action into its player's list, so an
-// action whose own construction stops the run would stay there, freed, and
-// be deleted again with the player.  Runs the constructor's own steps and,
-// when they stop the run, takes the half-built action out of the list first.
-template <typename steps_t>
-void build_or_unlink(action_t* a, steps_t&& steps)
-{
-  try
-  {
-    steps();
-  }
-  catch (...)
-  {
-    for (action_t** link = &a->player->action_list; *link; link = &(*link)->next)
-      if (*link == a)
-      {
-        *link = a->next;
-        break;
-      }
-    throw;
-  }
-}
-
 // "cycle": the actions after it become a fixed rotation, run one per choice
 // of the cycle, in list order and round again; the rotation never skips an
 // action that is not ready.  Its place in the rotation carries over from one
@@ -1825,7 +1802,7 @@ struct restart_sequence_t : public action_t
                false)
   {
     const option_t options[] = { { "name", OPTION_STRING, &seq_name_str }, end_of_options };
-    build_or_unlink(this, [&] { parse_options(options, options_str); });
+    parse_options(options, options_str);
     trigger_gcd = 0;
   }
 
@@ -1862,7 +1839,7 @@ struct restore_mana_t : public action_t
     : action_t(ACTION_GENERIC, "restore_mana", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
   {
     const option_t options[] = { { "mana", OPTION_REAL, &mana }, end_of_options };
-    build_or_unlink(this, [&] { parse_options(options, options_str); });
+    parse_options(options, options_str);
     trigger_gcd = 0;
   }
 
@@ -1922,7 +1899,7 @@ struct use_item_t : public action_t
     : action_t(ACTION_GENERIC, "use_item", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
   {
     std::string item_name;
-    build_or_unlink(this, [&] { find_item(options_str, item_name); });
+    find_item(options_str, item_name);
     const item_t::use_t& use = item->use;
     if (use.school != SCHOOL_NONE)
       discharge_spell = new discharge_spell_t(item, p);
@@ -1994,7 +1971,7 @@ struct wait_until_ready_t : public action_t
     : action_t(ACTION_GENERIC, "wait", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
   {
     const option_t options[] = { { "sec", OPTION_REAL, &sec }, end_of_options };
-    build_or_unlink(this, [&] { parse_options(options, options_str); });
+    parse_options(options, options_str);
   }
 
   // Each fight's first wait holds the player for no time, as the very first

@@ -28,18 +28,6 @@ std::vector<std::string> colon_pieces(const std::string& text)
   return pieces;
 }
 
-// Takes a sequence whose construction stops the run out of its player's
-// list: the unwinding frees it, and the player must not delete it again.
-void unlink(action_t* sequence)
-{
-  for (action_t** link = &sequence->player->action_list; *link; link = &(*link)->next)
-    if (*link == sequence)
-    {
-      *link = sequence->next;
-      return;
-    }
-}
-
 // Returns a lent sub-action to the background.
 void send_back(action_t*& running)
 {
@@ -58,33 +46,26 @@ sequence_t::sequence_t(const std::string& n, player_t* p, const std::string& sub
 {
   trigger_gcd = 0;
 
-  try
+  // a stop here, ours or a sub-action's, unwinds this constructor, and the
+  // action base takes the half-built sequence out of its player's list
+  std::vector<std::string> pieces = colon_pieces(sub_actions);
+  for (size_t i = 1; i < pieces.size(); i++)
   {
-    std::vector<std::string> pieces = colon_pieces(sub_actions);
-    for (size_t i = 1; i < pieces.size(); i++)
-    {
-      const std::string& piece = pieces[i];
-      if (piece.empty())
-        continue;
-      size_t comma = piece.find(',');
-      std::string sub_name = piece.substr(0, comma);
-      std::string sub_options = comma == std::string::npos ? "" : piece.substr(comma + 1);
+    const std::string& piece = pieces[i];
+    if (piece.empty())
+      continue;
+    size_t comma = piece.find(',');
+    std::string sub_name = piece.substr(0, comma);
+    std::string sub_options = comma == std::string::npos ? "" : piece.substr(comma + 1);
 
-      action_t* a = player->create_action(sub_name, sub_options);
-      if (!a)
-        quit_run("sequence_t: Unknown action: %s\n", piece.c_str());
-      a->background = true;
-      sequence_actions.push_back(a);
-    }
-    if (sequence_actions.empty())
-      quit_run("sequence_t: No sub-actions!\n");
+    action_t* a = player->create_action(sub_name, sub_options);
+    if (!a)
+      quit_run("sequence_t: Unknown action: %s\n", piece.c_str());
+    a->background = true;
+    sequence_actions.push_back(a);
   }
-  catch (const run_stop_t&)
-  {
-    // a stop here, ours or a sub-action's, unwinds this constructor
-    unlink(this);
-    throw;
-  }
+  if (sequence_actions.empty())
+    quit_run("sequence_t: No sub-actions!\n");
 }
 
 // Ready when the next sub-action is.  One that is not ready is dropped from
