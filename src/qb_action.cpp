@@ -66,6 +66,7 @@ action_t::~action_t()
   delete if_expression;
   if (!player)
     return;
+  player->foreground_actions_stale = true;
   for (action_t** link = &player->action_list; *link; link = &(*link)->next)
     if (*link == this)
     {
@@ -93,6 +94,7 @@ action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int t
   while (*last)
     last = &(*last)->next;
   *last = this;
+  player->foreground_actions_stale = true;
 
   for (int i = RESULT_NONE; i < RESULT_MAX; i++)
   {

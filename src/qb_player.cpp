@@ -1314,8 +1314,17 @@ action_t* player_t::execute_action()
 {
   readying = nullptr;
 
+  if (foreground_actions_stale)
+  {
+    foreground_actions.clear();
+    for (action_t* a = action_list; a; a = a->next)
+      if (!a->background || a->lent_foreground)
+        foreground_actions.push_back(a);
+    foreground_actions_stale = false;
+  }
+
   action_t* chosen = nullptr;
-  for (action_t* a = action_list; a; a = a->next)
+  for (action_t* a : foreground_actions)
   {
     if (a->background)
       continue;
@@ -1332,6 +1341,18 @@ action_t* player_t::execute_action()
   if (chosen)
     chosen->schedule_execute();
   return chosen;
+}
+
+// A cycle or sequence runs one of its background actions for a turn; the
+// ready scan must see it from now on.
+void player_t::lend_foreground(action_t* a)
+{
+  a->background = false;
+  if (!a->lent_foreground)
+  {
+    a->lent_foreground = true;
+    foreground_actions_stale = true;
+  }
 }
 
 // Stops the cast and the channel.  A stunned player also loses its pending
@@ -1780,7 +1801,7 @@ struct cycle_t : public action_t
   {
     action_t* a = current_action;
     player->last_foreground_action = a;
-    a->background = false;
+    player->lend_foreground(a);
     lent = a;
     a->schedule_execute();
     position = (position + 1) % rotation.size();

@@ -103,7 +103,7 @@ void sequence_t::schedule_execute()
 
   action_t* a = sequence_actions[current_action++];
   running = a;
-  a->background = false;
+  player->lend_foreground(a);
   player->last_foreground_action = a;
   a->schedule_execute();
 }

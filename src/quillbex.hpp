@@ -1367,6 +1367,11 @@ struct player_t
 
   // Action list
   action_t* action_list = nullptr;
+  // The actions the ready scan looks at, in list order: those not background
+  // when the list was last built, and those ever lent to the foreground.  A
+  // guardian of background chains then scans nothing.
+  std::vector<action_t*> foreground_actions;
+  bool foreground_actions_stale = true;
   std::string action_list_str, action_list_skip;
   int action_list_default = 0;
   int quiet = 0;
@@ -1558,6 +1563,7 @@ struct player_t
   virtual void schedule_ready(double delta = 0, bool waiting = false);
   virtual double available() const { return 0.1; }
   virtual action_t* execute_action();
+  void lend_foreground(action_t* a);
 
   // Resources
   virtual void regen(double periodicity);
@@ -1880,6 +1886,7 @@ struct action_t
   bool special;
   bool binary = false, channeled = false, background = false, repeating = false, aoe = false;
   bool harmful = true, proc = false;
+  bool lent_foreground = false;  // a cycle or sequence has run it in the foreground
   bool may_miss = false, may_resist = false, may_dodge = false, may_parry = false,
        may_glance = false, may_block = false, may_crit = false, tick_may_crit = false;
   bool tick_zero = false, skip_duration_share = false;
