@@ -8,7 +8,7 @@
 //
 // The defaults, 10000 fights of 300 s with 11 events pending, take about as
 // many events per fight as the example fire mage (some 1,800).
-#include "quillbex.hpp"
+#include "bench_run.hpp"
 
 #include <chrono>
 #include <clocale>
@@ -29,12 +29,6 @@ struct limit_event_t : public event_t
     new (sim) limit_event_t(sim, hit ? delay - 0.5 : delay);
   }
 };
-
-int count_from(const char* text, int fallback)
-{
-  int value = text ? parse_int(text) : 0;
-  return value > 0 ? value : fallback;
-}
 
 // One fight with the fight loop's shape: take, end test, canceled and
 // rescheduled tests, execute, delete; then the pending events are flushed.
@@ -70,8 +64,8 @@ void fight(sim_t& sim, int pending, double max_time)
 int main(int argc, char** argv)
 {
   setlocale(LC_NUMERIC, "C");
-  const int iterations = count_from(argc > 1 ? argv[1] : nullptr, 10000);
-  const int pending = count_from(argc > 2 ? argv[2] : nullptr, 11);
+  const int iterations = bench::count_from(argc > 1 ? argv[1] : nullptr, 10000);
+  const int pending = bench::count_from(argc > 2 ? argv[2] : nullptr, 11);
   const double max_time = 300;
 
   sim_t sim;

@@ -71,6 +71,14 @@ std::unique_ptr<sim_t> scaled_sim(sim_t* base, int stat, double value)
   return scaled;
 }
 
+// Runs a simulation built by scaled_sim and books its time with its builder.
+void run_scaled(sim_t* base, sim_t* scaled)
+{
+  scaled->execute();
+  base->scaling->simulations_run++;
+  base->scaling->simulation_seconds += scaled->elapsed_cpu_seconds;
+}
+
 // Whether a player that is neither quiet nor a pet scales with the statistic.
 bool anyone_scales_with(const sim_t* sim, int stat)
 {
@@ -129,7 +137,7 @@ void scaling_t::analyze_stats()
     printf("\nGenerating smooth baseline...\n");
     fflush(stdout);
     smooth_baseline = scaled_sim(sim, STAT_ALL, 0);
-    smooth_baseline->execute();
+    run_scaled(sim, smooth_baseline.get());
     baseline = smooth_baseline.get();
   }
 
@@ -146,13 +154,13 @@ void scaling_t::analyze_stats()
     bool centred = center_scale_delta && i != STAT_HIT_RATING && i != STAT_EXPERTISE_RATING &&
                    half != 0;
     std::unique_ptr<sim_t> changed = scaled_sim(sim, i, centred ? half : delta);
-    changed->execute();
+    run_scaled(sim, changed.get());
     std::unique_ptr<sim_t> lowered;
     sim_t* reference = baseline;
     if (centred)
     {
       lowered = scaled_sim(sim, i, -half);
-      lowered->execute();
+      run_scaled(sim, lowered.get());
       reference = lowered.get();
     }
     // An odd delta puts the halves one point closer than the delta.
@@ -183,12 +191,12 @@ void scaling_t::analyze_lag()
   fflush(stdout);
 
   std::unique_ptr<sim_t> reference = scaled_sim(sim, STAT_ALL, 0);
-  reference->execute();
+  run_scaled(sim, reference.get());
   std::unique_ptr<sim_t> lagged = scaled_sim(sim, STAT_ALL, 0);
   lagged->queue_lag += 0.1;
   lagged->gcd_lag += 0.1;
   lagged->channel_lag += 0.1;
-  lagged->execute();
+  run_scaled(sim, lagged.get());
 
   double added_ms = (lagged->queue_lag - sim->queue_lag) * 1000;
   for (player_t* p : sim->players_by_name)

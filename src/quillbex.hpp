@@ -734,6 +734,10 @@ struct scaling_t
   int scale_lag = 0;
   double scale_factor_noise = 0;
   double stats[STAT_MAX] = {};  // per-statistic deltas; 0 means the built-in delta
+  // The simulations this step has run and their seconds from split to
+  // analysis (the benchmark compares them with the whole step)
+  int simulations_run = 0;
+  double simulation_seconds = 0;
 
   explicit scaling_t(sim_t* sim) : sim(sim) {}
   void get_options(std::vector<option_t>& options);
