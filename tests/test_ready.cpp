@@ -368,6 +368,36 @@ TEST_F(ready_test, the_scan_takes_the_first_ready_foreground_action)
   EXPECT_NE(b->execute_event, nullptr);
 }
 
+
+// The scan keeps its own list of the actions it may take; actions built or
+// deleted after a scan, and background actions lent to the foreground, must
+// still be seen (and a deleted one never touched).
+TEST_F(ready_test, the_scan_follows_actions_built_deleted_or_lent_after_it)
+{
+  make_player();
+  probe_t* a = new probe_t(player, "a");
+  probe_t* hidden = new probe_t(player, "hidden");
+  hidden->background = true;
+  a->answer = false;
+  EXPECT_EQ(player->execute_action(), nullptr);
+  player->readying = nullptr;
+
+  probe_t* late = new probe_t(player, "late");
+  EXPECT_EQ(player->execute_action(), late);
+  sim.flush_events();
+  player->executing = nullptr;
+
+  delete late;
+  EXPECT_EQ(player->execute_action(), nullptr);
+
+  player->lend_foreground(hidden);
+  EXPECT_EQ(player->execute_action(), hidden);
+  sim.flush_events();
+  player->executing = nullptr;
+  // back in the background it is passed over again
+  hidden->background = true;
+  EXPECT_EQ(player->execute_action(), nullptr);
+}
 TEST_F(ready_test, an_unready_action_that_asks_to_be_waited_for_ends_the_scan)
 {
   struct row_t
