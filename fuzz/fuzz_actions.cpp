@@ -3,12 +3,6 @@
 // the mage's init_actions and played in the fights.
 #include "fuzz_common.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  fuzz::init_process(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   std::string value;

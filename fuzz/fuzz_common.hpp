@@ -176,3 +176,10 @@ inline void run_mage(const std::vector<std::string>& tokens)
   }
 }
 }  // namespace fuzz
+
+// Every target starts the same way; each includes this header once.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  fuzz::init_process(argc, argv);
+  return 0;
+}

@@ -4,12 +4,6 @@
 // first "#" defines the aliases the condition may name ("alias" value).
 #include "fuzz_common.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  fuzz::init_process(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   std::string value;

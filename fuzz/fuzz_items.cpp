@@ -2,12 +2,6 @@
 // decoded when the mage initialises its items.
 #include "fuzz_common.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  fuzz::init_process(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   std::string value;
