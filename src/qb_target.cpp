@@ -248,6 +248,24 @@ void target_t::combat_begin()
     new (sim) bloodlust_check_t(sim);
 }
 
+// What the raid switches alone give a debuff: the value a class's own
+// application falls back to when it ends (0 with the switch off).
+int target_t::raid_debuff(int debuff_t::*debuff) const
+{
+  for (const int_debuff_row_t& row : int_debuffs)
+    if (row.debuff == debuff && sim->*row.raid_switch)
+      return row.value;
+  return 0;
+}
+
+double target_t::raid_debuff(double debuff_t::*debuff) const
+{
+  for (const real_debuff_row_t& row : real_debuffs)
+    if (row.debuff == debuff && sim->*row.raid_switch)
+      return row.value;
+  return 0;
+}
+
 void target_t::combat_end() {}
 
 // ---------------------------------------------------------------------------

@@ -659,6 +659,10 @@ struct target_t
   void reset();
   void combat_begin();
   void combat_end();
+  // The value the raid switches alone give a debuff, 0 with its switch off:
+  // the floor a class's own application of it falls back to when it ends.
+  int raid_debuff(int debuff_t::*debuff) const;
+  double raid_debuff(double debuff_t::*debuff) const;
   void assess_damage(double amount, int school, int dmg_type);
   void recalculate_health();
   double health_percentage() const;

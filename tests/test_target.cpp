@@ -389,6 +389,24 @@ TEST(target, raid_switches_off_leave_every_debuff_at_zero_and_post_nothing)
   EXPECT_EQ(sim.events_remaining, 0);
 }
 
+// A class's own application of a raid debuff falls back to this when it ends.
+TEST(target, raid_debuff_floor_is_the_switch_value_or_zero)
+{
+  using d = target_t::debuff_t;
+  sim_t sim;
+  const target_t& t = *sim.target;
+  EXPECT_EQ(t.raid_debuff(&d::misery), 3);
+  EXPECT_EQ(t.raid_debuff(&d::misery_stack), 1);
+  EXPECT_EQ(t.raid_debuff(&d::earth_and_moon), 13);
+  EXPECT_DOUBLE_EQ(t.raid_debuff(&d::faerie_fire), 0.05);
+  EXPECT_EQ(t.raid_debuff(&d::improved_faerie_fire), 0);  // no switch of its own
+  sim.misery = 0;
+  sim.faerie_fire = 0;
+  EXPECT_EQ(t.raid_debuff(&d::misery), 0);
+  EXPECT_EQ(t.raid_debuff(&d::misery_stack), 0);
+  EXPECT_DOUBLE_EQ(t.raid_debuff(&d::faerie_fire), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Damage
 // ---------------------------------------------------------------------------
