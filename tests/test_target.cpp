@@ -367,6 +367,43 @@ TEST(target, raid_switches_become_debuffs)
   EXPECT_EQ(sim.events_remaining, 1) << "the Bloodlust check is posted";
 }
 
+// The floor a class's own application falls back to is what combat begin
+// writes, and nothing while the switch is off.
+TEST(target, raid_debuff_is_the_switch_value_combat_begin_writes)
+{
+  using d = target_t::debuff_t;
+  const struct
+  {
+    int d::*field;
+    int expected;
+  } ints[] = { { &d::earth_and_moon, 13 }, { &d::misery, 3 },       { &d::misery_stack, 1 },
+               { &d::mangle, 1 },          { &d::bleeding, 1 },     { &d::winters_chill, 5 },
+               { &d::improved_faerie_fire, 0 }, { &d::hemorrhage_charges, 0 } };
+  const struct
+  {
+    double d::*field;
+    double expected;
+  } reals[] = { { &d::faerie_fire, 0.05 }, { &d::sunder_armor, 0.2 }, { &d::frozen, 0 } };
+  for (bool on : { true, false })
+  {
+    sim_t sim;
+    sim.use_optimal_buffs_and_debuffs(on);
+    target_t& t = *sim.target;
+    t.reset();
+    t.combat_begin();
+    for (const auto& row : ints)
+    {
+      EXPECT_EQ(t.raid_debuff(row.field), on ? row.expected : 0) << row.expected;
+      EXPECT_EQ(t.raid_debuff(row.field), t.debuffs.*row.field);
+    }
+    for (const auto& row : reals)
+    {
+      EXPECT_EQ(t.raid_debuff(row.field), on ? row.expected : 0) << row.expected;
+      EXPECT_EQ(t.raid_debuff(row.field), t.debuffs.*row.field);
+    }
+  }
+}
+
 TEST(target, hunters_mark_is_450_before_patch_3_1_3_and_750_from_it)
 {
   for (bool patched : { false, true })
