@@ -268,3 +268,40 @@ void attack_t::execute()
   assert(result >= RESULT_NONE && result < RESULT_MAX);
   trigger_callbacks(player->attack_result_callbacks[result], this);
 }
+
+// ---------------------------------------------------------------------------
+// White swings
+// ---------------------------------------------------------------------------
+
+void init_white_swing(attack_t* swing, weapon_t* w)
+{
+  swing->weapon = w;
+  swing->base_execute_time = w->swing_time;
+  swing->base_dd_min = swing->base_dd_max = 1;
+  swing->background = true;
+  swing->repeating = true;
+  swing->may_crit = true;
+  swing->trigger_gcd = 0;
+  if (swing->player->dual_wield())
+    swing->base_hit -= 0.19;
+}
+
+bool white_swings_ready(const player_t* p, const action_t* main_hand)
+{
+  return !p->moving && main_hand && !main_hand->execute_event;
+}
+
+void start_white_swings(action_t* main_hand, action_t* off_hand)
+{
+  main_hand->schedule_execute();
+  if (off_hand)
+    off_hand->schedule_execute();
+}
+
+void stop_white_swings(action_t* main_hand, action_t* off_hand)
+{
+  if (main_hand)
+    main_hand->cancel();
+  if (off_hand)
+    off_hand->cancel();
+}

@@ -783,6 +783,22 @@ void player_t::reset()
     quiet = 1;
 }
 
+int player_t::raid_buff_floor(int buffs_t::*buff) const
+{
+  for (const raid_buff_int_t& b : raid_buffs_int)
+    if (b.buff == buff && sim->*b.raid_switch)
+      return b.value;
+  return 0;
+}
+
+double player_t::raid_buff_floor(double buffs_t::*buff) const
+{
+  for (const raid_buff_real_t& b : raid_buffs_real)
+    if (b.buff == buff && sim->*b.raid_switch)
+      return b.value;
+  return 0;
+}
+
 // Readies an awake raid member that has actions, writes the raid buffs,
 // refills the resources and starts the armour snapshots.
 void player_t::combat_begin()

@@ -666,6 +666,11 @@ struct target_t
   void assess_damage(double amount, int school, int dmg_type);
   void recalculate_health();
   double health_percentage() const;
+  // What the raid switches give a debuff at combat begin (0 when no switch
+  // gives it, or the switch is off): a class's own application of that
+  // debuff falls back to this value when it ends, never below it.
+  int raid_debuff_floor(int debuff_t::*debuff) const;
+  double raid_debuff_floor(double debuff_t::*debuff) const;
   double time_to_die() const;
   // What the raid switch of a debuff gives it at combat begin (0 while the
   // switch is off): the debuff someone else keeps up all fight.  A player's
@@ -1628,6 +1633,11 @@ struct player_t
 
   // Non-virtual services
   bool is_pet() const { return type == PLAYER_PET || type == PLAYER_GUARDIAN; }
+  // Both hands hold a weapon.
+  bool dual_wield() const
+  {
+    return main_hand_weapon.type != WEAPON_NONE && off_hand_weapon.type != WEAPON_NONE;
+  }
   bool recent_cast() const;
   // The end of a stun readies the player only when it is free to act: awake,
   // unstunned, with actions, no ready event pending and nothing being cast or
@@ -1636,6 +1646,11 @@ struct player_t
   void recalculate_haste();
   void aura_gain(const char* name, int id = 0);
   void aura_loss(const char* name, int id = 0);
+  // What the raid switches give this buff at combat begin (0 when no switch
+  // gives it, or the switch is off): a class's own raid buff falls back to
+  // this value when it ends, never below it.
+  int raid_buff_floor(int buffs_t::*buff) const;
+  double raid_buff_floor(double buffs_t::*buff) const;
   item_t* find_item(const std::string& name);
   // The action list's services (defined with the action base): the first
   // action of that exact name or null; a cooldown of `duration` seconds from
@@ -2150,6 +2165,23 @@ struct attack_t : public action_t
     return base_expertise + player_expertise + target_expertise;
   }
 };
+
+// White swings: a melee player's repeating swing of each hand.  A class
+// builds each swing from its own attack base, so that its procs run on the
+// swings, and lets these helpers give them their shared rules.
+//
+// Makes `swing` the white swing of weapon `w`: background and repeating, no
+// global cooldown, may crit, a base damage of 1 (the weapon adds the rest),
+// one swing per weapon speed, and 19% less hit while both hands hold a
+// weapon.
+void init_white_swing(attack_t* swing, weapon_t* w);
+// An auto-attack is ready off the move while the main-hand swing has
+// nothing pending (a cast, an interrupt or a fight's start stops it).
+bool white_swings_ready(const player_t* p, const action_t* main_hand);
+// Starts both swings at this moment; the off hand may be null.
+void start_white_swings(action_t* main_hand, action_t* off_hand);
+// Stops both swings (either may be null): their pending swings are dropped.
+void stop_white_swings(action_t* main_hand, action_t* off_hand);
 
 // An ordered list of the player's actions run one per turn: each time the
 // player's scan takes the sequence, its next sub-action runs.  No action-list

@@ -559,3 +559,62 @@ TEST(attack_result, execution_rolls_with_the_players_hit_and_expertise)
   EXPECT_EQ(f.global->taken, 0u);
 }
 }  // namespace
+
+// The shared white-swing rules: the settings of a swing, one hand or two,
+// the auto-attack's readiness, and starting and stopping both hands.
+TEST(white_swings, settings_readiness_start_and_stop)
+{
+  for (bool two_hands : { false, true })
+  {
+    result_fixture_t f;
+    f.player->main_hand_weapon = weapon_t(WEAPON_AXE, 300, 2.6);
+    f.player->main_hand_weapon.slot = SLOT_MAIN_HAND;
+    if (two_hands)
+    {
+      f.player->off_hand_weapon = weapon_t(WEAPON_SWORD, 200, 1.8);
+      f.player->off_hand_weapon.slot = SLOT_OFF_HAND;
+    }
+    EXPECT_EQ(f.player->dual_wield(), two_hands);
+
+    attack_t* mh = make_attack(f, false);
+    init_white_swing(mh, &f.player->main_hand_weapon);
+    attack_t* oh = nullptr;
+    if (two_hands)
+    {
+      oh = make_attack(f, false);
+      init_white_swing(oh, &f.player->off_hand_weapon);
+      EXPECT_EQ(oh->base_execute_time, 1.8);
+    }
+    EXPECT_EQ(mh->weapon, &f.player->main_hand_weapon);
+    EXPECT_EQ(mh->base_execute_time, 2.6);
+    EXPECT_EQ(mh->base_dd_min, 1);
+    EXPECT_EQ(mh->base_dd_max, 1);
+    EXPECT_TRUE(mh->background && mh->repeating && mh->may_crit);
+    EXPECT_EQ(mh->trigger_gcd, 0);
+    EXPECT_DOUBLE_EQ(mh->base_hit, two_hands ? -0.19 : 0.0);
+
+    EXPECT_TRUE(white_swings_ready(f.player, mh));
+    EXPECT_FALSE(white_swings_ready(f.player, nullptr));
+    f.player->moving = 1;
+    EXPECT_FALSE(white_swings_ready(f.player, mh));
+    f.player->moving = 0;
+
+    start_white_swings(mh, oh);
+    EXPECT_NE(mh->execute_event, nullptr);
+    EXPECT_FALSE(white_swings_ready(f.player, mh));
+    if (oh)
+    {
+      EXPECT_NE(oh->execute_event, nullptr);
+    }
+    event_t* pending = mh->execute_event;
+    stop_white_swings(mh, oh);
+    EXPECT_TRUE(pending->canceled);
+    EXPECT_EQ(mh->execute_event, nullptr);
+    if (oh)
+    {
+      EXPECT_EQ(oh->execute_event, nullptr);
+    }
+    EXPECT_TRUE(white_swings_ready(f.player, mh));
+    stop_white_swings(nullptr, nullptr);  // nothing built, nothing to stop
+  }
+}
