@@ -284,23 +284,6 @@ double target_t::raid_debuff(double debuff_t::*debuff) const
 
 void target_t::combat_end() {}
 
-// The first row of the debuff decides, as at combat begin.
-int target_t::raid_debuff(int debuff_t::*debuff) const
-{
-  for (const int_debuff_row_t& row : int_debuffs)
-    if (row.debuff == debuff)
-      return sim->*row.raid_switch ? row.value : 0;
-  return 0;
-}
-
-double target_t::raid_debuff(double debuff_t::*debuff) const
-{
-  for (const real_debuff_row_t& row : real_debuffs)
-    if (row.debuff == debuff)
-      return sim->*row.raid_switch ? row.value : 0;
-  return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Damage and health
 // ---------------------------------------------------------------------------

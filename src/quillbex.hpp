@@ -672,11 +672,6 @@ struct target_t
   int raid_debuff_floor(int debuff_t::*debuff) const;
   double raid_debuff_floor(double debuff_t::*debuff) const;
   double time_to_die() const;
-  // What the raid switch of a debuff gives it at combat begin (0 while the
-  // switch is off): the debuff someone else keeps up all fight.  A player's
-  // own application never lowers it, and falls back to it when it ends.
-  int raid_debuff(int debuff_t::*debuff) const;
-  double raid_debuff(double debuff_t::*debuff) const;
   double base_armor() const { return armor; }
   const char* id();
   uptime_t* get_uptime(const std::string& name);
