@@ -230,22 +230,6 @@ void target_t::reset()
   casting = 0;
 }
 
-int target_t::raid_debuff_floor(int debuff_t::*debuff) const
-{
-  for (const int_debuff_row_t& row : int_debuffs)
-    if (row.debuff == debuff && sim->*row.raid_switch)
-      return row.value;
-  return 0;
-}
-
-double target_t::raid_debuff_floor(double debuff_t::*debuff) const
-{
-  for (const real_debuff_row_t& row : real_debuffs)
-    if (row.debuff == debuff && sim->*row.raid_switch)
-      return row.value;
-  return 0;
-}
-
 // After the reset: the raid's standing debuffs, and the first Bloodlust
 // check one second in.
 void target_t::combat_begin()

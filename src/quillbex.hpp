@@ -666,11 +666,6 @@ struct target_t
   void assess_damage(double amount, int school, int dmg_type);
   void recalculate_health();
   double health_percentage() const;
-  // What the raid switches give a debuff at combat begin (0 when no switch
-  // gives it, or the switch is off): a class's own application of that
-  // debuff falls back to this value when it ends, never below it.
-  int raid_debuff_floor(int debuff_t::*debuff) const;
-  double raid_debuff_floor(double debuff_t::*debuff) const;
   double time_to_die() const;
   double base_armor() const { return armor; }
   const char* id();

@@ -568,30 +568,21 @@ TEST_F(player_fixture, combat_begin_writes_the_raid_buffs)
 }
 
 // The floors are what combat begin writes, switch by switch: what a class's
-// own buff or debuff falls back to when it ends.
-TEST_F(player_fixture, raid_floors_are_the_switch_values_and_0_with_the_switch_off)
+// own raid buff falls back to when it ends.
+TEST_F(player_fixture, raid_buff_floors_are_the_switch_values_and_0_with_the_switch_off)
 {
   test_player_t* p = new test_player_t(&sim, "ann");
   typedef player_t::buffs_t B;
-  typedef target_t::debuff_t D;
   EXPECT_EQ(p->raid_buff_floor(&B::unleashed_rage), 1);
   EXPECT_EQ(p->raid_buff_floor(&B::wrath_of_air), 1);
   EXPECT_EQ(p->raid_buff_floor(&B::strength_of_earth), 178);
   EXPECT_EQ(p->raid_buff_floor(&B::windfury_totem), 0.2);
   EXPECT_EQ(p->raid_buff_floor(&B::flametongue_totem), 0);  // no switch gives it
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::misery), 3);
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::earth_and_moon), 13);
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::faerie_fire), 0.05);
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::frozen), 0);
 
   sim.unleashed_rage = 0;
   sim.strength_of_earth = 0;
-  sim.misery = 0;
-  sim.faerie_fire = 0;
   EXPECT_EQ(p->raid_buff_floor(&B::unleashed_rage), 0);
   EXPECT_EQ(p->raid_buff_floor(&B::strength_of_earth), 0);
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::misery), 0);
-  EXPECT_EQ(sim.target->raid_debuff_floor(&D::faerie_fire), 0);
 }
 
 TEST_F(player_fixture, combat_begin_books_initial_mana_every_fight)
