@@ -220,12 +220,10 @@ void init_parties(sim_t* sim)
 // Prepares the simulation for its first iteration; run once.
 bool sim_t::init()
 {
-  delete rng;
-  delete deterministic_rng;
-  rng = rng_t::create(this, "global", RNG_KIND_SFMT);
-  deterministic_rng = rng_t::create(this, "global_deterministic", RNG_KIND_SFMT);
-  deterministic_rng->seed(thread_index + 31459);
-
+  // A generator takes "average_range" when it is made, so a smoothed
+  // scale-factor simulation turns it on first: its damage draws on "global"
+  // average even when the command line switched averaging off.  Making the
+  // generators later draws nothing else from the runtime generator.
   if (scaling->smooth_scale_factors && scaling->scale_stat != STAT_NONE)
   {
     smooth_rng = 1;
@@ -233,6 +231,12 @@ bool sim_t::init()
     average_range = 1;
     smooth_scaling = 1;
   }
+
+  delete rng;
+  delete deterministic_rng;
+  rng = rng_t::create(this, "global", RNG_KIND_SFMT);
+  deterministic_rng = rng_t::create(this, "global_deterministic", RNG_KIND_SFMT);
+  deterministic_rng->seed(thread_index + 31459);
 
   patch_3_1_2 = patch > 30101;
   patch_3_1_3 = patch > 30102;

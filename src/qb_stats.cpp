@@ -320,6 +320,23 @@ constexpr int rng_stream_kind[RNG_KIND_MAX] = {
   RNG_KIND_DISTANCE_BANDS,
   RNG_KIND_PRE_FILL,
 };
+
+// A player's view of a shared stream with an averaging flag of its own:
+// every number comes from the shared stream, so rolls and draws through it
+// are the shared stream's own next draws.
+struct rng_shared_view_t : public rng_t
+{
+  rng_t* source;
+
+  rng_shared_view_t(const std::string& name, rng_t* source)
+    : rng_t(name, source->runtime, false, source->average_gauss), source(source)
+  {
+  }
+  int type() const override { return source->type(); }
+  double real() override { return source->real(); }
+  // the shared stream is seeded by its simulation, never through a view
+  void seed(uint32_t) override {}
+};
 }  // namespace
 
 // The record of that name in an up-time list, made on first request.
@@ -377,6 +394,29 @@ rng_t* player_t::get_rng(const std::string& name, int kind)
   r->next = rng_list;
   rng_list = r;
   return r;
+}
+
+// A stream the player owns is switched itself; a shared one is reached
+// through a view of the player's own, made once per name.
+rng_t* player_t::get_drawing_rng(const std::string& name, int kind)
+{
+  rng_t* r = get_rng(name, kind);
+  if (r != sim->rng && r != sim->deterministic_rng)
+  {
+    r->average_range = false;
+    return r;
+  }
+  for (rng_t* own = rng_list; own; own = own->next)
+    if (own->name == name)
+    {
+      rng_shared_view_t* view = dynamic_cast<rng_shared_view_t*>(own);
+      if (view && view->source == r)
+        return view;
+    }
+  rng_t* view = new rng_shared_view_t(name, r);
+  view->next = rng_list;
+  rng_list = view;
+  return view;
 }
 
 // The base player's fixed gains; class overrides call this first.

@@ -1654,6 +1654,13 @@ struct player_t
   uptime_t* get_uptime(const std::string& name);
   stats_t* get_stats(const std::string& name);
   rng_t* get_rng(const std::string& name, int kind = RNG_KIND_DEFAULT);
+  // The stream get_rng answers, with its own range averaging off, so that
+  // every range drawn on it is drawn whatever "average_range" says.  Where
+  // get_rng would answer a stream other users share (the simulation's
+  // "global" or "global_deterministic" one), that stream keeps its flag: the
+  // player gets a stream of its own of that name that draws its numbers from
+  // the shared one, so the simulation's sequence of draws stays the same.
+  rng_t* get_drawing_rng(const std::string& name, int kind = RNG_KIND_DEFAULT);
 
   struct death_knight_t* cast_death_knight();
   struct druid_t* cast_druid();

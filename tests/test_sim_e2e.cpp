@@ -179,6 +179,24 @@ TEST(sim_unit, init_applies_patch_switches_wheel_and_lag_defaults)
   }
 }
 
+// The two generators take "average_range" as they are made: in a smoothed
+// scale-factor simulation after the switch, so its damage draws average even
+// when the command line turned averaging off; the first simulation keeps the
+// user's choice.
+TEST(sim_unit, smoothed_scale_simulation_makes_averaging_generators)
+{
+  for (int scaled : { 0, 1 })
+  {
+    sim_t sim;
+    new test_player_t(&sim, "Ann");
+    sim.average_range = 0;
+    sim.scaling->scale_stat = scaled ? STAT_ATTACK_POWER : STAT_NONE;
+    sim.init();
+    EXPECT_EQ(sim.rng->average_range, scaled == 1) << scaled;
+    EXPECT_EQ(sim.deterministic_rng->average_range, scaled == 1) << scaled;
+  }
+}
+
 TEST(sim_unit, optimal_raid_zero_keeps_bloodlust_early_and_heroic_presence)
 {
   sim_t sim;

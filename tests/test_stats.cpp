@@ -192,6 +192,47 @@ TEST_F(stats_fixture, with_smooth_rng_a_name_keeps_the_stream_its_first_request_
   EXPECT_EQ(names_of(player->rng_list).size(), std::size(rows));
 }
 
+// A stream that must always draw: the player's own is switched itself; a
+// shared one keeps averaging for everybody else, and the player draws the
+// shared stream's own next numbers through a view.
+TEST_F(stats_fixture, drawing_stream_draws_ranges_and_leaves_shared_streams_averaging)
+{
+  sim.average_range = 1;
+  delete sim.rng;
+  sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+  ASSERT_TRUE(sim.rng->average_range);
+
+  for (int kind : { (int)RNG_KIND_DEFAULT, (int)RNG_KIND_DISTRIBUTED, (int)RNG_KIND_GLOBAL })
+  {
+    SCOPED_TRACE(kind);
+    rng_t* view = player->get_drawing_rng("interval", kind);
+    EXPECT_NE(view, sim.rng);
+    EXPECT_FALSE(view->average_range);
+    EXPECT_TRUE(sim.rng->average_range) << "the shared stream keeps averaging";
+    EXPECT_EQ(player->get_drawing_rng("interval", kind), view) << "one view per name";
+    EXPECT_EQ(sim.rng->range(2, 4), 3);
+
+    // the view's draws are the shared stream's next ones
+    rng_sfmt_t twin("twin", &sim.runtime_rng, false, false);
+    static_cast<rng_sfmt_t&>(*sim.rng).position = rng_sfmt_t::N32;
+    std::copy(std::begin(static_cast<rng_sfmt_t&>(*sim.rng).state),
+              std::end(static_cast<rng_sfmt_t&>(*sim.rng).state), std::begin(twin.state));
+    twin.position = rng_sfmt_t::N32;
+    double drawn = view->range(0, 10);
+    EXPECT_DOUBLE_EQ(drawn, 10 * twin.real());
+  }
+  EXPECT_EQ(names_of(player->rng_list).size(), 1u) << "global and default share one view";
+
+  sim.smooth_rng = 1;
+  rng_t* own = player->get_drawing_rng("own_interval", RNG_KIND_DEFAULT);
+  EXPECT_EQ(own, player->get_rng("own_interval", RNG_KIND_DEFAULT));
+  EXPECT_FALSE(own->average_range);
+  rng_t* det = player->get_drawing_rng("det", RNG_KIND_DETERMINISTIC);
+  EXPECT_NE(det, sim.deterministic_rng);
+  EXPECT_FALSE(det->average_range);
+  EXPECT_TRUE(sim.deterministic_rng->average_range);
+}
+
 // ---------------------------------------------------------------------------
 // The fixed sets of the initialisation chain
 // ---------------------------------------------------------------------------
