@@ -436,7 +436,7 @@ void action_t::refresh_duration()
   if (!skip_duration_share)
   {
     // a rescheduled tick is due at its new time
-    double due = std::max(tick_event->time, tick_event->reschedule_time);
+    double due = tick_event->due();
     duration_ready = due + base_tick_time * (num_ticks - 1);
     player->share_duration(duration_group, duration_ready);
   }
@@ -806,6 +806,28 @@ double action_t::total_power() const
   if (base_attack_power_multiplier > 0)
     power += total_attack_power();
   return power;
+}
+
+// ---------------------------------------------------------------------------
+// Build-time checks of class abilities
+// ---------------------------------------------------------------------------
+
+void quit_missing_talent(const player_t* p, const char* action, const char* talent)
+{
+  quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
+           action, talent);
+}
+
+// An empty hand has no speed or damage a weapon ability could use.
+void action_t::require_weapon() const
+{
+  if (!weapon || weapon_multiplier <= 0 || weapon->type != WEAPON_NONE)
+    return;
+  const char* hand = weapon == &player->off_hand_weapon ? "off-hand"
+                     : weapon == &player->ranged_weapon ? "ranged"
+                                                        : "main-hand";
+  quit_run("quillbex: Player %s cannot use the %s action with no %s weapon.\n",
+           player->name(), name(), hand);
 }
 
 // ---------------------------------------------------------------------------

@@ -169,7 +169,7 @@ bool pbuff_t::trigger(double new_stacks, double new_duration, int new_aura_id)
 
   if (expiration)
   {
-    double due = std::max(expiration->time, expiration->reschedule_time);
+    double due = expiration->due();
     if (expires_at < due)
     {
       expiration->canceled = 1;

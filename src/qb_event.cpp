@@ -232,23 +232,25 @@ void sim_t::reschedule_event(event_t* e)
   e->reschedule_time = 0;
 }
 
-// Flags every pending event of the player; they stay in place and the loop
-// drops them when their time comes.  The slots are walked from the current
-// one only until every event in them has been seen: a fight keeps a few
-// dozen events in a table of thousands of slots.
+// Cancels every pending event of the player; they stay in place and the
+// loop drops them when their time comes.  The slots are walked from the
+// current one only until every event in them has been seen: a fight keeps a
+// few dozen events in a table of thousands of slots.  A canceled expiration
+// ends its effect at once, which may post events: the count of events in
+// the slots is read afresh each time, so the walk still sees all of them.
 void sim_t::cancel_events(player_t* p)
 {
-  int64_t unseen = wheel_events;
-  for (int k = 0; unseen > 0 && k < wheel_size; k++)
+  int64_t seen = 0;
+  for (int k = 0; seen < wheel_events && k < wheel_size; k++)
     for (event_t* e = timing_wheel[(timing_slice + k) & wheel_mask]; e; e = e->next)
     {
-      unseen--;
-      if (e->player == p)
-        e->canceled = 1;
+      seen++;
+      if (e->player == p && !e->canceled)
+        e->cancel();
     }
   for (event_t* e = overflow_list; e; e = e->next)
-    if (e->player == p)
-      e->canceled = 1;
+    if (e->player == p && !e->canceled)
+      e->cancel();
 }
 
 // Deletes every pending event unexecuted and restarts the numbering.
@@ -275,6 +277,85 @@ void sim_t::flush_events()
   events_processed = 0;
   timing_slice = 0;
   id = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Timed effects
+// ---------------------------------------------------------------------------
+
+expiration_t::expiration_t(sim_t* sim, player_t* owner, const char* name, double duration,
+                           expire_t expire, event_t** slot, double amount)
+  : event_t(sim, owner, name), slot(slot), expire(expire), amount(amount)
+{
+  sim->add_event(this, duration);
+  if (slot)
+    *slot = this;
+}
+
+// The slot is empty before the undo runs, so an undo that starts the effect
+// again finds nothing pending.
+void expiration_t::execute()
+{
+  release();
+  expire(*this);
+}
+
+void expiration_t::cancel()
+{
+  canceled = 1;
+  execute();
+}
+
+double expiration_t::remains() const
+{
+  return remains(this);
+}
+
+void expiration_t::release()
+{
+  if (slot && *slot == this)
+    *slot = nullptr;
+}
+
+bool expiration_t::refresh(event_t*& slot, double duration)
+{
+  if (!slot)
+    return false;
+  // only expirations ever fill a slot these helpers keep
+  expiration_t* e = static_cast<expiration_t*>(slot);
+  sim_t* sim = e->sim;
+  if (sim->current_time + duration < e->due())
+  {
+    // a lazy move cannot bring an event forward
+    e->canceled = 1;
+    e->release();
+    new (sim) expiration_t(sim, e->player, e->name, duration, e->expire, e->slot, e->amount);
+  }
+  else
+  {
+    e->reschedule(duration);
+  }
+  return true;
+}
+
+// The wheel drops the canceled event when its time comes.  The slot is
+// emptied first: an undo that starts the effect again keeps its new end.
+void expiration_t::end_early(event_t*& slot)
+{
+  if (event_t* e = slot)
+  {
+    e->canceled = 1;
+    slot = nullptr;
+    e->execute();
+  }
+}
+
+double expiration_t::remains(const event_t* slot)
+{
+  if (!slot)
+    return 0;
+  double left = slot->due() - slot->sim->current_time;
+  return left > 0 ? left : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -570,14 +570,7 @@ double oldbuff_expression_t::evaluate() const
   double v = int_value ? *int_value : double_value ? *double_value : 0;
   if (!expiration)
     return v;
-  double left_time = 0;
-  if (const event_t* e = *expiration)
-  {
-    double due = e->reschedule_time > e->time ? e->reschedule_time : e->time;
-    left_time = due - e->sim->current_time;
-    if (left_time < 0)
-      left_time = 0;
-  }
+  double left_time = expiration_t::remains(*expiration);
   if (left_time != 0)
     return left_time;
   // set but with nothing pending: a little time left, so it still reads as up

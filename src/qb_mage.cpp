@@ -205,152 +205,77 @@ bool established(const sim_t* sim, double since)
   return since != 0 && sim->current_time - since > sim->reaction_time;
 }
 
-// When a pending event will act: its new time once it has been pushed back.
-double due_time(const event_t* e)
-{
-  return e->reschedule_time > 0 ? e->reschedule_time : e->time;
-}
-
-// ---------------------------------------------------------------------------
-// Timed effects
-// ---------------------------------------------------------------------------
-
-// Undoes a timed effect; the player is the event's (null for the target's).
-typedef void (*expire_t)(sim_t* sim, player_t* owner);
-
-// The pending end of a timed effect.  While pending it is held in `slot`
-// (when it has one); running it, or dropping it at the end of the fight,
-// clears that slot.
-struct expiration_t : public event_t
-{
-  event_t** slot;
-  expire_t expire;
-
-  expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr)
-    : event_t(sim, owner, name), slot(slot), expire(expire)
-  {
-    sim->add_event(this, duration);
-  }
-  ~expiration_t() override { release(); }
-  void execute() override
-  {
-    release();
-    expire(sim, player);
-  }
-  void release()
-  {
-    if (slot && *slot == this)
-      *slot = nullptr;
-  }
-};
-
-// A timed effect with a fixed length, whose end one slot holds.
-struct effect_t
-{
-  const char* event_name;
-  double duration;
-  expire_t expire;
-};
-
-// Pushes a pending end back to a full duration from now; false when none is
-// pending (the caller then starts the effect).
-bool refresh(event_t* slot, double duration)
-{
-  if (!slot)
-    return false;
-  slot->reschedule(duration);
-  return true;
-}
-
-void post(sim_t* sim, player_t* owner, const effect_t& effect, event_t*& slot)
-{
-  slot = new (sim) expiration_t(sim, owner, effect.event_name, effect.duration, effect.expire,
-                                &slot);
-}
-
-// Ends an effect before its time: its pending end is marked canceled (the
-// loop drops it when it comes due) and runs now.
-void end_early(event_t*& slot)
-{
-  event_t* e = slot;
-  if (!e)
-    return;
-  e->canceled = 1;
-  e->execute();
-  slot = nullptr;
-}
-
 void target_log(sim_t* sim, const char* format)
 {
   if (sim->log)
     log_t::output(sim, format, sim->target->name.c_str());
 }
 
-const effect_t brain_freeze_effect = { "Brain Freeze Expiration", 15, [](sim_t*, player_t* p) {
-  mage_t* m = p->cast_mage();
+const effect_t brain_freeze_effect = { "Brain Freeze Expiration", 15, [](expiration_t& e) {
+  mage_t* m = e.player->cast_mage();
   m->aura_loss("Brain Freeze");
   m->_buffs.brain_freeze = 0;
 } };
 
-const effect_t hot_streak_effect = { "Hot Streak Expiration", 10, [](sim_t*, player_t* p) {
-  mage_t* m = p->cast_mage();
+const effect_t hot_streak_effect = { "Hot Streak Expiration", 10, [](expiration_t& e) {
+  mage_t* m = e.player->cast_mage();
   m->aura_loss("Hot Streak");
   m->_buffs.hot_streak = 0;
 } };
 
-const effect_t missile_barrage_effect = { "Missile Barrage Expiration", 15,
-                                          [](sim_t*, player_t* p) {
-                                            mage_t* m = p->cast_mage();
-                                            m->aura_loss("Missile Barrage");
-                                            m->_buffs.missile_barrage = 0;
-                                          } };
+const effect_t missile_barrage_effect = { "Missile Barrage Expiration", 15, [](expiration_t& e) {
+  mage_t* m = e.player->cast_mage();
+  m->aura_loss("Missile Barrage");
+  m->_buffs.missile_barrage = 0;
+} };
 
-const effect_t incanters_absorption_effect = { "Incanters Absorption Expiration", 10,
-                                               [](sim_t*, player_t* p) {
-                                                 mage_t* m = p->cast_mage();
-                                                 m->aura_loss("Incanter's Absorption");
-                                                 m->_buffs.incanters_absorption = 0;
-                                               } };
+const effect_t incanters_absorption_effect = {
+  "Incanters Absorption Expiration", 10, [](expiration_t& e) {
+    mage_t* m = e.player->cast_mage();
+    m->aura_loss("Incanter's Absorption");
+    m->_buffs.incanters_absorption = 0;
+  }
+};
 
-const effect_t arcane_blast_effect = { "Arcane Blast Expiration", 10, [](sim_t*, player_t* p) {
-  mage_t* m = p->cast_mage();
+const effect_t arcane_blast_effect = { "Arcane Blast Expiration", 10, [](expiration_t& e) {
+  mage_t* m = e.player->cast_mage();
   m->aura_loss("Arcane Blast");
   m->_buffs.arcane_blast = 0;
 } };
 
 // Frostbite and Winter's Grasp share the target's frozen time: whichever
 // ends first thaws it, even while the other is still pending.
-const effect_t frozen_effect = { "Frozen Expiration", 5, [](sim_t* sim, player_t*) {
-  sim->target->debuffs.frozen = 0;
-  target_log(sim, "Target %s loses Frozen");
+const effect_t frozen_effect = { "Frozen Expiration", 5, [](expiration_t& e) {
+  e.sim->target->debuffs.frozen = 0;
+  target_log(e.sim, "Target %s loses Frozen");
 } };
 
-const effect_t winters_grasp_effect = { "Winters Grasp Expiration", 5, [](sim_t* sim, player_t*) {
-  sim->target->debuffs.winters_grasp = 0;
-  sim->target->debuffs.frozen = 0;
-  target_log(sim, "Target %s loses Winters Grasp");
+const effect_t winters_grasp_effect = { "Winters Grasp Expiration", 5, [](expiration_t& e) {
+  e.sim->target->debuffs.winters_grasp = 0;
+  e.sim->target->debuffs.frozen = 0;
+  target_log(e.sim, "Target %s loses Winters Grasp");
 } };
 
-const effect_t winters_chill_effect = { "Winters Chill Expiration", 15, [](sim_t* sim, player_t*) {
-  sim->target->debuffs.winters_chill = 0;
-  target_log(sim, "Target %s loses Winters Chill");
+const effect_t winters_chill_effect = { "Winters Chill Expiration", 15, [](expiration_t& e) {
+  e.sim->target->debuffs.winters_chill = 0;
+  target_log(e.sim, "Target %s loses Winters Chill");
 } };
 
-const effect_t improved_scorch_effect = { "Improved Scorch Expiration", 30,
-                                          [](sim_t* sim, player_t*) {
-                                            sim->target->debuffs.improved_scorch = 0;
-                                            target_log(sim, "%s loses Improved Scorch");
-                                          } };
+const effect_t improved_scorch_effect = { "Improved Scorch Expiration", 30, [](expiration_t& e) {
+  e.sim->target->debuffs.improved_scorch = 0;
+  target_log(e.sim, "%s loses Improved Scorch");
+} };
 
 constexpr double TIER5_4PC_SPELL_POWER = 70, TIER8_2PC_SPELL_POWER = 350;
 
-const effect_t tier5_4pc_effect = { "Tier5 Buff Expiration", 6, [](sim_t*, player_t* p) {
+const effect_t tier5_4pc_effect = { "Tier5 Buff Expiration", 6, [](expiration_t& e) {
+  player_t* p = e.player;
   p->aura_loss("Tier5 Buff");
   p->spell_power[SCHOOL_MAX] -= TIER5_4PC_SPELL_POWER;
 } };
 
-const effect_t tier8_2pc_effect = { "Tier 8 2 Piece Expiration", 15, [](sim_t*, player_t* p) {
+const effect_t tier8_2pc_effect = { "Tier 8 2 Piece Expiration", 15, [](expiration_t& e) {
+  player_t* p = e.player;
   p->aura_loss("Tier 8 2 Piece");
   p->spell_power[SCHOOL_MAX] -= TIER8_2PC_SPELL_POWER;
   p->buffs.tier8_2pc = 0;
@@ -369,10 +294,11 @@ void trigger_tier5_4pc(action_t* spell);
 void trigger_tier8_2pc(action_t* spell);
 void trigger_incanters_absorption(mage_t* p, double amount);
 
-// The mage action of a factory keyword, or null for a name the mage does
-// not build itself (defined with the action table, after the actions).
-action_t* build_mage_action(mage_t* p, const std::string& name, const std::string& options,
-                            bool& known);
+// The row of the mage's own action of a factory keyword, or null for a
+// name the mage does not build itself (defined with the action table, after
+// the actions).
+typedef action_row_t<mage_t, mage_t::talents_t> mage_action_row_t;
+const mage_action_row_t* find_mage_action(const mage_t* p, const std::string& name);
 }  // namespace
 
 // Base values of a mage at its level, written over the player's defaults.
@@ -757,58 +683,39 @@ void mage_t::init_actions()
 {
   if (action_list_str.empty())
   {
-    std::string& a = action_list_str;
-    a = "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/arcane_brilliance";
-    if (talents.focus_magic)
-      a += "/focus_magic";
-    a += "/counterspell/mirror_image";
-    for (const item_t& item : items)
-      if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
-        a += std::string("/use_item,name=") + item.name();
-    if (talents.combustion)
-      a += "/combustion";
-    if (talents.arcane_power)
-      a += "/arcane_power";
-    if (talents.icy_veins)
-      a += "/icy_veins";
-    if (talents.presence_of_mind)
-      a += talents.pyroblast ? "/presence_of_mind,pyroblast" : "/presence_of_mind,arcane_blast";
+    const talents_t& t = talents;
+    action_list_builder_t a(this);
+    a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/arcane_brilliance")
+      .add_if(t.focus_magic, "focus_magic")
+      .add("counterspell/mirror_image")
+      .add_item_uses()
+      .add_if(t.combustion, "combustion")
+      .add_if(t.arcane_power, "arcane_power")
+      .add_if(t.icy_veins, "icy_veins");
+    if (t.presence_of_mind)
+      a.add_either(t.pyroblast, "presence_of_mind,pyroblast", "presence_of_mind,arcane_blast");
 
     int tree = primary_tree();
     if (tree == TREE_ARCANE)
-    {
-      a += "/mana_gem/evocation/choose_rotation/arcane_blast,max=2"
-           "/arcane_blast,max=3,arcane_power=1/arcane_blast,max=3,dps=1"
-           "/arcane_missiles,barrage=1/arcane_blast,arcane_power=1/arcane_missiles/mana_potion";
-      if (talents.arcane_barrage)
-        a += "/arcane_barrage";
-      a += "/fire_blast";
-    }
+      a.add("mana_gem/evocation/choose_rotation/arcane_blast,max=2"
+            "/arcane_blast,max=3,arcane_power=1/arcane_blast,max=3,dps=1"
+            "/arcane_missiles,barrage=1/arcane_blast,arcane_power=1/arcane_missiles/mana_potion")
+        .add_if(t.arcane_barrage, "arcane_barrage")
+        .add("fire_blast");
     else if (tree == TREE_FROST)
-    {
-      a += "/mana_gem,trigger=1000/speed_potion/ice_lance,frozen=1,fb_priority=1";
-      if (talents.summon_water_elemental)
-        a += "/water_elemental";
-      if (talents.cold_snap)
-        a += "/cold_snap";
-      a += "/fire_ball,brain_freeze=1/frost_bolt/fire_blast";
-    }
+      a.add("mana_gem,trigger=1000/speed_potion/ice_lance,frozen=1,fb_priority=1")
+        .add_if(t.summon_water_elemental, "water_elemental")
+        .add_if(t.cold_snap, "cold_snap")
+        .add("fire_ball,brain_freeze=1/frost_bolt/fire_blast");
     else if (tree == TREE_FIRE)
-    {
-      a += "/mana_gem,trigger=1000/speed_potion";
-      if (talents.living_bomb)
-        a += "/living_bomb";
-      if (talents.hot_streak)
-        a += "/pyroblast,hot_streak=1";
-      a += talents.piercing_ice && talents.ice_shards ? "/frostfire_bolt" : "/fire_ball";
-      a += "/fire_blast";
-    }
+      a.add("mana_gem,trigger=1000/speed_potion")
+        .add_if(t.living_bomb, "living_bomb")
+        .add_if(t.hot_streak, "pyroblast,hot_streak=1")
+        .add_either(t.piercing_ice && t.ice_shards, "frostfire_bolt", "fire_ball")
+        .add("fire_blast");
     else
-    {
-      a += "/arcane_missiles";
-    }
-    a += "/evocation";
-    action_list_default = 1;
+      a.add("arcane_missiles");
+    a.add("evocation");
   }
   player_t::init_actions();
 }
@@ -822,10 +729,8 @@ void mage_t::init_actions()
 // anything is built.
 action_t* mage_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  bool known = false;
-  action_t* a = build_mage_action(this, action_name, options_str, known);
-  if (known)
-    return a;
+  if (const mage_action_row_t* row = find_mage_action(this, action_name))
+    return row->create(this, options_str);
   return player_t::create_action(action_name, options_str);
 }
 
@@ -1168,11 +1073,11 @@ void trigger_hot_streak(action_t* spell)
     if (++p->_buffs.hot_streak_crits == 2)
     {
       p->_buffs.hot_streak_crits = 0;
-      if (!refresh(p->_expirations.hot_streak, hot_streak_effect.duration))
+      if (!hot_streak_effect.refresh(p->_expirations.hot_streak))
       {
         p->_buffs.hot_streak = sim->current_time;
         p->aura_gain("Hot Streak");
-        post(sim, p, hot_streak_effect, p->_expirations.hot_streak);
+        hot_streak_effect.post(sim, p, p->_expirations.hot_streak);
       }
     }
     return;
@@ -1186,11 +1091,11 @@ void trigger_missile_barrage(action_t* spell)
   int rank = p->talents.missile_barrage;
   if (rank <= 0 || !p->_rngs.missile_barrage->roll(0.04 * rank))
     return;
-  if (refresh(p->_expirations.missile_barrage, missile_barrage_effect.duration))
+  if (missile_barrage_effect.refresh(p->_expirations.missile_barrage))
     return;
   p->_buffs.missile_barrage = spell->sim->current_time;
   p->aura_gain("Missile Barrage");
-  post(spell->sim, p, missile_barrage_effect, p->_expirations.missile_barrage);
+  missile_barrage_effect.post(spell->sim, p, p->_expirations.missile_barrage);
 }
 
 // A refreshed Brain Freeze counts as gained anew.
@@ -1202,10 +1107,10 @@ void trigger_brain_freeze(action_t* spell)
   if (!p->_rngs.brain_freeze->roll(0.05 * p->talents.brain_freeze))
     return;
   p->_buffs.brain_freeze = spell->sim->current_time;
-  if (refresh(p->_expirations.brain_freeze, brain_freeze_effect.duration))
+  if (brain_freeze_effect.refresh(p->_expirations.brain_freeze))
     return;
   p->aura_gain("Brain Freeze");
-  post(spell->sim, p, brain_freeze_effect, p->_expirations.brain_freeze);
+  brain_freeze_effect.post(spell->sim, p, p->_expirations.brain_freeze);
 }
 
 // Frostbite cannot freeze a target more than one level above the mage.
@@ -1216,11 +1121,11 @@ void trigger_frostbite(action_t* spell)
   target_t* t = sim->target;
   if (t->level > p->level + 1 || !p->_rngs.frostbite->roll(0.05 * p->talents.frostbite))
     return;
-  if (refresh(t->expirations.frozen, frozen_effect.duration))
+  if (frozen_effect.refresh(t->expirations.frozen))
     return;
   t->debuffs.frozen = sim->current_time;
   target_log(sim, "Target %s gains Frozen");
-  post(sim, nullptr, frozen_effect, t->expirations.frozen);
+  frozen_effect.post(sim, nullptr, t->expirations.frozen);
 }
 
 void trigger_winters_grasp(action_t* spell)
@@ -1230,12 +1135,12 @@ void trigger_winters_grasp(action_t* spell)
   target_t* t = sim->target;
   if (!p->_rngs.winters_grasp->roll(0.05 * p->talents.winters_grasp))
     return;
-  if (refresh(t->expirations.winters_grasp, winters_grasp_effect.duration))
+  if (winters_grasp_effect.refresh(t->expirations.winters_grasp))
     return;
   t->debuffs.winters_grasp = 1;
   t->debuffs.frozen = sim->current_time;
   target_log(sim, "Target %s gains Winters Grasp");
-  post(sim, nullptr, winters_grasp_effect, t->expirations.winters_grasp);
+  winters_grasp_effect.post(sim, nullptr, t->expirations.winters_grasp);
 }
 
 // A chance of 1 or more needs no roll and no mage (a mirror image's blast).
@@ -1252,8 +1157,8 @@ void stack_winters_chill(action_t* spell, double chance)
       log_t::output(sim, "Target %s gains Winters Chill %d", t->name.c_str(),
                     t->debuffs.winters_chill);
   }
-  if (!refresh(t->expirations.winters_chill, winters_chill_effect.duration))
-    post(sim, nullptr, winters_chill_effect, t->expirations.winters_chill);
+  if (!winters_chill_effect.refresh(t->expirations.winters_chill))
+    winters_chill_effect.post(sim, nullptr, t->expirations.winters_chill);
 }
 
 // With the glyph one application gives all five stacks.
@@ -1273,8 +1178,8 @@ void stack_improved_scorch(action_t* spell)
       log_t::output(sim, "%s gains Improved Scorch %d", t->name.c_str(),
                     t->debuffs.improved_scorch);
   }
-  if (!refresh(t->expirations.improved_scorch, improved_scorch_effect.duration))
-    post(sim, nullptr, improved_scorch_effect, t->expirations.improved_scorch);
+  if (!improved_scorch_effect.refresh(t->expirations.improved_scorch))
+    improved_scorch_effect.post(sim, nullptr, t->expirations.improved_scorch);
 }
 
 void trigger_tier5_4pc(action_t* spell)
@@ -1283,11 +1188,11 @@ void trigger_tier5_4pc(action_t* spell)
   if (!p->set_bonus.tier5_4pc())
     return;
   p->procs.tier5_4pc->occur();
-  if (refresh(p->expirations.tier5_4pc, tier5_4pc_effect.duration))
+  if (tier5_4pc_effect.refresh(p->expirations.tier5_4pc))
     return;
   p->spell_power[SCHOOL_MAX] += TIER5_4PC_SPELL_POWER;
   p->aura_gain("Tier5 Buff");
-  post(spell->sim, p, tier5_4pc_effect, p->expirations.tier5_4pc);
+  tier5_4pc_effect.post(spell->sim, p, p->expirations.tier5_4pc);
 }
 
 // The roll comes first, even while the 45 s cooldown runs.
@@ -1300,13 +1205,13 @@ void trigger_tier8_2pc(action_t* spell)
   if (sim->current_time < p->cooldowns.tier8_2pc)
     return;
   p->procs.tier8_2pc->occur();
-  if (refresh(p->expirations.tier8_2pc, tier8_2pc_effect.duration))
+  if (tier8_2pc_effect.refresh(p->expirations.tier8_2pc))
     return;
   p->spell_power[SCHOOL_MAX] += TIER8_2PC_SPELL_POWER;
   p->buffs.tier8_2pc = 1;
   p->cooldowns.tier8_2pc = sim->current_time + 45;
   p->aura_gain("Tier 8 2 Piece");
-  post(sim, p, tier8_2pc_effect, p->expirations.tier8_2pc);
+  tier8_2pc_effect.post(sim, p, p->expirations.tier8_2pc);
 }
 
 // Health lost becomes spell power for 10 s (5% per rank of the loss); what
@@ -1319,13 +1224,12 @@ void trigger_incanters_absorption(mage_t* p, double amount)
   sim_t* sim = p->sim;
   double bonus = amount * rank * 0.05;
   event_t*& pending = p->_expirations.incanters_absorption;
-  if (pending)
-    bonus += (due_time(pending) - sim->current_time) * p->_buffs.incanters_absorption / 10;
+  bonus += expiration_t::remains(pending) * p->_buffs.incanters_absorption / 10;
   p->_buffs.incanters_absorption = std::min(bonus, 0.05 * p->resource_max[RESOURCE_HEALTH]);
-  if (refresh(pending, incanters_absorption_effect.duration))
+  if (incanters_absorption_effect.refresh(pending))
     return;
   p->aura_gain("Incanter's Absorption");
-  post(sim, p, incanters_absorption_effect, pending);
+  incanters_absorption_effect.post(sim, p, pending);
 }
 
 // ---------------------------------------------------------------------------
@@ -1429,10 +1333,10 @@ struct arcane_blast_t : public mage_spell_t
       if (sim->debug)
         log_t::output(sim, "%s gains Arcane Blast %d", p->name(), p->_buffs.arcane_blast);
     }
-    if (!refresh(p->_expirations.arcane_blast, arcane_blast_effect.duration))
+    if (!arcane_blast_effect.refresh(p->_expirations.arcane_blast))
     {
       p->aura_gain("Arcane Blast");
-      post(sim, p, arcane_blast_effect, p->_expirations.arcane_blast);
+      arcane_blast_effect.post(sim, p, p->_expirations.arcane_blast);
     }
   }
 
@@ -1476,7 +1380,7 @@ struct arcane_barrage_t : public mage_spell_t
     mage_spell_t::execute();
     if (result_is_hit())
       trigger_missile_barrage(this);
-    end_early(mage()->_expirations.arcane_blast);
+    expiration_t::end_early(mage()->_expirations.arcane_blast);
   }
 };
 
@@ -1567,7 +1471,7 @@ struct arcane_missiles_t : public mage_spell_t
       if (p->set_bonus.tier8_4pc() && p->rngs.tier8_4pc->roll(0.1))
         p->procs.tier8_4pc->occur();
       else
-        end_early(p->_expirations.missile_barrage);
+        expiration_t::end_early(p->_expirations.missile_barrage);
     }
     mage_spell_t::execute();
   }
@@ -1591,7 +1495,7 @@ struct arcane_missiles_t : public mage_spell_t
       p->aura_loss("Arcane Potency");
       p->_buffs.arcane_potency = 0;
     }
-    end_early(p->_expirations.arcane_blast);
+    expiration_t::end_early(p->_expirations.arcane_blast);
   }
 };
 
@@ -1627,8 +1531,8 @@ struct arcane_power_t : public mage_spell_t
     p->aura_gain("Arcane Power");
     p->_buffs.arcane_power = 1;
     new (sim) expiration_t(sim, p, "Arcane Power Expiration", p->glyphs.arcane_power ? 18 : 15,
-                           [](sim_t*, player_t* owner) {
-                             mage_t* m = owner->cast_mage();
+                           [](expiration_t& e) {
+                             mage_t* m = e.player->cast_mage();
                              m->aura_loss("Arcane Power");
                              m->_buffs.arcane_power = 0;
                            });
@@ -1705,9 +1609,9 @@ struct slow_t : public mage_spell_t
     update_ready();
     target_log(sim, "Target %s gains Slow");
     sim->target->debuffs.slow = 1;
-    new (sim) expiration_t(sim, nullptr, "Slow Expiration", 15, [](sim_t* s, player_t*) {
-      target_log(s, "Target %s loses Slow");
-      s->target->debuffs.slow = 0;
+    new (sim) expiration_t(sim, nullptr, "Slow Expiration", 15, [](expiration_t& e) {
+      target_log(e.sim, "Target %s loses Slow");
+      e.sim->target->debuffs.slow = 0;
     });
   }
 };
@@ -1765,7 +1669,7 @@ void use_up(mage_t* p, event_t*& expiration)
   if (p->set_bonus.tier8_4pc() && p->rngs.tier8_4pc->roll(0.1))
     p->procs.tier8_4pc->occur();
   else
-    end_early(expiration);
+    expiration_t::end_early(expiration);
 }
 
 // Instant and free under Brain Freeze, which it then uses up.
@@ -2101,7 +2005,7 @@ struct scorch_t : public mage_spell_t
     if (t->debuffs.improved_shadow_bolt)
       return false;
     if (t->expirations.improved_scorch)
-      return due_time(t->expirations.improved_scorch) - 6 <= sim->current_time;
+      return t->expirations.improved_scorch->due() - 6 <= sim->current_time;
     // a raid-supplied debuff has no end to watch
     return t->debuffs.improved_scorch <= 0;
   }
@@ -2149,9 +2053,9 @@ double freeze_end(const sim_t* sim)
   const target_t* t = sim->target;
   double end = sim->current_time;
   if (t->expirations.frozen)
-    end = std::max(end, due_time(t->expirations.frozen));
+    end = std::max(end, t->expirations.frozen->due());
   if (t->expirations.winters_grasp)
-    end = std::max(end, due_time(t->expirations.winters_grasp));
+    end = std::max(end, t->expirations.winters_grasp->due());
   return end;
 }
 
@@ -2301,8 +2205,8 @@ struct icy_veins_t : public mage_spell_t
     mage_t* p = mage();
     p->aura_gain("Icy Veins");
     p->_buffs.icy_veins = 1;
-    new (sim) expiration_t(sim, p, "Icy Veins Expiration", 20, [](sim_t*, player_t* owner) {
-      mage_t* m = owner->cast_mage();
+    new (sim) expiration_t(sim, p, "Icy Veins Expiration", 20, [](expiration_t& e) {
+      mage_t* m = e.player->cast_mage();
       m->aura_loss("Icy Veins");
       m->_buffs.icy_veins = 0;
     });
@@ -2394,9 +2298,9 @@ struct mana_gem_t : public action_t
       // the gem's cooldown outlasts the bonus, so nothing holds its end
       p->aura_gain("Tier7 2-Piece");
       p->spell_power[SCHOOL_MAX] += 225;
-      new (sim) expiration_t(sim, p, "Tier7 2-Piece Expiration", 15, [](sim_t*, player_t* owner) {
-        owner->aura_loss("Tier7 2-Piece");
-        owner->spell_power[SCHOOL_MAX] -= 225;
+      new (sim) expiration_t(sim, p, "Tier7 2-Piece Expiration", 15, [](expiration_t& e) {
+        e.player->aura_loss("Tier7 2-Piece");
+        e.player->spell_power[SCHOOL_MAX] -= 225;
       });
     }
     p->resource_gain(RESOURCE_MANA, amount, p->_gains.mana_gem);
@@ -2933,7 +2837,7 @@ struct water_elemental_spell_t : public mage_spell_t
     mage_t* p = mage();
     p->summon_pet("water_elemental");
     new (sim) expiration_t(sim, p, "unknown", 45 + 5.0 * p->talents.improved_water_elemental,
-                           [](sim_t*, player_t* owner) { owner->dismiss_pet("water_elemental"); });
+                           [](expiration_t& e) { e.player->dismiss_pet("water_elemental"); });
   }
 };
 
@@ -2941,74 +2845,41 @@ struct water_elemental_spell_t : public mage_spell_t
 // The action table
 // ---------------------------------------------------------------------------
 
-template <typename A>
-action_t* make(mage_t* p, const std::string& options)
-{
-  return new A(p, options);
-}
-
-// For the actions that read no option text at all.
-template <typename A>
-action_t* make_plain(mage_t* p, const std::string&)
-{
-  return new A(p);
-}
-
-struct mage_action_row_t
-{
-  const char* keyword;
-  talent_field_t needs;  // the talent the action needs, or null
-  const char* talent_name;
-  action_t* (*create)(mage_t* p, const std::string& options);
-};
-
 // Compared in this order; the first match wins.
 const mage_action_row_t mage_actions[] = {
-  { "arcane_barrage", &T::arcane_barrage, "arcane_barrage", make<arcane_barrage_t> },
-  { "arcane_blast", nullptr, nullptr, make<arcane_blast_t> },
-  { "arcane_brilliance", nullptr, nullptr, make_plain<arcane_brilliance_t> },
-  { "arcane_missiles", nullptr, nullptr, make<arcane_missiles_t> },
-  { "arcane_power", &T::arcane_power, "arcane_power", make_plain<arcane_power_t> },
-  { "choose_rotation", nullptr, nullptr, make<choose_rotation_t> },
-  { "cold_snap", &T::cold_snap, "cold_snap", make<cold_snap_t> },
-  { "combustion", &T::combustion, "combustion", make_plain<combustion_t> },
-  { "counterspell", nullptr, nullptr, make<counterspell_t> },
-  { "evocation", nullptr, nullptr, make_plain<evocation_t> },
-  { "fire_ball", nullptr, nullptr, make<fire_ball_t> },
-  { "fire_blast", nullptr, nullptr, make<fire_blast_t> },
-  { "focus_magic", &T::focus_magic, "focus_magic", make<focus_magic_t> },
-  { "frost_bolt", nullptr, nullptr, make<frost_bolt_t> },
-  { "frostfire_bolt", nullptr, nullptr, make<frostfire_bolt_t> },
-  { "ice_lance", nullptr, nullptr, make<ice_lance_t> },
-  { "icy_veins", &T::icy_veins, "icy_veins", make<icy_veins_t> },
-  { "living_bomb", &T::living_bomb, "living_bomb", make<living_bomb_t> },
-  { "mage_armor", nullptr, nullptr, make_plain<mage_armor_t> },
-  { "mirror_image", nullptr, nullptr, make<mirror_image_spell_t> },
-  { "molten_armor", nullptr, nullptr, make_plain<molten_armor_t> },
-  { "presence_of_mind", &T::presence_of_mind, "presence_of_mind", make<presence_of_mind_t> },
-  { "pyroblast", &T::pyroblast, "pyroblast", make<pyroblast_t> },
-  { "scorch", nullptr, nullptr, make<scorch_t> },
-  { "slow", &T::slow, "slow", make_plain<slow_t> },
+  { "arcane_barrage", &T::arcane_barrage, "arcane_barrage", make_action<arcane_barrage_t> },
+  { "arcane_blast", nullptr, nullptr, make_action<arcane_blast_t> },
+  { "arcane_brilliance", nullptr, nullptr, make_plain_action<arcane_brilliance_t> },
+  { "arcane_missiles", nullptr, nullptr, make_action<arcane_missiles_t> },
+  { "arcane_power", &T::arcane_power, "arcane_power", make_plain_action<arcane_power_t> },
+  { "choose_rotation", nullptr, nullptr, make_action<choose_rotation_t> },
+  { "cold_snap", &T::cold_snap, "cold_snap", make_action<cold_snap_t> },
+  { "combustion", &T::combustion, "combustion", make_plain_action<combustion_t> },
+  { "counterspell", nullptr, nullptr, make_action<counterspell_t> },
+  { "evocation", nullptr, nullptr, make_plain_action<evocation_t> },
+  { "fire_ball", nullptr, nullptr, make_action<fire_ball_t> },
+  { "fire_blast", nullptr, nullptr, make_action<fire_blast_t> },
+  { "focus_magic", &T::focus_magic, "focus_magic", make_action<focus_magic_t> },
+  { "frost_bolt", nullptr, nullptr, make_action<frost_bolt_t> },
+  { "frostfire_bolt", nullptr, nullptr, make_action<frostfire_bolt_t> },
+  { "ice_lance", nullptr, nullptr, make_action<ice_lance_t> },
+  { "icy_veins", &T::icy_veins, "icy_veins", make_action<icy_veins_t> },
+  { "living_bomb", &T::living_bomb, "living_bomb", make_action<living_bomb_t> },
+  { "mage_armor", nullptr, nullptr, make_plain_action<mage_armor_t> },
+  { "mirror_image", nullptr, nullptr, make_action<mirror_image_spell_t> },
+  { "molten_armor", nullptr, nullptr, make_plain_action<molten_armor_t> },
+  { "presence_of_mind", &T::presence_of_mind, "presence_of_mind", make_action<presence_of_mind_t> },
+  { "pyroblast", &T::pyroblast, "pyroblast", make_action<pyroblast_t> },
+  { "scorch", nullptr, nullptr, make_action<scorch_t> },
+  { "slow", &T::slow, "slow", make_plain_action<slow_t> },
   { "water_elemental", &T::summon_water_elemental, "summon_water_elemental",
-    make<water_elemental_spell_t> },
-  { "mana_gem", nullptr, nullptr, make<mana_gem_t> },
+    make_action<water_elemental_spell_t> },
+  { "mana_gem", nullptr, nullptr, make_action<mana_gem_t> },
 };
 
-action_t* build_mage_action(mage_t* p, const std::string& name, const std::string& options,
-                            bool& known)
+const mage_action_row_t* find_mage_action(const mage_t* p, const std::string& name)
 {
-  for (const mage_action_row_t& row : mage_actions)
-  {
-    if (name != row.keyword)
-      continue;
-    known = true;
-    if (row.needs && p->talents.*row.needs <= 0)
-      quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
-               row.keyword, row.talent_name);
-    return row.create(p, options);
-  }
-  known = false;
-  return nullptr;
+  return find_action_row(p, p->talents, mage_actions, name);
 }
 }  // namespace
 

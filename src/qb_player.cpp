@@ -2097,6 +2097,39 @@ void player_t::init_actions()
   }
 }
 
+action_list_builder_t::action_list_builder_t(player_t* p) : player(p), list(p->action_list_str)
+{
+  p->action_list_default = 1;
+}
+
+action_list_builder_t& action_list_builder_t::add(const char* entries)
+{
+  if (!list.empty())
+    list += '/';
+  list += entries;
+  return *this;
+}
+
+action_list_builder_t& action_list_builder_t::add_if(bool when, const char* entries)
+{
+  return when ? add(entries) : *this;
+}
+
+action_list_builder_t& action_list_builder_t::add_either(bool when, const char* entries,
+                                                         const char* otherwise)
+{
+  return add(when ? entries : otherwise);
+}
+
+// An item's use effect is a statistic it grants or a school it strikes with.
+action_list_builder_t& action_list_builder_t::add_item_uses()
+{
+  for (const item_t& item : player->items)
+    if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
+      add((std::string("use_item,name=") + item.name()).c_str());
+  return *this;
+}
+
 // The generic actions by keyword, then the consumables; null for a name
 // neither knows.
 action_t* player_t::create_action(const std::string& action_name, const std::string& options_str)

@@ -483,7 +483,13 @@ struct event_t
   }
   virtual void reschedule(double delta);
   virtual void execute();
+  // Marks it so the loop drops it unrun (a dismissed pet's events); an
+  // event that holds state of its owner lets go of it too.
+  virtual void cancel() { canceled = 1; }
   virtual ~event_t() {}
+
+  // When it acts: the later of its time and the time it was moved to.
+  double due() const { return reschedule_time > time ? reschedule_time : time; }
 
   static void* operator new(size_t size, sim_t* sim);
   static void* operator new(size_t size);
@@ -525,6 +531,69 @@ struct regen_event_t : public event_t
 {
   explicit regen_event_t(sim_t* sim);
   void execute() override;
+};
+
+// The pending end of a timed effect (a buff, a debuff, a proc's bonus),
+// named "<Effect> Expiration".  Its owner is the player whose effect it is,
+// or null for the target's; it may carry an amount for its undo to take
+// back.  While pending it is held in `slot` when it has one, and nothing
+// else writes that slot: running, ending early, being canceled with its
+// owner (a dismissed pet) or being deleted unrun at the fight's end clears
+// it, so a slot never holds a finished or recycled event.  A slot must
+// outlive its event (a simulation flushes its events before it deletes its
+// players).
+struct expiration_t : public event_t
+{
+  // Undoes the effect; runs once, when it expires or ends early.
+  typedef void (*expire_t)(expiration_t& e);
+
+  event_t** slot;
+  expire_t expire;
+  double amount;
+
+  // Posts itself `duration` seconds from now and fills `slot` when given.
+  expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
+               event_t** slot = nullptr, double amount = 0);
+  ~expiration_t() override { release(); }
+  void execute() override;
+  // Its owner was dismissed: the effect ends now, so nothing it applied
+  // stays behind on a sleeping pet or its raid.
+  void cancel() override;
+  // Seconds until it acts; never below 0.
+  double remains() const;
+  // Empties the slot when it still holds this event.
+  void release();
+
+  // Moves the end held in `slot` to `duration` seconds from now and answers
+  // true; false when nothing is pending (the caller then starts the effect).
+  // An end earlier than the pending one cancels that event and posts a new
+  // one with the same name, owner, undo and amount.
+  static bool refresh(event_t*& slot, double duration);
+  // Ends the effect held in `slot` now: its undo runs and the pending event
+  // is dropped.  Nothing happens when the slot is empty.
+  static void end_early(event_t*& slot);
+  // Seconds left of the effect held in `slot`; 0 when it is empty.
+  static double remains(const event_t* slot);
+};
+static_assert(sizeof(expiration_t) < event_t::SIZE, "an expiration fits one pool block");
+
+// A timed effect of fixed length whose end one slot holds: constant data a
+// class keeps in a table, e.g.
+//   const effect_t hot_streak = { "Hot Streak Expiration", 10, [](expiration_t& e) { ... } };
+//   if (!hot_streak.refresh(slot)) { /* apply */ hot_streak.post(sim, p, slot); }
+struct effect_t
+{
+  const char* event_name;
+  double duration;
+  expiration_t::expire_t expire;
+
+  // Starts the effect's end; the owner is null for the target's effects.
+  void post(sim_t* sim, player_t* owner, event_t*& slot, double amount = 0) const
+  {
+    new (sim) expiration_t(sim, owner, event_name, duration, expire, &slot, amount);
+  }
+  // Moves a pending end a full duration on; false when none is pending.
+  bool refresh(event_t*& slot) const { return expiration_t::refresh(slot, duration); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1716,6 +1785,27 @@ struct pet_t : public player_t
   virtual void dismiss();
 };
 
+// Writes a class's default action list into the player's "actions" text,
+// "/"-joined, so that a class's init_actions reads like the list it makes:
+//   action_list_builder_t a(this);
+//   a.add("flask,type=frost_wyrm/arcane_brilliance").add_if(talents.combustion, "combustion");
+// Run only while the text is empty; it marks the list as the default one.
+struct action_list_builder_t
+{
+  player_t* player;
+  std::string& list;
+
+  explicit action_list_builder_t(player_t* p);
+  // Appends one entry or several already "/"-joined.
+  action_list_builder_t& add(const char* entries);
+  // Appends them when `when` holds: a talent's rank, a set bonus, a switch.
+  action_list_builder_t& add_if(bool when, const char* entries);
+  // Appends the first when `when` holds, else the second.
+  action_list_builder_t& add_either(bool when, const char* entries, const char* otherwise);
+  // "use_item,name=<item>" for every item with a use effect, in slot order.
+  action_list_builder_t& add_item_uses();
+};
+
 // ---------------------------------------------------------------------------
 // The action base
 // ---------------------------------------------------------------------------
@@ -2060,11 +2150,68 @@ struct action_t
   // Starts an action sequence over from its first step ("restart_sequence");
   // every other action ignores it.
   virtual void restart() {}
+  // Refuses, when the ability is built, to deal weapon damage (`weapon` set
+  // and `weapon_multiplier` above 0) from a hand that holds no weapon: ends
+  // the run naming the player, the action and the hand.  A class calls it
+  // from the ability's constructor once `weapon` is set.
+  void require_weapon() const;
 };
 
 // Runs every callback of the list on the action, from the last registered
 // to the first; callbacks registered during the walk wait for the next one.
 void trigger_callbacks(std::vector<action_callback_t*>& callbacks, action_t* action);
+
+// ---------------------------------------------------------------------------
+// Class factories: the table of a class's own actions
+// ---------------------------------------------------------------------------
+
+// One row of a class's action table (constant data): the factory keyword,
+// the talent the action needs (a rank field of the class's talents, or null
+// for none) and that talent's name for the message, and the maker.  `P` is
+// the class, `T` its talents.
+template <typename P, typename T>
+struct action_row_t
+{
+  const char* keyword;
+  int T::*needs;
+  const char* talent_name;
+  action_t* (*create)(P* p, const std::string& options);
+};
+
+// Makers for the rows: actions that read their option text, and actions
+// that read none.
+template <typename A, typename P>
+action_t* make_action(P* p, const std::string& options)
+{
+  return new A(p, options);
+}
+template <typename A, typename P>
+action_t* make_plain_action(P* p, const std::string&)
+{
+  return new A(p);
+}
+
+// Ends the run: the player lacks the talent the action needs.
+[[noreturn]] void quit_missing_talent(const player_t* p, const char* action, const char* talent);
+
+// The row of `name` in a class's table, the first that matches; null when
+// none does (the class then tries the generic actions).  A row whose talent
+// has no rank ends the run before anything is built.
+template <typename P, typename T, size_t N>
+const action_row_t<P, T>* find_action_row(const P* p, const T& talents,
+                                          const action_row_t<P, T> (&rows)[N],
+                                          const std::string& name)
+{
+  for (const action_row_t<P, T>& row : rows)
+  {
+    if (name != row.keyword)
+      continue;
+    if (row.needs && talents.*row.needs <= 0)
+      quit_missing_talent(p, row.keyword, row.talent_name);
+    return &row;
+  }
+  return nullptr;
+}
 
 // Per-action statistics: what every action of one name of a player did,
 // summed over the run.  Made and initialised by player_t::get_stats, owned

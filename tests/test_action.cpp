@@ -1574,3 +1574,66 @@ TEST_F(action_test, a_callback_registered_during_a_walk_runs_from_the_next_walk)
   a->assess_damage(100, DMG_DIRECT);
   EXPECT_EQ(order, (std::vector<std::string>{ "late", "registering" }));
 }
+
+// ---------------------------------------------------------------------------
+// Class action tables
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// A class with two talents and a table of three actions, one of them gated.
+struct talented_player_t : public test_player_t
+{
+  struct talents_t
+  {
+    int heavy_blow, quick_hands;
+  } talents = {};
+  using test_player_t::test_player_t;
+};
+
+struct named_action_t : public probe_action_t
+{
+  std::string options;
+  named_action_t(talented_player_t* p, const std::string& o)
+    : probe_action_t(p, "named"), options(o)
+  {
+  }
+};
+
+struct plain_action_t : public probe_action_t
+{
+  explicit plain_action_t(talented_player_t* p) : probe_action_t(p, "plain") {}
+};
+
+typedef talented_player_t::talents_t TT;
+const action_row_t<talented_player_t, TT> talented_actions[] = {
+  { "blow", &TT::heavy_blow, "heavy_blow", make_action<named_action_t> },
+  { "jab", nullptr, nullptr, make_plain_action<plain_action_t> },
+  { "blow", nullptr, nullptr, make_plain_action<plain_action_t> },  // never reached
+};
+}  // namespace
+
+// The first row of the keyword wins; its talent must have a rank, or the run
+// ends before anything is built.
+TEST_F(action_test, class_table_finds_the_first_row_and_checks_its_talent)
+{
+  talented_player_t* p = new talented_player_t(&sim, "Tal");
+  p->initialized = 1;
+  EXPECT_EQ(find_action_row(p, p->talents, talented_actions, "missing"), nullptr);
+
+  const auto* jab = find_action_row(p, p->talents, talented_actions, "jab");
+  ASSERT_NE(jab, nullptr);
+  EXPECT_EQ(jab->create(p, "ignored")->name_str, "plain");
+
+  captured_t refused =
+    capture_stop([&] { find_action_row(p, p->talents, talented_actions, "blow"); });
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out,
+            "quillbex: Player Tal cannot use the blow action without the heavy_blow talent.\n");
+
+  p->talents.heavy_blow = 1;
+  const auto* blow = find_action_row(p, p->talents, talented_actions, "blow");
+  ASSERT_EQ(blow, &talented_actions[0]);
+  auto* built = static_cast<named_action_t*>(blow->create(p, "power=2"));
+  EXPECT_EQ(built->options, "power=2");
+}

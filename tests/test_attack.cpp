@@ -618,3 +618,42 @@ TEST(white_swings, settings_readiness_start_and_stop)
     stop_white_swings(nullptr, nullptr);  // nothing built, nothing to stop
   }
 }
+
+// An ability that deals weapon damage is refused when built from a hand that
+// holds no weapon; one that deals none, or a hand that holds one, is not.
+TEST(attack_weapon, weapon_damage_from_an_empty_hand_is_refused_when_built)
+{
+  struct row_t
+  {
+    weapon_t player_t::*hand;
+    int type;
+    double multiplier;
+    const char* message;  // null: built
+  };
+  const row_t rows[] = {
+    { &player_t::main_hand_weapon, WEAPON_NONE, 1,
+      "quillbex: Player tester cannot use the strike action with no main-hand weapon.\n" },
+    { &player_t::off_hand_weapon, WEAPON_NONE, 1,
+      "quillbex: Player tester cannot use the strike action with no off-hand weapon.\n" },
+    { &player_t::ranged_weapon, WEAPON_NONE, 0.5,
+      "quillbex: Player tester cannot use the strike action with no ranged weapon.\n" },
+    { &player_t::main_hand_weapon, WEAPON_SWORD, 1, nullptr },
+    { &player_t::main_hand_weapon, WEAPON_BEAST, 1, nullptr },
+    { &player_t::main_hand_weapon, WEAPON_NONE, 0, nullptr },  // no weapon damage
+  };
+  for (const row_t& r : rows)
+  {
+    result_fixture_t f;
+    weapon_t& w = f.player->*r.hand;
+    w.type = r.type;
+    attack_t* a = make_attack(f, true);
+    a->weapon = &w;
+    a->weapon_multiplier = r.multiplier;
+    captured_t c = capture_stop([&] { a->require_weapon(); });
+    EXPECT_EQ(c.status, r.message ? 1 : -1) << r.type;
+    EXPECT_EQ(c.out, r.message ? r.message : "");
+  }
+  result_fixture_t f;
+  attack_t* unarmed = make_attack(f, true);  // no weapon at all: nothing to check
+  EXPECT_EQ(capture_stop([&] { unarmed->require_weapon(); }).status, -1);
+}

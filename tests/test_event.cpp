@@ -191,3 +191,89 @@ TEST(event_pool, a_deleted_block_serves_the_next_allocation)
   event_t* b = new (&sim) probe_event_t(&sim, &trace, "b", 1);
   EXPECT_EQ((void*)a, (void*)b);
 }
+
+// ---------------------------------------------------------------------------
+// Timed effects
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// When each undo ran and the amount it was given.
+std::vector<std::pair<double, double>> undos;
+
+void record_undo(expiration_t& e)
+{
+  undos.emplace_back(e.sim->current_time, e.amount);
+}
+
+const effect_t probe_effect = { "Probe Expiration", 10, record_undo };
+
+struct effect_test : public wheel_test
+{
+  event_t* slot = nullptr;
+  void SetUp() override
+  {
+    wheel_test::SetUp();
+    undos.clear();
+  }
+};
+}  // namespace
+
+// A later end moves the pending event; an earlier one cancels it and posts
+// anew, so the effect never outlives its newest length.  Either way the undo
+// runs once, with the amount it was posted with.
+TEST_F(effect_test, refresh_moves_a_later_end_and_reposts_an_earlier_one)
+{
+  struct row_t
+  {
+    double refresh_at, duration, ends_at;
+  };
+  const row_t rows[] = {
+    { 4, 10, 14 },  // later: moved
+    { 4, 6, 10 },   // the same moment: stays
+    { 4, 2, 6 },    // earlier: canceled and posted anew
+    { 0, 1, 1 },    // earlier at once
+  };
+  for (const row_t& r : rows)
+  {
+    sim.flush_events();
+    sim.current_time = 0;
+    undos.clear();
+    probe_effect.post(&sim, nullptr, slot, 250);
+    run_until(sim, r.refresh_at);
+    ASSERT_TRUE(expiration_t::refresh(slot, r.duration)) << r.duration;
+    EXPECT_DOUBLE_EQ(expiration_t::remains(slot), r.ends_at - r.refresh_at) << r.duration;
+    EXPECT_STREQ(slot->name, "Probe Expiration");
+    run_until(sim, 100);
+    EXPECT_EQ(undos, (std::vector<std::pair<double, double>>{ { r.ends_at, 250 } }))
+      << r.duration;
+    EXPECT_EQ(slot, nullptr);
+  }
+  EXPECT_FALSE(probe_effect.refresh(slot));  // nothing pending: the caller starts it
+}
+
+// Whatever ends it, the slot never keeps an event that is gone.
+TEST_F(effect_test, slot_empties_when_the_effect_fires_ends_early_or_is_flushed)
+{
+  probe_effect.post(&sim, nullptr, slot);
+  run_until(sim, 11);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(undos.size(), 1u);
+
+  probe_effect.post(&sim, nullptr, slot);
+  run_until(sim, 13);
+  expiration_t::end_early(slot);
+  EXPECT_EQ(slot, nullptr);
+  ASSERT_EQ(undos.size(), 2u);
+  EXPECT_EQ(undos[1].first, 13);
+  run_until(sim, 40);
+  EXPECT_EQ(undos.size(), 2u);  // the dropped event never runs
+  expiration_t::end_early(slot);
+  EXPECT_EQ(undos.size(), 2u);
+
+  probe_effect.post(&sim, nullptr, slot);
+  sim.flush_events();
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(undos.size(), 2u);
+  EXPECT_EQ(expiration_t::remains(slot), 0);
+}

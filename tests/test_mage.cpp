@@ -1794,3 +1794,33 @@ TEST(mage_pets, create_pet_answers_the_pet_the_mage_has)
   EXPECT_EQ(mage->create_pet("imp"), nullptr);
   EXPECT_EQ(sim.num_players, players);
 }
+
+// ---------------------------------------------------------------------------
+// Whole fights through the class fixture
+// ---------------------------------------------------------------------------
+
+// Talents and actions from option text, whole fights, the statistics read
+// back; the same seed gives the same fights.
+TEST(mage_class_run, talented_list_runs_whole_fights_and_books_each_action)
+{
+  auto fights = [] {
+    class_run_t r("mage", { "living_bomb=1", "armor_type=", "actions=living_bomb/fire_ball" });
+    r.run(5, 42);
+    EXPECT_GE(r.executes("living_bomb"), 1);
+    EXPECT_GE(r.executes("fire_ball"), 3);
+    EXPECT_EQ(r.stats("frost_bolt"), nullptr);
+    return r.stats("fire_ball")->total_dmg;
+  };
+  double first = fights();
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(fights(), first);
+}
+
+TEST(mage_class_run, talent_action_without_its_talent_stops_the_run)
+{
+  class_run_t r("mage", { "actions=living_bomb" });
+  captured_t c = capture_stop([&] { r.run(); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out, "quillbex: Player P cannot use the living_bomb action without the living_bomb "
+                   "talent.\n");
+}

@@ -281,3 +281,45 @@ TEST_F(pet_test, summon_and_dismiss_are_traced_with_log_on)
   EXPECT_EQ(count_of(combat_log, "SPELL_SUMMON,0xF140601FC5000002,\"water_elemental\",0x1111,"), 2)
     << combat_log;
 }
+
+namespace
+{
+int pet_undos = 0;
+
+void ignore(expiration_t&) {}
+
+// Ends with a new event of the pet's owner, due before the pet's next one.
+void undo_and_post(expiration_t& e)
+{
+  pet_undos++;
+  if (e.player->is_pet())
+    new (e.sim) expiration_t(e.sim, e.player->cast_pet()->owner, "Echo Expiration", 2.0, ignore);
+}
+}  // namespace
+
+// A dismissed pet keeps none of its timed effects: each ends at once (its
+// undo runs, even when it posts an event while the wheel is walked), its
+// slot empties, and a later trigger starts the effect afresh.
+TEST_F(pet_test, dismiss_ends_the_pets_timed_effects_and_empties_their_slots)
+{
+  pet_t* pet = new pet_t(&sim, owner, "water_elemental");
+  pet->init();
+  pet->reset();
+  pet->summon();
+  pet_undos = 0;
+  event_t *first = nullptr, *second = nullptr, *owners = nullptr;
+  new (&sim) expiration_t(&sim, pet, "First Expiration", 1.0, undo_and_post, &first);
+  new (&sim) expiration_t(&sim, pet, "Second Expiration", 5.0, undo_and_post, &second);
+  new (&sim) expiration_t(&sim, owner, "Owner Expiration", 3.0, undo_and_post, &owners);
+
+  pet->dismiss();
+
+  EXPECT_EQ(pet_undos, 2);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(owners, nullptr);
+  EXPECT_EQ(live_events_of(sim, pet), 0);
+  EXPECT_FALSE(expiration_t::refresh(first, 1.0));
+  run_until(sim, 10);
+  EXPECT_EQ(pet_undos, 3);  // only the owner's, at its own time
+}

@@ -1,9 +1,15 @@
-// A player of no class in particular, for tests of the engine's pieces.
+// The tests' shared helpers: a player of no class in particular, what a
+// call prints and how it stops the run, running the wheel up to a moment,
+// and a player of a given class run for whole fights.
 #pragma once
 
 #include "quillbex.hpp"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 struct test_player_t : public player_t
 {
@@ -63,3 +69,87 @@ inline void run_until(sim_t& sim, double time)
   }
   sim.current_time = time;
 }
+
+// What a call wrote to standard output, and the exit status it stopped the
+// run with (-1 when it returned).
+struct captured_t
+{
+  int status = -1;
+  std::string out;
+};
+
+inline captured_t capture_stop(const std::function<void()>& call)
+{
+  captured_t result;
+  testing::internal::CaptureStdout();
+  try
+  {
+    call();
+  }
+  catch (const run_stop_t& stop)
+  {
+    result.status = stop.status;
+  }
+  result.out = testing::internal::GetCapturedStdout();
+  return result;
+}
+
+// The player's statistics record of that action name, or null.
+inline const stats_t* find_stats(const player_t* p, const std::string& action)
+{
+  for (const stats_t* s = p->stats_list; s; s = s->next)
+    if (s->name == action)
+      return s;
+  return nullptr;
+}
+
+// A player of one class built from option text the way the command line
+// builds it ("<class>=<name>" after the simulation's options, then the
+// player's: talents, glyphs, gear, actions), run for whole fights.  The
+// simulation's options default to a lone player against a target of its
+// level with the raid's buffs off; later options win.  A bad option fails
+// the test; a user error met while running throws run_stop_t (see
+// capture_stop).
+struct class_run_t
+{
+  sim_t sim;
+  player_t* player = nullptr;
+
+  class_run_t(const std::string& class_keyword, const std::vector<std::string>& player_options,
+              const std::vector<std::string>& sim_options = {}, const std::string& name = "P")
+  {
+    std::vector<std::string> tokens = { "optimal_raid=0", "target_level=80", "max_time=60" };
+    tokens.insert(tokens.end(), sim_options.begin(), sim_options.end());
+    tokens.push_back(class_keyword + "=" + name);
+    tokens.insert(tokens.end(), player_options.begin(), player_options.end());
+    for (const std::string& token : tokens)
+      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+    player = sim.find_player(name);
+    EXPECT_NE(player, nullptr) << class_keyword;
+    sim.report_progress = 0;
+  }
+
+  // Runs `iterations` fights from `seed` and analyses them as a run does.
+  void run(int iterations = 10, int seed = 1)
+  {
+    sim.iterations = iterations;
+    sim.seed = seed;
+    sim.runtime_rng.srand((uint32_t)seed);
+    sim.execute();
+  }
+
+  // The player's (or its pet's) record of that action, or null.
+  const stats_t* stats(const std::string& action, const std::string& pet = "") const
+  {
+    const player_t* who = player;
+    if (!pet.empty())
+      who = player->find_pet(pet);
+    return who ? find_stats(who, action) : nullptr;
+  }
+  // Executions of that action per fight; 0 when it has no record.
+  double executes(const std::string& action, const std::string& pet = "") const
+  {
+    const stats_t* s = stats(action, pet);
+    return s ? s->num_executes : 0;
+  }
+};
