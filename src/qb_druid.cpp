@@ -86,6 +86,9 @@ struct druid_t : public player_t
   // Main-hand damage per second, kept for a cat's attack power before cat
   // form puts its own claws in that hand; 0 for a caster.
   double equipped_weapon_dps = 0;
+  // The action list takes cat form, whose claws stand in for the main hand:
+  // weapon attacks then need no weapon of their own.
+  bool takes_cat_form = false;
 
   struct talents_t
   {
@@ -193,94 +196,21 @@ bool established(const sim_t* sim, double since)
   return since != 0 && sim->current_time - since > sim->reaction_time;
 }
 
+// Whether an action-list text has an entry of that action name.
+bool names_action(const std::string& list, const char* action_name)
+{
+  std::vector<std::string> entries;
+  util_t::string_split(entries, list, "/");
+  for (const std::string& entry : entries)
+    if (entry.substr(0, entry.find_first_of(",:")) == action_name)
+      return true;
+  return false;
+}
+
 void log_performs(action_t* a)
 {
   if (a->sim->log)
     log_t::output(a->sim, "%s performs %s", a->player->name(), a->name());
-}
-
-// ---------------------------------------------------------------------------
-// Timed effects
-// ---------------------------------------------------------------------------
-
-// Undoes a timed effect; the player is the event's (the caster for the
-// target's debuffs, null where nobody owns it).
-typedef void (*expire_t)(sim_t* sim, player_t* owner);
-
-// The pending end of a timed effect.  While pending it is held in `slot`
-// (when it has one); running it, or dropping it at the end of the fight,
-// clears that slot.
-struct expiration_t : public event_t
-{
-  event_t** slot;
-  expire_t expire;
-
-  expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr)
-    : event_t(sim, owner, name), slot(slot), expire(expire)
-  {
-    sim->add_event(this, duration);
-  }
-  ~expiration_t() override { release(); }
-  void execute() override
-  {
-    release();
-    expire(sim, player);
-  }
-  void release()
-  {
-    if (slot && *slot == this)
-      *slot = nullptr;
-  }
-};
-
-void post(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-          event_t*& slot)
-{
-  slot = new (sim) expiration_t(sim, owner, name, duration, expire, &slot);
-}
-
-// When a pending event acts: its new time once it has been pushed back.
-double due_time(const event_t* e)
-{
-  return std::max(e->time, e->reschedule_time);
-}
-
-// Seconds until the pending end in the slot; 0 when none is pending.
-double remains(const sim_t* sim, const event_t* slot)
-{
-  return slot ? due_time(slot) - sim->current_time : 0;
-}
-
-// Moves a pending end to `duration` from now, earlier or later: later by
-// pushing it back, earlier by dropping it and posting a fresh one, so the
-// effect really ends then.  False when none is pending (the caller starts
-// the effect).
-bool refresh(sim_t* sim, event_t*& slot, double duration)
-{
-  expiration_t* e = static_cast<expiration_t*>(slot);
-  if (!e)
-    return false;
-  if (sim->current_time + duration >= e->time)
-  {
-    e->reschedule(duration);
-    return true;
-  }
-  e->canceled = 1;
-  slot = new (sim) expiration_t(sim, e->player, e->name, duration, e->expire, e->slot);
-  return true;
-}
-
-// Ends an effect before its time: its pending end is marked canceled (the
-// loop drops it when it comes due) and runs now.
-void end_early(event_t*& slot)
-{
-  event_t* e = slot;
-  if (!e)
-    return;
-  e->canceled = 1;
-  e->execute();
-  slot = nullptr;
 }
 
 druid_t* druid_of(player_t* p)
@@ -305,10 +235,6 @@ void trigger_idol_of_the_corruptor(action_t* attack);
 // tables).
 void refuse_negative_ranks(const druid_t* p);
 
-// The druid action of a factory keyword, or null for a name the druid does
-// not build itself (defined with the action table, after the actions).
-action_t* build_druid_action(druid_t* p, const std::string& name, const std::string& options,
-                             bool& known);
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -787,61 +713,36 @@ void druid_t::init_glyphs()
 // list for Mangle, else none; then the player builds the actions.
 void druid_t::init_actions()
 {
+  takes_cat_form = names_action(action_list_str, "cat_form");
   if (action_list_str.empty())
   {
-    std::string item_uses;
-    for (const item_t& item : items)
-      if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
-        item_uses += std::string("/use_item,name=") + item.name();
-
-    std::string& a = action_list_str;
+    action_list_builder_t a(this);
     if (talents.moonkin_form)
     {
-      a = "flask,type=frost_wyrm/food,type=fish_feast/mark_of_the_wild/moonkin_form/mana_potion";
-      a += item_uses;
-      a += "/innervate,trigger=19000";
-      if (talents.force_of_nature)
-        a += "/treants";
-      if (talents.starfall)
-        a += "/starfall,skip_on_eclipse=1";
-      a += "/moonfire,eclipse_left>=12";
-      if (talents.insect_swarm)
-        a += "/insect_swarm,skip_on_eclipse=1";
-      if (sim->patch_3_2_0)
-        a += "/wrath,eclipse=benefit/wrath,eclipse=trigger/starfire,eclipse=benefit"
-             "/starfire,eclipse=trigger";
-      else
-        a += "/wrath,eclipse=trigger/starfire";
+      a.add("flask,type=frost_wyrm/food,type=fish_feast/mark_of_the_wild/moonkin_form/mana_potion")
+        .add_item_uses()
+        .add("innervate,trigger=19000")
+        .add_if(talents.force_of_nature, "treants")
+        .add_if(talents.starfall, "starfall,skip_on_eclipse=1")
+        .add("moonfire,eclipse_left>=12")
+        .add_if(talents.insect_swarm, "insect_swarm,skip_on_eclipse=1")
+        .add_either(sim->patch_3_2_0,
+                    "wrath,eclipse=benefit/wrath,eclipse=trigger/starfire,eclipse=benefit"
+                    "/starfire,eclipse=trigger",
+                    "wrath,eclipse=trigger/starfire");
     }
     else if (talents.mangle)
     {
-      a = "flask,type=endless_rage/food,type=blackened_dragonfin/cat_form/auto_attack";
-      a += item_uses;
-      a += "/shred,omen_of_clarity=1/tigers_fury,energy<=40";
-      if (talents.berserk)
-        a += "/berserk,tigers_fury=1";
-      a += "/savage_roar,cp>=1,savage_roar<=4/rip,cp>=5,time_to_die>=10"
-           "/ferocious_bite,cp>=5,rip>=5,savage_roar>=6/mangle_cat,mangle<=2/rake/shred";
+      takes_cat_form = true;
+      a.add("flask,type=endless_rage/food,type=blackened_dragonfin/cat_form/auto_attack")
+        .add_item_uses()
+        .add("shred,omen_of_clarity=1/tigers_fury,energy<=40")
+        .add_if(talents.berserk, "berserk,tigers_fury=1")
+        .add("savage_roar,cp>=1,savage_roar<=4/rip,cp>=5,time_to_die>=10")
+        .add("ferocious_bite,cp>=5,rip>=5,savage_roar>=6/mangle_cat,mangle<=2/rake/shred");
     }
-    action_list_default = 1;
   }
   player_t::init_actions();
-}
-
-// ---------------------------------------------------------------------------
-// Action factory
-// ---------------------------------------------------------------------------
-
-// The druid's own actions by keyword, then the player's generic actions and
-// the consumables.  A talent action without its talent ends the run before
-// anything is built.
-action_t* druid_t::create_action(const std::string& action_name, const std::string& options_str)
-{
-  bool known = false;
-  action_t* a = build_druid_action(this, action_name, options_str, known);
-  if (known)
-    return a;
-  return player_t::create_action(action_name, options_str);
 }
 
 // ---------------------------------------------------------------------------
@@ -987,42 +888,86 @@ struct druid_spell_t : public spell_t
 // Balance procs
 // ---------------------------------------------------------------------------
 
-constexpr double FAERIE_FIRE_DURATION = 300;
+// The armour debuff; another raid member's keeps it from falling lower
+// when the druid's own ends.
+const effect_t faerie_fire_effect = { "Faerie Fire Expiration", 300, [](expiration_t& e) {
+  target_t* t = e.sim->target;
+  t->debuffs.faerie_fire = t->raid_debuff(&target_t::debuff_t::faerie_fire);
+} };
 
-// The armour debuff; another raid member's keeps it from falling lower.
+// The spell-hit debuff, 3 percent at any rank (its crit is the spell base's).
+const effect_t improved_faerie_fire_effect = { "Improved Faerie Fire Expiration", 300,
+                                               [](expiration_t& e) {
+                                                 target_t* t = e.sim->target;
+                                                 t->debuffs.improved_faerie_fire = t->raid_debuff(
+                                                   &target_t::debuff_t::improved_faerie_fire);
+                                               } };
+
+const effect_t natures_grace_effect = { "Nature's Grace Expiration", 3, [](expiration_t& e) {
+  druid_t* p = druid_of(e.player);
+  p->_buffs.natures_grace = 0;
+  p->aura_loss("Nature's Grace");
+} };
+
+const effect_t eclipse_starfire_effect = { "Eclipse Starfire Expiration", 15, [](expiration_t& e) {
+  druid_t* p = druid_of(e.player);
+  p->aura_loss("Eclipse Starfire");
+  p->_buffs.eclipse_starfire = 0;
+} };
+
+const effect_t eclipse_wrath_effect = { "Eclipse Wrath Expiration", 15, [](expiration_t& e) {
+  druid_t* p = druid_of(e.player);
+  p->aura_loss("Eclipse Wrath");
+  p->_buffs.eclipse_wrath = 0;
+} };
+
+// The raid's Earth and Moon keeps the spell-damage debuff from falling lower.
+const effect_t earth_and_moon_effect = { "Earth and Moon Expiration", 12, [](expiration_t& e) {
+  sim_t* sim = e.sim;
+  target_t* t = sim->target;
+  if (sim->log)
+    log_t::output(sim, "%s loses Earth and Moon", t->name.c_str());
+  t->debuffs.earth_and_moon = t->raid_debuff(&target_t::debuff_t::earth_and_moon);
+} };
+
+const effect_t t8_4pc_balance_effect = { "Tier 8 4 Piece Balance", 10, [](expiration_t& e) {
+  druid_t* p = druid_of(e.player);
+  p->aura_loss("Tier 8 4 Piece Balance");
+  p->_buffs.t8_4pc_balance = 0;
+} };
+
+// The idols' statistic buffs take back what they gave.
+const effect_t unseen_moon_effect = { "Idol of the Unseen Moon", 10, [](expiration_t& e) {
+  e.player->aura_loss("Idol of the Unseen Moon");
+  e.player->stat_loss(STAT_SPELL_POWER, e.amount);
+} };
+
+const effect_t lunar_fury_effect = { "Idol of Lunar Fury", 12, [](expiration_t& e) {
+  e.player->aura_loss("Idol of Lunar Fury");
+  e.player->stat_loss(STAT_CRIT_RATING, e.amount);
+} };
+
 void trigger_faerie_fire(action_t* a)
 {
   sim_t* sim = a->sim;
   target_t* t = sim->target;
-  if (refresh(sim, t->expirations.faerie_fire, FAERIE_FIRE_DURATION))
+  if (faerie_fire_effect.refresh(t->expirations.faerie_fire))
     return;
-  t->debuffs.faerie_fire = std::max(0.05, t->raid_debuff_floor(&target_t::debuff_t::faerie_fire));
-  post(sim, a->player, "Faerie Fire Expiration", FAERIE_FIRE_DURATION,
-       [](sim_t* sim, player_t*) {
-         target_t* t = sim->target;
-         t->debuffs.faerie_fire = t->raid_debuff_floor(&target_t::debuff_t::faerie_fire);
-       },
-       t->expirations.faerie_fire);
+  t->debuffs.faerie_fire = std::max(0.05, t->raid_debuff(&target_t::debuff_t::faerie_fire));
+  faerie_fire_effect.post(sim, a->player, t->expirations.faerie_fire);
 }
 
-// The spell-hit debuff, 3 percent at any rank (its crit is the spell base's).
 void trigger_improved_faerie_fire(action_t* a)
 {
   if (!druid_of(a->player)->talents.improved_faerie_fire)
     return;
   sim_t* sim = a->sim;
   target_t* t = sim->target;
-  if (refresh(sim, t->expirations.improved_faerie_fire, FAERIE_FIRE_DURATION))
+  if (improved_faerie_fire_effect.refresh(t->expirations.improved_faerie_fire))
     return;
   t->debuffs.improved_faerie_fire =
-    std::max(3, t->raid_debuff_floor(&target_t::debuff_t::improved_faerie_fire));
-  post(sim, a->player, "Improved Faerie Fire Expiration", FAERIE_FIRE_DURATION,
-       [](sim_t* sim, player_t*) {
-         target_t* t = sim->target;
-         t->debuffs.improved_faerie_fire =
-           t->raid_debuff_floor(&target_t::debuff_t::improved_faerie_fire);
-       },
-       t->expirations.improved_faerie_fire);
+    std::max(3, t->raid_debuff(&target_t::debuff_t::improved_faerie_fire));
+  improved_faerie_fire_effect.post(sim, a->player, t->expirations.improved_faerie_fire);
 }
 
 void trigger_natures_grace(action_t* spell)
@@ -1030,17 +975,11 @@ void trigger_natures_grace(action_t* spell)
   druid_t* p = druid_of(spell->player);
   if (!p->_rngs.natures_grace->roll(p->talents.natures_grace / 3.0))
     return;
-  if (refresh(spell->sim, p->_expirations.natures_grace, 3.0))
+  if (natures_grace_effect.refresh(p->_expirations.natures_grace))
     return;
   p->aura_gain("Nature's Grace");
   p->_buffs.natures_grace = 0.2;
-  post(spell->sim, p, "Nature's Grace Expiration", 3.0,
-       [](sim_t*, player_t* owner) {
-         druid_t* p = druid_of(owner);
-         p->_buffs.natures_grace = 0;
-         p->aura_loss("Nature's Grace");
-       },
-       p->_expirations.natures_grace);
+  natures_grace_effect.post(spell->sim, p, p->_expirations.natures_grace);
 }
 
 // Each Eclipse starts only after its own cooldown, and locks the other one
@@ -1048,32 +987,22 @@ void trigger_natures_grace(action_t* spell)
 struct eclipse_side_t
 {
   const char* aura;
-  const char* event_name;
   double druid_t::druid_buffs_t::*began;
   double druid_t::druid_cooldowns_t::*own_cooldown;
   double druid_t::druid_cooldowns_t::*other_cooldown;
-  expire_t expire;
+  const effect_t* effect;
 };
 
-const eclipse_side_t eclipse_starfire_side = {
-  "Eclipse Starfire", "Eclipse Starfire Expiration", &druid_t::druid_buffs_t::eclipse_starfire,
-  &druid_t::druid_cooldowns_t::eclipse_starfire, &druid_t::druid_cooldowns_t::eclipse_wrath,
-  [](sim_t*, player_t* owner) {
-    druid_t* p = druid_of(owner);
-    p->aura_loss("Eclipse Starfire");
-    p->_buffs.eclipse_starfire = 0;
-  }
-};
+const eclipse_side_t eclipse_starfire_side = { "Eclipse Starfire",
+                                               &druid_t::druid_buffs_t::eclipse_starfire,
+                                               &druid_t::druid_cooldowns_t::eclipse_starfire,
+                                               &druid_t::druid_cooldowns_t::eclipse_wrath,
+                                               &eclipse_starfire_effect };
 
-const eclipse_side_t eclipse_wrath_side = {
-  "Eclipse Wrath", "Eclipse Wrath Expiration", &druid_t::druid_buffs_t::eclipse_wrath,
-  &druid_t::druid_cooldowns_t::eclipse_wrath, &druid_t::druid_cooldowns_t::eclipse_starfire,
-  [](sim_t*, player_t* owner) {
-    druid_t* p = druid_of(owner);
-    p->aura_loss("Eclipse Wrath");
-    p->_buffs.eclipse_wrath = 0;
-  }
-};
+const eclipse_side_t eclipse_wrath_side = { "Eclipse Wrath", &druid_t::druid_buffs_t::eclipse_wrath,
+                                            &druid_t::druid_cooldowns_t::eclipse_wrath,
+                                            &druid_t::druid_cooldowns_t::eclipse_starfire,
+                                            &eclipse_wrath_effect };
 
 void trigger_eclipse(action_t* spell, const eclipse_side_t& side, double chance)
 {
@@ -1088,7 +1017,8 @@ void trigger_eclipse(action_t* spell, const eclipse_side_t& side, double chance)
   p->_buffs.*side.began = now;
   p->_cooldowns.*side.own_cooldown = now + 30;
   p->_cooldowns.*side.other_cooldown = now + (sim->patch_3_2_0 ? 15 : 30);
-  post(sim, p, side.event_name, 15.0, side.expire, p->_expirations.eclipse);
+  // the other side's end cannot be pending: its lock-out outlasts it
+  side.effect->post(sim, p, p->_expirations.eclipse);
 }
 
 // Started by a critical Wrath.
@@ -1103,8 +1033,6 @@ void trigger_eclipse_wrath(action_t* spell)
   trigger_eclipse(spell, eclipse_wrath_side, druid_of(spell->player)->talents.eclipse / 3.0);
 }
 
-// The spell-damage debuff; the raid's Earth and Moon keeps it from falling
-// lower.
 void trigger_earth_and_moon(action_t* spell)
 {
   druid_t* p = druid_of(spell->player);
@@ -1112,21 +1040,13 @@ void trigger_earth_and_moon(action_t* spell)
     return;
   sim_t* sim = spell->sim;
   target_t* t = sim->target;
-  if (refresh(sim, t->expirations.earth_and_moon, 12.0))
+  if (earth_and_moon_effect.refresh(t->expirations.earth_and_moon))
     return;
   if (sim->log)
     log_t::output(sim, "%s gains Earth and Moon", t->name.c_str());
   int own = util_t::talent_rank(p->talents.earth_and_moon, 3, 4, 9, 13);
-  t->debuffs.earth_and_moon =
-    std::max(own, t->raid_debuff_floor(&target_t::debuff_t::earth_and_moon));
-  post(sim, nullptr, "Earth and Moon Expiration", 12.0,
-       [](sim_t* sim, player_t*) {
-         target_t* t = sim->target;
-         if (sim->log)
-           log_t::output(sim, "%s loses Earth and Moon", t->name.c_str());
-         t->debuffs.earth_and_moon = t->raid_debuff_floor(&target_t::debuff_t::earth_and_moon);
-       },
-       t->expirations.earth_and_moon);
+  t->debuffs.earth_and_moon = std::max(own, t->raid_debuff(&target_t::debuff_t::earth_and_moon));
+  earth_and_moon_effect.post(sim, nullptr, t->expirations.earth_and_moon);
 }
 
 // Insect Swarm's ticks may make the next Starfire instant.
@@ -1136,21 +1056,12 @@ void trigger_t8_4pc_balance(action_t* spell)
   if (!p->tiers.t8_4pc_balance || !p->rngs.tier8_4pc->roll(0.08))
     return;
   p->procs.tier8_4pc->occur();
-  if (refresh(spell->sim, p->_expirations.t8_4pc_balance, 10.0))
+  if (t8_4pc_balance_effect.refresh(p->_expirations.t8_4pc_balance))
     return;
   p->aura_gain("Tier 8 4 Piece Balance");
   p->_buffs.t8_4pc_balance = 1;
-  post(spell->sim, p, "Tier 8 4 Piece Balance", 10.0,
-       [](sim_t*, player_t* owner) {
-         druid_t* p = druid_of(owner);
-         p->aura_loss("Tier 8 4 Piece Balance");
-         p->_buffs.t8_4pc_balance = 0;
-       },
-       p->_expirations.t8_4pc_balance);
+  t8_4pc_balance_effect.post(spell->sim, p, p->_expirations.t8_4pc_balance);
 }
-
-constexpr double UNSEEN_MOON_SPELL_POWER = 140;
-constexpr double LUNAR_FURY_CRIT_RATING = 200;
 
 void trigger_unseen_moon(action_t* spell)
 {
@@ -1158,16 +1069,12 @@ void trigger_unseen_moon(action_t* spell)
   if (!p->idols.unseen_moon || !p->_rngs.unseen_moon->roll(0.5))
     return;
   p->_procs.unseen_moon->occur();
-  if (refresh(spell->sim, p->_expirations.unseen_moon, 10.0))
+  if (unseen_moon_effect.refresh(p->_expirations.unseen_moon))
     return;
+  const double spell_power = 140;
   p->aura_gain("Idol of the Unseen Moon");
-  p->stat_gain(STAT_SPELL_POWER, UNSEEN_MOON_SPELL_POWER);
-  post(spell->sim, p, "Idol of the Unseen Moon", 10.0,
-       [](sim_t*, player_t* owner) {
-         owner->aura_loss("Idol of the Unseen Moon");
-         owner->stat_loss(STAT_SPELL_POWER, UNSEEN_MOON_SPELL_POWER);
-       },
-       p->_expirations.unseen_moon);
+  p->stat_gain(STAT_SPELL_POWER, spell_power);
+  unseen_moon_effect.post(spell->sim, p, p->_expirations.unseen_moon, spell_power);
 }
 
 void trigger_lunar_fury(action_t* spell)
@@ -1176,16 +1083,12 @@ void trigger_lunar_fury(action_t* spell)
   if (!p->idols.lunar_fury || !p->_rngs.lunar_fury->roll(0.7))
     return;
   p->_procs.lunar_fury->occur();
-  if (refresh(spell->sim, p->_expirations.lunar_fury, 12.0))
+  if (lunar_fury_effect.refresh(p->_expirations.lunar_fury))
     return;
+  const double crit_rating = 200;
   p->aura_gain("Idol of Lunar Fury");
-  p->stat_gain(STAT_CRIT_RATING, LUNAR_FURY_CRIT_RATING);
-  post(spell->sim, p, "Idol of Lunar Fury", 12.0,
-       [](sim_t*, player_t* owner) {
-         owner->aura_loss("Idol of Lunar Fury");
-         owner->stat_loss(STAT_CRIT_RATING, LUNAR_FURY_CRIT_RATING);
-       },
-       p->_expirations.lunar_fury);
+  p->stat_gain(STAT_CRIT_RATING, crit_rating);
+  lunar_fury_effect.post(spell->sim, p, p->_expirations.lunar_fury, crit_rating);
 }
 
 // ---------------------------------------------------------------------------
@@ -1443,7 +1346,7 @@ bool eclipse_benefit_ready(const druid_spell_t* spell, double began, const event
   const sim_t* sim = spell->sim;
   if (!established(sim, began))
     return false;
-  return !eclipse || spell->execute_time() <= due_time(eclipse) - sim->current_time;
+  return !eclipse || spell->execute_time() <= expiration_t::remains(eclipse);
 }
 
 // "eclipse=trigger": only with the talent, and not while the Eclipse this
@@ -1508,7 +1411,7 @@ struct starfire_t : public druid_spell_t
   void schedule_execute() override
   {
     druid_spell_t::schedule_execute();
-    end_early(druid()->_expirations.t8_4pc_balance);
+    expiration_t::end_early(druid()->_expirations.t8_4pc_balance);
   }
 
   void player_buff() override
@@ -1547,7 +1450,7 @@ struct starfire_t : public druid_spell_t
   {
     druid_spell_t::execute();
     druid_t* p = druid();
-    end_early(p->_expirations.t8_4pc_balance);
+    expiration_t::end_early(p->_expirations.t8_4pc_balance);
     if (!result_is_hit())
       return;
     trigger_earth_and_moon(this);
@@ -1752,6 +1655,15 @@ struct druid_attack_t : public attack_t
 
   druid_t* druid() const { return player->cast_druid(); }
 
+  // A main-hand attack needs a weapon there unless cat form's claws will
+  // take its place.
+  void require_main_hand()
+  {
+    weapon = &player->main_hand_weapon;
+    if (!druid()->takes_cat_form)
+      require_weapon();
+  }
+
   // The ability's own rows, then the cat windows, then the common rows.
   void parse_options(const option_t* options, const std::string& options_str) override
   {
@@ -1929,9 +1841,10 @@ struct druid_attack_t : public attack_t
     double now = sim->current_time;
     const event_t* mangle = p->_expirations.mangle;
     const event_t* roar = p->_expirations.savage_roar;
-    if (!window(mangle != nullptr, remains(sim, mangle), min_mangle_expire, max_mangle_expire))
+    if (!window(mangle != nullptr, expiration_t::remains(mangle), min_mangle_expire,
+                max_mangle_expire))
       return false;
-    if (!window(roar != nullptr, remains(sim, roar), min_savage_roar_expire,
+    if (!window(roar != nullptr, expiration_t::remains(roar), min_savage_roar_expire,
                 max_savage_roar_expire))
       return false;
     const action_t* rip = p->active_rip;
@@ -1953,30 +1866,32 @@ void trigger_mangle(action_t* attack)
   double d = p->glyphs.mangle ? 18 : 12;
   if (event_t* e = p->_expirations.mangle)
   {
-    if (due_time(e) < sim->current_time + d)
+    if (e->due() < sim->current_time + d)
       e->reschedule(d);
     return;
   }
   sim->target->debuffs.mangle++;
-  post(sim, p, "Mangle Cat Expiration", d,
-       [](sim_t* sim, player_t*) { sim->target->debuffs.mangle--; }, p->_expirations.mangle);
+  new (sim) expiration_t(sim, p, "Mangle Cat Expiration", d,
+                         [](expiration_t& e) { e.sim->target->debuffs.mangle--; },
+                         &p->_expirations.mangle);
 }
 
-constexpr double CORRUPTOR_AGILITY = 153;
+const effect_t idol_of_the_corruptor_effect = { "Idol of the Corruptor Expiration", 12,
+                                                [](expiration_t& e) {
+                                                  e.player->aura_loss("Idol of the Corruptor");
+                                                  e.player->stat_loss(STAT_AGILITY, e.amount);
+                                                } };
 
 void trigger_idol_of_the_corruptor(action_t* attack)
 {
   druid_t* p = druid_of(attack->player);
-  if (refresh(attack->sim, p->_expirations.idol_of_the_corruptor, 12.0))
+  if (idol_of_the_corruptor_effect.refresh(p->_expirations.idol_of_the_corruptor))
     return;
+  const double agility = 153;
   p->aura_gain("Idol of the Corruptor");
-  p->stat_gain(STAT_AGILITY, CORRUPTOR_AGILITY);
-  post(attack->sim, p, "Idol of the Corruptor Expiration", 12.0,
-       [](sim_t*, player_t* owner) {
-         owner->aura_loss("Idol of the Corruptor");
-         owner->stat_loss(STAT_AGILITY, CORRUPTOR_AGILITY);
-       },
-       p->_expirations.idol_of_the_corruptor);
+  p->stat_gain(STAT_AGILITY, agility);
+  idol_of_the_corruptor_effect.post(attack->sim, p, p->_expirations.idol_of_the_corruptor,
+                                    agility);
 }
 
 // ---------------------------------------------------------------------------
@@ -2055,6 +1970,7 @@ struct melee_t : public druid_attack_t
   explicit melee_t(druid_t* p) : druid_attack_t("melee", p, SCHOOL_PHYSICAL, TREE_NONE, false)
   {
     init_white_swing(this, &p->main_hand_weapon);
+    require_main_hand();
     base_cost = 0;
   }
 
@@ -2131,8 +2047,8 @@ struct mangle_cat_t : public druid_attack_t
     const rank_t* row = init_rank(mangle_cat_ranks, 48566);
     if (sim->patch_3_2_0)
       base_dd_min = base_dd_max = 566;
-    weapon = &p->main_hand_weapon;
     weapon_multiplier *= 2.0;
+    require_main_hand();
     adds_combo_points = true;
     may_crit = true;
     base_cost = at_least_zero(row->cost - p->talents.ferocity - 2 * p->talents.improved_mangle);
@@ -2173,7 +2089,7 @@ struct shred_t : public druid_attack_t
       weapon_multiplier *= 2.25;
     }
     requires_position = 2;  // behind the target
-    weapon = &p->main_hand_weapon;
+    require_main_hand();
     adds_combo_points = true;
     may_crit = true;
     base_cost = at_least_zero(base_cost - 9 * p->talents.shredding_attacks);
@@ -2221,7 +2137,7 @@ struct claw_t : public druid_attack_t
     init_rank(claw_ranks, 48570);
     adds_combo_points = true;
     may_crit = true;
-    weapon = &p->main_hand_weapon;
+    require_main_hand();
     base_multiplier *= savage_fury(p);
   }
 };
@@ -2430,7 +2346,7 @@ struct maim_t : public druid_attack_t
     : druid_attack_t("maim", p, SCHOOL_PHYSICAL, TREE_FERAL, true)
   {
     parse_options(nullptr, options_str);
-    weapon = &p->main_hand_weapon;
+    require_main_hand();
     base_cost = 35;
     weapon_power_mod = 0;
     may_crit = true;
@@ -2467,26 +2383,25 @@ struct savage_roar_t : public druid_attack_t
     consume_resource();
     double d = 9.0 + 5.0 * p->_buffs.combo_points + (p->tiers.t8_4pc_feral ? 8 : 0);
     spend_combo_points();
-    if (refresh(sim, p->_expirations.savage_roar, d))
+    if (expiration_t::refresh(p->_expirations.savage_roar, d))
       return;
     p->aura_gain("Savage Roar");
     p->_buffs.savage_roar = 1;
-    post(sim, p, "Savage Roar Expiration", d,
-         [](sim_t*, player_t* owner) {
-           druid_t* p = druid_of(owner);
-           p->aura_loss("Savage Roar");
-           p->_buffs.savage_roar = 0;
-         },
-         p->_expirations.savage_roar);
+    new (sim) expiration_t(sim, p, "Savage Roar Expiration", d,
+                           [](expiration_t& e) {
+                             druid_t* p = druid_of(e.player);
+                             p->aura_loss("Savage Roar");
+                             p->_buffs.savage_roar = 0;
+                           },
+                           &p->_expirations.savage_roar);
   }
 };
 
-void end_tigers_fury(sim_t*, player_t* owner)
-{
-  druid_t* p = druid_of(owner);
+const effect_t tigers_fury_effect = { "Tigers Fury Expiration", 6, [](expiration_t& e) {
+  druid_t* p = druid_of(e.player);
   p->aura_loss("Tigers Fury");
   p->_buffs.tigers_fury = 0;
-}
+} };
 
 struct tigers_fury_t : public druid_attack_t
 {
@@ -2508,11 +2423,11 @@ struct tigers_fury_t : public druid_attack_t
     if (p->talents.king_of_the_jungle)
       p->resource_gain(RESOURCE_ENERGY, 20.0 * p->talents.king_of_the_jungle,
                        p->_gains.tigers_fury);
-    if (!refresh(sim, p->_expirations.tigers_fury, 6.0))
+    if (!tigers_fury_effect.refresh(p->_expirations.tigers_fury))
     {
       p->aura_gain("Tigers Fury");
       p->_buffs.tigers_fury = util_t::ability_rank(p->level, 80.0, 79, 60.0, 71, 40.0, 0);
-      post(sim, p, "Tigers Fury Expiration", 6.0, end_tigers_fury, p->_expirations.tigers_fury);
+      tigers_fury_effect.post(sim, p, p->_expirations.tigers_fury);
     }
     update_ready();
   }
@@ -2548,19 +2463,19 @@ struct berserk_t : public druid_attack_t
     log_performs(this);
     update_ready();
     double d = p->glyphs.berserk ? 20 : 15;
-    if (!refresh(sim, p->_expirations.berserk, d))
+    if (!expiration_t::refresh(p->_expirations.berserk, d))
     {
       p->aura_gain("Berserk");
       p->_buffs.berserk = 1;
-      post(sim, p, "Berserk Expiration", d,
-           [](sim_t*, player_t* owner) {
-             druid_t* p = druid_of(owner);
-             p->aura_loss("Berserk");
-             p->_buffs.berserk = 0;
-           },
-           p->_expirations.berserk);
+      new (sim) expiration_t(sim, p, "Berserk Expiration", d,
+                             [](expiration_t& e) {
+                               druid_t* p = druid_of(e.player);
+                               p->aura_loss("Berserk");
+                               p->_buffs.berserk = 0;
+                             },
+                             &p->_expirations.berserk);
     }
-    end_early(p->_expirations.tigers_fury);
+    expiration_t::end_early(p->_expirations.tigers_fury);
   }
 };
 
@@ -2676,15 +2591,15 @@ struct innervate_t : public druid_spell_t
       p->buffs.glyph_of_innervate = 0.9 * base_mana / 20;
       p->aura_gain("Glyph of Innervate");
       new (sim) expiration_t(sim, p, "Glyph of Innervate Expiration", duration(),
-                             [](sim_t*, player_t* owner) {
-                               owner->buffs.glyph_of_innervate = 0;
-                               owner->aura_loss("Glyph of Innervate");
+                             [](expiration_t& e) {
+                               e.player->buffs.glyph_of_innervate = 0;
+                               e.player->aura_loss("Glyph of Innervate");
                              });
     }
     new (sim) expiration_t(sim, innervate_target, "Innervate Expiration", duration(),
-                           [](sim_t*, player_t* owner) {
-                             owner->buffs.innervate = 0;
-                             owner->aura_loss("Innervate", 29166);
+                           [](expiration_t& e) {
+                             e.player->buffs.innervate = 0;
+                             e.player->aura_loss("Innervate", 29166);
                            });
   }
 };
@@ -2770,7 +2685,7 @@ struct treants_spell_t : public druid_spell_t
     update_ready();
     player->summon_pet("treants");
     new (sim) expiration_t(sim, player, "Treants Expiration", 30.0,
-                           [](sim_t*, player_t* owner) { owner->dismiss_pet("treants"); });
+                           [](expiration_t& e) { e.player->dismiss_pet("treants"); });
   }
 };
 
@@ -2839,80 +2754,67 @@ struct treants_pet_t : public pet_t
 // The action table
 // ---------------------------------------------------------------------------
 
-template <typename A>
-action_t* make(druid_t* p, const std::string& options)
-{
-  return new A(p, options);
-}
-
-// For the actions that read no option text at all.
-template <typename A>
-action_t* make_plain(druid_t* p, const std::string&)
-{
-  return new A(p);
-}
-
-struct druid_action_row_t
-{
-  const char* keyword;
-  talent_field_t needs;  // the talent the action needs, or null
-  const char* talent_name;
-  action_t* (*create)(druid_t* p, const std::string& options);
-  action_t* druid_t::*observer;  // the dots' slots
-};
+typedef action_row_t<druid_t, druid_t::talents_t> druid_action_row_t;
 
 // Compared in this order; the first match wins.
 const druid_action_row_t druid_actions[] = {
-  { "auto_attack", nullptr, nullptr, make_plain<auto_attack_t>, nullptr },
-  { "berserk", &T::berserk, "berserk", make<berserk_t>, nullptr },
-  { "cat_form", nullptr, nullptr, make_plain<cat_form_t>, nullptr },
-  { "claw", nullptr, nullptr, make<claw_t>, nullptr },
-  { "faerie_fire", nullptr, nullptr, make<faerie_fire_t>, nullptr },
-  { "faerie_fire_feral", nullptr, nullptr, make<faerie_fire_feral_t>, nullptr },
-  { "ferocious_bite", nullptr, nullptr, make<ferocious_bite_t>, nullptr },
-  { "insect_swarm", &T::insect_swarm, "insect_swarm", make<insect_swarm_t>,
-    &druid_t::active_insect_swarm },
-  { "innervate", nullptr, nullptr, make<innervate_t>, nullptr },
-  { "maim", nullptr, nullptr, make<maim_t>, nullptr },
-  { "mangle_cat", &T::mangle, "mangle", make<mangle_cat_t>, nullptr },
-  { "mark_of_the_wild", nullptr, nullptr, make_plain<mark_of_the_wild_t>, nullptr },
-  { "moonfire", nullptr, nullptr, make<moonfire_t>, &druid_t::active_moonfire },
-  { "moonkin_form", &T::moonkin_form, "moonkin_form", make_plain<moonkin_form_t>, nullptr },
-  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness", make<druids_swiftness_t>,
-    nullptr },
-  { "rake", nullptr, nullptr, make<rake_t>, &druid_t::active_rake },
-  { "rip", nullptr, nullptr, make<rip_t>, &druid_t::active_rip },
-  { "savage_roar", nullptr, nullptr, make<savage_roar_t>, nullptr },
-  { "shred", nullptr, nullptr, make<shred_t>, nullptr },
-  { "starfire", nullptr, nullptr, make<starfire_t>, nullptr },
-  { "starfall", nullptr, nullptr, make<starfall_t>, nullptr },
-  { "stealth", nullptr, nullptr, make_plain<stealth_t>, nullptr },
-  { "tigers_fury", nullptr, nullptr, make<tigers_fury_t>, nullptr },
-  { "treants", &T::force_of_nature, "force_of_nature", make<treants_spell_t>, nullptr },
-  { "wrath", nullptr, nullptr, make<wrath_t>, nullptr },
+  { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
+  { "berserk", &T::berserk, "berserk", make_action<berserk_t> },
+  { "cat_form", nullptr, nullptr, make_plain_action<cat_form_t> },
+  { "claw", nullptr, nullptr, make_action<claw_t> },
+  { "faerie_fire", nullptr, nullptr, make_action<faerie_fire_t> },
+  { "faerie_fire_feral", nullptr, nullptr, make_action<faerie_fire_feral_t> },
+  { "ferocious_bite", nullptr, nullptr, make_action<ferocious_bite_t> },
+  { "insect_swarm", &T::insect_swarm, "insect_swarm", make_action<insect_swarm_t> },
+  { "innervate", nullptr, nullptr, make_action<innervate_t> },
+  { "maim", nullptr, nullptr, make_action<maim_t> },
+  { "mangle_cat", &T::mangle, "mangle", make_action<mangle_cat_t> },
+  { "mark_of_the_wild", nullptr, nullptr, make_plain_action<mark_of_the_wild_t> },
+  { "moonfire", nullptr, nullptr, make_action<moonfire_t> },
+  { "moonkin_form", &T::moonkin_form, "moonkin_form", make_plain_action<moonkin_form_t> },
+  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness",
+    make_action<druids_swiftness_t> },
+  { "rake", nullptr, nullptr, make_action<rake_t> },
+  { "rip", nullptr, nullptr, make_action<rip_t> },
+  { "savage_roar", nullptr, nullptr, make_action<savage_roar_t> },
+  { "shred", nullptr, nullptr, make_action<shred_t> },
+  { "starfire", nullptr, nullptr, make_action<starfire_t> },
+  { "starfall", nullptr, nullptr, make_action<starfall_t> },
+  { "stealth", nullptr, nullptr, make_plain_action<stealth_t> },
+  { "tigers_fury", nullptr, nullptr, make_action<tigers_fury_t> },
+  { "treants", &T::force_of_nature, "force_of_nature", make_action<treants_spell_t> },
+  { "wrath", nullptr, nullptr, make_action<wrath_t> },
 };
 static_assert(sizeof druid_actions / sizeof druid_actions[0] == 25, "25 druid actions");
 
-action_t* build_druid_action(druid_t* p, const std::string& name, const std::string& options,
-                             bool& known)
+// The dots whose live action the druid keeps: their observer slots.
+const struct
 {
-  for (const druid_action_row_t& row : druid_actions)
-  {
-    if (name != row.keyword)
-      continue;
-    known = true;
-    if (row.needs && p->talents.*row.needs <= 0)
-      quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
-               row.keyword, row.talent_name);
-    action_t* a = row.create(p, options);
-    if (row.observer)
-      a->observer = &(p->*row.observer);
-    return a;
-  }
-  known = false;
-  return nullptr;
-}
+  const char* keyword;
+  action_t* druid_t::*slot;
+} dot_slots[] = {
+  { "insect_swarm", &druid_t::active_insect_swarm },
+  { "moonfire", &druid_t::active_moonfire },
+  { "rake", &druid_t::active_rake },
+  { "rip", &druid_t::active_rip },
+};
 }  // namespace
+
+// The druid's own actions by keyword, then the player's generic actions and
+// the consumables.  A talent action without its talent ends the run before
+// anything is built.
+action_t* druid_t::create_action(const std::string& action_name, const std::string& options_str)
+{
+  const druid_action_row_t* row = find_action_row(this, talents, druid_actions, action_name);
+  if (!row)
+    return player_t::create_action(action_name, options_str);
+  action_t* a = row->create(this, options_str);
+  for (const auto& dot : dot_slots)
+    if (action_name == dot.keyword)
+      a->observer = &(this->*dot.slot);
+  return a;
+}
+
 
 // The druid's "treants", built afresh when it has none; null for any other
 // name.
