@@ -157,3 +157,13 @@ int count_of(const std::string& text, const std::string& needle)
     n++;
   return n;
 }
+
+std::string without_timing(const std::string& report)
+{
+  std::istringstream in(report);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}

@@ -35,3 +35,7 @@ struct e2e_t
 
 // Counts the non-overlapping occurrences of needle in text.
 int count_of(const std::string& text, const std::string& needle);
+
+// A text report without the two lines that measure processor time rather
+// than the fights ("CpuSeconds", "SpeedUp").
+std::string without_timing(const std::string& report);

@@ -19,17 +19,6 @@ namespace
 {
 const std::string source_dir = QUILLBEX_SOURCE_DIR;
 
-// The report without the lines that measure the machine rather than the fights.
-std::string without_timing(const std::string& report)
-{
-  std::istringstream in(report);
-  std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
-
 std::string read_file(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);

@@ -66,16 +66,6 @@ int stop_status(const std::function<void()>& call)
   return -1;
 }
 
-// The text report without the two lines that measure processor time.
-std::string without_cpu_lines(const std::string& report)
-{
-  std::istringstream in(report);
-  std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -274,13 +264,13 @@ TEST(thread_merge, same_seed_and_threads_give_the_same_report)
   auto b = h.run(args);
   ASSERT_EQ(a.status, 0) << a.out;
   ASSERT_NE(first.find("TotalEvents"), std::string::npos);
-  EXPECT_EQ(without_cpu_lines(b.file("out.txt")), without_cpu_lines(first));
+  EXPECT_EQ(without_timing(b.file("out.txt")), without_timing(first));
 
   // the players' source does not matter: standard input is kept for the workers
   auto from_stdin = h.run({ "-", "threads=4", "iterations=200", "seed=5", "output=out.txt" },
                           "mage=Ann\n");
   EXPECT_EQ(from_stdin.status, 0) << from_stdin.out << from_stdin.err;
-  EXPECT_EQ(without_cpu_lines(from_stdin.file("out.txt")), without_cpu_lines(first));
+  EXPECT_EQ(without_timing(from_stdin.file("out.txt")), without_timing(first));
 }
 
 // ---------------------------------------------------------------------------
