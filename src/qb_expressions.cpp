@@ -47,16 +47,8 @@ constexpr operator_def_t AEXP_operators[] = {
 const char* const term_type_names[] = { "VALUE", "INT_PTR", "DOUBLE_PTR", "BUFF", "FUNC" };
 
 constexpr int MAX_BRACKET_DEPTH = 50;
-// Top-level groups are marked with the bytes 255 down to 128.
+// At most this many groups side by side at one level.
 constexpr int MAX_BRACKET_GROUPS = 128;
-// Stands in the mask for a byte of the text that could pass for a group
-// marker; it is no operator character.
-constexpr char HIGH_BYTE_STAND_IN = '_';
-
-bool is_group_marker(char c)
-{
-  return (unsigned char)c >= 128;
-}
 
 // How a term's first part classes it.
 enum prefix_class { CLASS_NONE = 0, CLASS_BUFF, CLASS_DEBUFF, CLASS_GLOBAL, CLASS_ACTION,
@@ -306,11 +298,316 @@ action_t* find_named_action(player_t* p, const std::string& name)
   return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// The compiler
+// ---------------------------------------------------------------------------
+
+constexpr int operator_rows = (int)(sizeof AEXP_operators / sizeof AEXP_operators[0]) - 1;
+
+bool is_operator_char(char c)
+{
+  switch (c)
+  {
+  case '&': case '|': case '!': case '=': case '<': case '>':
+  case '+': case '-': case '*': case '/': case '\\':
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A condition or alias text as the compiler reads it: normalised once, with
+// the partner of every bracket, so that every part of it is worked on by its
+// positions in this one text and none is copied.
+struct prepared_text_t
+{
+  const std::string* text = nullptr;  // the normalised text, kept by the compiler
+  // For a "(" the position of its ")"; for a ")" the number of groups
+  // directly inside the pair.
+  std::vector<uint32_t> pair;
+};
+
+// Pairs the brackets of the text; answers the first error in reading order,
+// empty when the brackets are sound.  The 129th top-level group and the
+// 51st level are errors, as a later group or level could not be told apart.
+std::string pair_brackets(const std::string& text, std::vector<uint32_t>& pair)
+{
+  pair.assign(text.size(), 0);
+  std::vector<uint32_t> open, inside;
+  int groups = 0;
+  for (size_t i = 0; i < text.size(); i++)
+  {
+    if (text[i] == '(')
+    {
+      if (open.empty() && ++groups > MAX_BRACKET_GROUPS)
+        return "Too many bracket groups!";
+      if (!open.empty())
+        inside.back()++;
+      open.push_back((uint32_t)i);
+      inside.push_back(0);
+      if (open.size() > (size_t)MAX_BRACKET_DEPTH)
+        return "too many opening brackets!";
+    }
+    else if (text[i] == ')')
+    {
+      if (open.empty())
+        return "Too many closing brackets!";
+      pair[open.back()] = (uint32_t)i;
+      pair[i] = inside.back();
+      open.pop_back();
+      inside.pop_back();
+    }
+  }
+  if (!open.empty())
+    return "Brackets not closed!";
+  return std::string();
+}
+
+// One alias being expanded, on the way down from the condition: an alias
+// that reaches itself is stopped, while one alias may serve several
+// branches.
+struct alias_frame_t
+{
+  const alias_frame_t* up;
+  std::string_view name;
+  bool star;  // this name or one above holds a "*"
+};
+
+// Compiles one condition with the aliases it uses.  Every part of a text is
+// a range of positions in it; the recursion is one level per operator or
+// alias and is bounded, and so are the nodes made and the text the aliases
+// add.
+struct compiler_t
+{
+  action_t* action;
+  std::string initial_chain;  // guards given by the caller, "*name*" each
+  std::vector<std::unique_ptr<const std::string>> texts;
+  int depth = 0;
+  int nodes = 0;
+  size_t expanded = 0;  // characters of the condition and of every alias use
+
+  compiler_t(action_t* a, std::string chain) : action(a), initial_chain(std::move(chain)) {}
+
+  void count_node()
+  {
+    if (++nodes > max_condition_nodes)
+      act_expression_t::warn(3, action, "Condition needs more than %d nodes",
+                             max_condition_nodes);
+  }
+
+  // A node of the compiler's own, named by a range of the text.
+  act_expression_t* named(act_expression_t* node, const prepared_text_t& t, size_t b, size_t e)
+  {
+    node->name = std::string_view(*t.text).substr(b, e - b);
+    return node;
+  }
+
+  act_expression_t* constant(double value, const prepared_text_t& t, size_t b, size_t e)
+  {
+    count_node();
+    return named(make_constant(value, std::string()), t, b, e);
+  }
+
+  // Normalises a whole text (lower case, trimmed, "~" as "=", "!=" as "<>"),
+  // pairs its brackets and compiles it.
+  act_expression_t* compile_text(const std::string& source, const alias_frame_t* frame, int kind)
+  {
+    expanded += source.size();
+    if (expanded > max_condition_text)
+      act_expression_t::warn(3, action, "Condition grows beyond %zu characters through its aliases",
+                             max_condition_text);
+    std::string text = trim(tolower(source));
+    if (text.empty())
+      return nullptr;
+    replace_char(text, '~', '=');
+    replace_str(text, "!=", "<>");
+    texts.push_back(std::make_unique<const std::string>(std::move(text)));
+
+    prepared_text_t t;
+    t.text = texts.back().get();
+    std::string error = pair_brackets(*t.text, t.pair);
+    if (!error.empty())
+      act_expression_t::warn(3, action, "%s", error.c_str());
+    return compile(t, 0, t.text->size(), 0, frame, kind);
+  }
+
+  // The first row, in table order from `first_row`, whose text occurs in
+  // [b, e) outside brackets, with the place it first occurs; -1 for none.
+  static int find_split(const prepared_text_t& t, size_t b, size_t e, int first_row, size_t& at)
+  {
+    const std::string& s = *t.text;
+    int best = operator_rows;
+    for (size_t p = b; p < e && best > first_row; p++)
+    {
+      if (s[p] == '(')
+      {
+        p = t.pair[p];  // the group is read on its own; the loop steps past its ")"
+        continue;
+      }
+      if (!is_operator_char(s[p]))
+        continue;
+      for (int r = first_row; r < best; r++)
+      {
+        size_t length = strlen(AEXP_operators[r].text);
+        if (e - p >= length && s.compare(p, length, AEXP_operators[r].text) == 0)
+        {
+          best = r;
+          at = p;
+          break;
+        }
+      }
+    }
+    return best < operator_rows ? best : -1;
+  }
+
+  // Compiles [b, e) of the text.  Rows before `first_row` do not occur in
+  // it (its enclosing part was split at a later row); a bracket group read
+  // on its own may hold any row again.
+  act_expression_t* compile(const prepared_text_t& t, size_t b, size_t e, int first_row,
+                            const alias_frame_t* frame, int kind)
+  {
+    struct depth_guard_t
+    {
+      int& depth;
+      explicit depth_guard_t(int& d) : depth(d) { ++depth; }
+      ~depth_guard_t() { --depth; }
+    } guard(depth);
+    if (depth > max_condition_depth)
+      act_expression_t::warn(3, action, "Condition nests more than %d levels deep",
+                             max_condition_depth);
+
+    const std::string& s = *t.text;
+    auto trim_range = [&] {
+      while (b < e && s[b] == ' ')
+        b++;
+      while (e > b && s[e - 1] == ' ')
+        e--;
+    };
+    trim_range();
+    if (b == e)
+      return nullptr;
+
+    // '((a))' is "a"; '(a)&(b)' stays whole
+    while (e - b >= 2 && s[b] == '(' && t.pair[b] == e - 1)
+    {
+      if (t.pair[e - 1] > (uint32_t)MAX_BRACKET_GROUPS)
+        act_expression_t::warn(3, action, "%s", "Too many bracket groups!");
+      b++;
+      e--;
+      trim_range();
+      first_row = 0;
+    }
+
+    size_t at = 0;
+    int row = find_split(t, b, e, first_row, at);
+    if (row < 0)
+    {
+      std::string leaf(s, b, e - b);
+      double number;
+      if (str_to_float(leaf, number))
+        return constant(number, t, b, e);
+      if (leaf.empty())
+        return nullptr;
+      return resolve_term(leaf, frame, kind);
+    }
+    return split(t, b, e, row, at, frame);
+  }
+
+  // Folding: operators over constants become constants, and a logical
+  // operator with one constant operand becomes either a constant or its
+  // other operand, so the finished tree holds only what can change in a
+  // fight.
+  act_expression_t* split(const prepared_text_t& t, size_t b, size_t e, int row, size_t at,
+                          const alias_frame_t* frame)
+  {
+    const operator_def_t& op = AEXP_operators[row];
+    size_t after = at + strlen(op.text);
+    auto whole = [&] { return std::string(*t.text, b, e - b); };
+
+    std::unique_ptr<act_expression_t> first, second;
+    if (op.two_operands)
+    {
+      first.reset(compile(t, b, at, row, frame, op.operand_kind));
+      second.reset(compile(t, after, e, row, frame, op.operand_kind));
+    }
+    else
+    {
+      if (at > b)
+        act_expression_t::warn(2, action,
+                               "Unexpected text to the left of unary operator %s in : %s", op.text,
+                               whole().c_str());
+      first.reset(compile(t, after, e, row, frame, op.operand_kind));
+    }
+
+    if (!first)
+    {
+      // "-x" is 0 - x and "+x" is 0 + x
+      if (op.code != AEXP_PLUS && op.code != AEXP_MINUS)
+        act_expression_t::warn(3, action, "First operand missing for %s in : %s", op.text,
+                               whole().c_str());
+      count_node();
+      first.reset(make_constant(0, std::string()));
+    }
+    if (op.two_operands && !second)
+      act_expression_t::warn(3, action, "Second operand missing for %s in : %s", op.text,
+                             whole().c_str());
+
+    bool first_constant = first->type == AEXP_VALUE;
+    bool second_constant = second && second->type == AEXP_VALUE;
+
+    // the constant operand decides, or leaves the other one as the result;
+    // with two constants the first decides
+    if ((op.code == AEXP_AND || op.code == AEXP_OR) && (first_constant || second_constant))
+    {
+      std::unique_ptr<act_expression_t>& decider = first_constant ? first : second;
+      std::unique_ptr<act_expression_t>& survivor = first_constant ? second : first;
+      bool truth = decider->ok();
+      if (op.code == AEXP_AND && !truth)
+        return constant(0, t, b, e);
+      if (op.code == AEXP_OR && truth)
+        return constant(1, t, b, e);
+      return named(survivor.release(), t, b, e);
+    }
+
+    count_node();
+    std::unique_ptr<act_expression_t> node(named(make_operator(op.code, std::string()), t, b, e));
+    node->left = first.release();
+    node->right = second.release();
+    if (first_constant && (!op.two_operands || second_constant))
+      return constant(node->evaluate(), t, b, e);
+    return node.release();
+  }
+
+  // Whether the alias named `term` is already being expanded on the way
+  // here.  The guards are compared as the text "*a**b*..." would be
+  // searched, so a name holding a "*" matches as it always has.
+  bool in_chain(const alias_frame_t* frame, const std::string& term) const
+  {
+    bool star = term.find('*') != std::string::npos || (frame && frame->star);
+    if (!star && initial_chain.empty())
+    {
+      for (const alias_frame_t* f = frame; f; f = f->up)
+        if (f->name == term)
+          return true;
+      return false;
+    }
+    std::vector<std::string_view> names;
+    for (const alias_frame_t* f = frame; f; f = f->up)
+      names.push_back(f->name);
+    std::string chain = initial_chain;
+    for (size_t i = names.size(); i-- > 0;)
+      chain.append("*").append(names[i]).append("*");
+    return chain.find("*" + term + "*") != std::string::npos;
+  }
+
+  act_expression_t* resolve_term(const std::string& text, const alias_frame_t* frame, int kind);
+};
+
 // Everything that is neither an operator expression nor a number: the term
 // kinds in a fixed order, then the class hook, then the aliases.  Null when
 // nobody knows the text.
-act_expression_t* resolve_term(action_t* action, const std::string& text, const std::string& chain,
-                               int kind)
+act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_frame_t* frame,
+                                           int kind)
 {
   std::vector<std::string> parts;
   util_t::string_split(parts, text, ".");
@@ -408,22 +705,25 @@ act_expression_t* resolve_term(action_t* action, const std::string& text, const 
   if (!node)
     node = action->create_expression(name, prefix_part, suffix, kind);
 
-  if (!node)
+  if (node)
   {
-    std::string alias_text = action->sim->alias.find(text);
-    if (!alias_text.empty())
-    {
-      std::string guard = "*" + text + "*";
-      if (chain.find(guard) != std::string::npos)
-      {
-        act_expression_t::warn(3, action, "Alias (%s) using same alias in infinite loop !",
-                               text.c_str());
-        return nullptr;
-      }
-      node = act_expression_t::create(action, alias_text, chain + guard, kind);
-    }
+    std::unique_ptr<act_expression_t> made(node);
+    count_node();
+    return made.release();
   }
-  return node;
+
+  std::string alias_text = action->sim->alias.find(text);
+  if (alias_text.empty())
+    return nullptr;
+  if (in_chain(frame, text))
+  {
+    act_expression_t::warn(3, action, "Alias (%s) using same alias in infinite loop !",
+                           text.c_str());
+    return nullptr;
+  }
+  alias_frame_t expansion = { frame, text,
+                              (frame && frame->star) || text.find('*') != std::string::npos };
+  return compile_text(alias_text, &expansion, kind);
 }
 }  // namespace
 
@@ -593,16 +893,25 @@ const char* act_expression_t::op_name(int type)
 
 std::string act_expression_t::to_string(int level) const
 {
-  std::string s = "\n" + std::string(2 * (size_t)(level > 0 ? level : 0), ' ');
-  s += string_printf("[%d]:  %s", level, op_name(type));
-  if (type == AEXP_VALUE)
-    s += string_printf("(%1.2lf) ", value);
-  s += "  : " + name + "\n";
-  if (left)
-    s += left->to_string(level + 1);
-  if (right)
-    s += right->to_string(level + 1);
+  std::string s;
+  append_string(s, level);
   return s;
+}
+
+void act_expression_t::append_string(std::string& out, int level) const
+{
+  out += "\n";
+  out.append(2 * (size_t)(level > 0 ? level : 0), ' ');
+  out += string_printf("[%d]:  %s", level, op_name(type));
+  if (type == AEXP_VALUE)
+    out += string_printf("(%1.2lf) ", value);
+  out += "  : ";
+  out += name;
+  out += "\n";
+  if (left)
+    left->append_string(out, level + 1);
+  if (right)
+    right->append_string(out, level + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -636,129 +945,15 @@ void act_expression_t::warn(int level, action_t* action, const char* format, ...
     log_t::output(sim, "Exp.parser warning: %s", line.c_str());
 }
 
-// The depth counter rises before and falls after the character is masked,
-// so both brackets of a group carry its marker.
-std::string bracket_mask(const std::string& text, std::string& mask)
-{
-  mask.clear();
-  mask.reserve(text.size());
-  int depth = 0, groups = 0;
-  for (char c : text)
-  {
-    if (c == '(')
-    {
-      if (++depth == 1 && ++groups > MAX_BRACKET_GROUPS)
-        return "Too many bracket groups!";
-      if (depth > MAX_BRACKET_DEPTH)
-        return "too many opening brackets!";
-    }
-    if (depth > 0)
-      mask += (char)(256 - groups);
-    else
-      mask += is_group_marker(c) ? HIGH_BYTE_STAND_IN : c;
-    if (c == ')' && --depth < 0)
-      return "Too many closing brackets!";
-  }
-  if (depth != 0)
-    return "Brackets not closed!";
-  return std::string();
-}
-
+// The root keeps the texts its nodes are named from.
 act_expression_t* act_expression_t::create(action_t* action, const std::string& source,
                                            std::string chain, int kind)
 {
-  std::string text = trim(tolower(source));
-  if (text.empty())
-    return nullptr;
-  replace_char(text, '~', '=');
-  replace_str(text, "!=", "<>");
-
-  // '((a))' is "a"; '(a)&(b)' carries two markers and stays whole
-  std::string mask;
-  for (;;)
-  {
-    std::string error = bracket_mask(text, mask);
-    if (!error.empty())
-      warn(3, action, "%s", error.c_str());
-    if (mask.size() < 2 || !is_group_marker(mask[0]) || mask.back() != mask[0])
-      break;
-    text = trim(text.substr(1, text.size() - 2));
-  }
-
-  for (const operator_def_t* row = AEXP_operators; row->code; row++)
-    if (act_expression_t* node = find_operator(action, text, mask, chain, *row))
-      return node;
-
-  double number;
-  if (str_to_float(text, number))
-    return make_constant(number, text);
-  if (text.empty())
-    return nullptr;
-  return resolve_term(action, text, chain, kind);
-}
-
-// Folding: operators over constants become constants, and a logical
-// operator with one constant operand becomes either a constant or its other
-// operand, so the finished tree holds only what can change in a fight.
-act_expression_t* act_expression_t::find_operator(action_t* action, const std::string& text,
-                                                  const std::string& mask,
-                                                  const std::string& chain,
-                                                  const operator_def_t& row)
-{
-  size_t at = mask.find(row.text);
-  if (at == std::string::npos)
-    return nullptr;
-  std::string left_text = trim(text.substr(0, at));
-  std::string right_text = trim(text.substr(at + strlen(row.text)));
-
-  std::unique_ptr<act_expression_t> first, second;
-  if (row.two_operands)
-  {
-    first.reset(create(action, left_text, chain, row.operand_kind));
-    second.reset(create(action, right_text, chain, row.operand_kind));
-  }
-  else
-  {
-    if (!left_text.empty())
-      warn(2, action, "Unexpected text to the left of unary operator %s in : %s", row.text,
-           text.c_str());
-    first.reset(create(action, right_text, chain, row.operand_kind));
-  }
-
-  if (!first)
-  {
-    // "-x" is 0 - x and "+x" is 0 + x
-    if (row.code != AEXP_PLUS && row.code != AEXP_MINUS)
-      warn(3, action, "First operand missing for %s in : %s", row.text, text.c_str());
-    first.reset(make_constant(0, std::string()));
-  }
-  if (row.two_operands && !second)
-    warn(3, action, "Second operand missing for %s in : %s", row.text, text.c_str());
-
-  bool first_constant = first->type == AEXP_VALUE;
-  bool second_constant = second && second->type == AEXP_VALUE;
-
-  // the constant operand decides, or leaves the other one as the result;
-  // with two constants the first decides
-  if ((row.code == AEXP_AND || row.code == AEXP_OR) && (first_constant || second_constant))
-  {
-    std::unique_ptr<act_expression_t>& constant = first_constant ? first : second;
-    std::unique_ptr<act_expression_t>& survivor = first_constant ? second : first;
-    bool truth = constant->ok();
-    if (row.code == AEXP_AND && !truth)
-      return make_constant(0, text);
-    if (row.code == AEXP_OR && truth)
-      return make_constant(1, text);
-    survivor->name = text;
-    return survivor.release();
-  }
-
-  std::unique_ptr<act_expression_t> node(make_operator(row.code, text));
-  node->left = first.release();
-  node->right = second.release();
-  if (first_constant && (!row.two_operands || second_constant))
-    return make_constant(node->evaluate(), text);
-  return node.release();
+  compiler_t compiler(action, std::move(chain));
+  act_expression_t* root = compiler.compile_text(source, nullptr, kind);
+  if (root)
+    root->texts = std::move(compiler.texts);
+  return root;
 }
 
 // With "debug_exp" the fresh tree is printed, by the first simulation only.

@@ -15,6 +15,10 @@ constexpr size_t max_line_length = 1023;
 // A file that includes itself would otherwise recurse without end.
 constexpr int max_option_file_depth = 64;
 
+// No profile comes near this; an endless device (/dev/zero, a pipe that
+// never ends) stops here instead of filling the memory.
+constexpr size_t max_option_file_size = (size_t)16 << 20;
+
 bool is_blank(char c)
 {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -27,12 +31,18 @@ void* handler_address(option_handler_t handler)
 
 // Reads the stream to its end; false when reading failed (a folder, a
 // device error), so the caller treats it like a file that cannot be opened.
-bool read_stream(FILE* file, std::string& text)
+// A stream longer than the limit ends the run, naming it as `what`.
+bool read_stream(FILE* file, std::string& text, const std::string& what)
 {
   char buffer[4096];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+  {
+    if (text.size() + got > max_option_file_size)
+      quit_run("quillbex: %s holds more than %zu MB of options\n", what.c_str(),
+               max_option_file_size >> 20);
     text.append(buffer, got);
+  }
   return !ferror(file);
 }
 
@@ -46,7 +56,7 @@ typedef std::unique_ptr<FILE, file_closer_t> file_handle_t;
 bool read_option_file(const std::string& name, std::string& text)
 {
   file_handle_t file(fopen(name.c_str(), "r"));
-  return file && read_stream(file.get(), text);
+  return file && read_stream(file.get(), text, "Option file '" + name + "'");
 }
 
 // Counts one level of option-file nesting for as long as it lives, so the
@@ -112,7 +122,7 @@ void parse_standard_input(sim_t* sim)
   sim_t* top = sim->top();
   if (!top->stdin_read)
   {
-    read_stream(stdin, top->stdin_text);
+    read_stream(stdin, top->stdin_text, "Standard input");
     top->stdin_read = true;
   }
   parse_text(sim, top->stdin_text);
@@ -362,7 +372,7 @@ bool option_t::parse_token(sim_t* sim, const std::string& token)
 bool option_t::parse_file(sim_t* sim, FILE* file)
 {
   std::string text;
-  read_stream(file, text);
+  read_stream(file, text, "An option file");
   parse_text(sim, text);
   return true;
 }

@@ -541,9 +541,24 @@ void merge_player(player_t& p, player_t& other)
 // children built from the same command line, all of them here on the calling
 // thread before any runs, each with a whole share (the remainder is not run)
 // and no progress marks.  They start when this one has initialised (iterate).
-// With "threads" below 2, or fewer iterations than threads, nothing is split.
+// "threads" above the iterations or above max_threads is lowered to that
+// first; with "threads" below 2 nothing is split.
 void sim_t::partition()
 {
+  // every worker is a whole simulation with its own thread: more than this
+  // only costs memory, and more than one per iteration leaves some idle
+  int most = std::min(iterations, max_threads);
+  if (threads > most && most >= 1)
+  {
+    if (!parent)
+    {
+      printf("quillbex: threads=%d is more than %s (%d); %d threads are used.\n", threads,
+             most == max_threads ? "the most that are useful" : "the number of iterations", most,
+             most);
+      fflush(stdout);
+    }
+    threads = most;
+  }
   if (threads < 2 || iterations < threads)
     return;
   assert(children.empty());

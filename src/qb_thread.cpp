@@ -2,7 +2,10 @@
 #include "quillbex.hpp"
 
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 thread_local std::string* quit_run_message = nullptr;
@@ -19,9 +22,12 @@ std::atomic<bool> thread_initialized{ false };
 
 // A worker's whole life.  A user error stops this simulation only; its
 // status and message wait in the simulation for the parent, which ends the
-// run once every worker has finished.  Any stop of a worker ends the run.
+// run once every worker has finished.  Any stop of a worker ends the run,
+// and so does any other failure, which would otherwise end the program
+// from inside the thread.
 void thread_execute(sim_t* sim)
 {
+  std::string* outer = quit_run_message;
   quit_run_message = &sim->thread_stop_message;
   try
   {
@@ -31,7 +37,17 @@ void thread_execute(sim_t* sim)
   {
     sim->thread_stop_status = stop.status != 0 ? stop.status : 1;
   }
-  quit_run_message = nullptr;
+  catch (const std::bad_alloc&)
+  {
+    sim->thread_stop_status = 1;
+    sim->thread_stop_message = "quillbex: Out of memory\n";
+  }
+  catch (const std::exception& e)
+  {
+    sim->thread_stop_status = 1;
+    sim->thread_stop_message = string_printf("quillbex: Unexpected failure: %s\n", e.what());
+  }
+  quit_run_message = outer;
 }
 
 // Handles are read before global_mutex is taken, so every access is atomic.
@@ -62,14 +78,27 @@ void thread_t::init()
 }
 
 // Starts a worker thread that runs the simulation's iterations.  The thread
-// owns the simulation until thread_t::wait returns.
+// owns the simulation until thread_t::wait returns.  When the system cannot
+// start one more thread, the share runs here and now on the caller's
+// thread: the same fights, only later.
 void thread_t::launch(sim_t* sim)
 {
   assert(thread_initialized);
   assert(!sim->thread_handle);
   sim->thread_stop_status = 0;
   sim->thread_stop_message.clear();
-  sim->thread_handle = new std::thread(thread_execute, sim);
+  try
+  {
+    sim->thread_handle = new std::thread(thread_execute, sim);
+  }
+  catch (const std::system_error& e)
+  {
+    printf("quillbex: Unable to start worker thread %d (%s); its iterations run on the main "
+           "thread.\n",
+           sim->thread_index, e.what());
+    fflush(stdout);
+    thread_execute(sim);
+  }
 }
 
 // Waits without a time limit for the simulation's worker thread, then

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct action_t;
@@ -1850,20 +1851,26 @@ struct operator_def_t
 // (at the end of the simulation's initialisation, or at the first readiness
 // test of an action made later) and evaluated at every readiness test:
 // evaluating allocates nothing and changes nothing.  A node owns its
-// operands; the root belongs to the action.  Subclasses override evaluate
-// only.  Used by its simulation's thread only.
+// operands; the root belongs to the action and keeps the normalised texts
+// the names of its nodes point into.  Subclasses override evaluate only.
+// Used by its simulation's thread only.
 struct act_expression_t
 {
   int type;
   double value;                     // a constant's value; 0 in every other node
   const void* data = nullptr;       // what a pointer node reads: an int or a double
-  std::string name;                 // the text it was built from; printed only
+  std::string_view name;            // the text it was built from; printed only
   act_expression_t* left = nullptr;  // the first or only operand
   act_expression_t* right = nullptr;
+  std::string own_name;             // holds the name given to the constructor
+  // Only in a root: the condition's normalised texts (its own and those of
+  // the aliases it used), which the names of the tree's nodes point into.
+  std::vector<std::unique_ptr<const std::string>> texts;
 
   act_expression_t(int type, const std::string& name, double value = 0)
-    : type(type), value(value), name(name)
+    : type(type), value(value), own_name(name)
   {
+    this->name = own_name;
   }
   virtual ~act_expression_t();
   act_expression_t(const act_expression_t&) = delete;
@@ -1874,16 +1881,16 @@ struct act_expression_t
   bool ok() const { return evaluate() != 0; }
   // One line per node, indented by depth and preceded by an empty line.
   std::string to_string(int level = 0) const;
+  void append_string(std::string& out, int level) const;
 
   // Compiles `text` for the action; null when there is nothing to compile.
-  // `chain` lists the aliases expanded on the way down; `kind` is an exp_res_t.
+  // `chain` lists the aliases expanded on the way down ("*name*" each);
+  // `kind` is an exp_res_t.  A condition nests at most
+  // `max_condition_depth` levels (operators and aliases), makes at most
+  // `max_condition_nodes` nodes and, with its aliases written out, holds at
+  // most `max_condition_text` characters; beyond that it is a breaking error.
   static act_expression_t* create(action_t* action, const std::string& text, std::string chain,
                                   int kind);
-  // The node of one operator row split at its first place outside brackets
-  // in `mask`, or null when the row's text is not there.
-  static act_expression_t* find_operator(action_t* action, const std::string& text,
-                                         const std::string& mask, const std::string& chain,
-                                         const operator_def_t& row);
   // A parser message: levels 0 and 1 warn, 2 is an error, 3 ends the run.
   static void warn(int level, action_t* action, const char* format, ...)
 #if defined(__GNUC__)
@@ -1898,10 +1905,9 @@ struct act_expression_t
   static void compile_conditions(sim_t* sim);
 };
 
-// Marks each top-level bracket group of `text` in `mask` with its own byte
-// (255, 254, ...) and answers an error message, empty when the brackets are
-// sound.
-std::string bracket_mask(const std::string& text, std::string& mask);
+constexpr int max_condition_depth = 1000;
+constexpr int max_condition_nodes = 100000;
+constexpr size_t max_condition_text = (size_t)1 << 24;
 
 struct op_and_expression_t : public act_expression_t
 {
@@ -2367,6 +2373,8 @@ struct sim_t
   void* thread_handle = nullptr;
   int thread_stop_status = 0;      // a worker's user error, kept for its parent to end the run with
   std::string thread_stop_message;  // and its message, when quit_run kept it there
+  // "threads" is lowered to this (and to the iterations) before the split
+  static constexpr int max_threads = 256;
 
   // Game version
   int64_t patch = 30103;

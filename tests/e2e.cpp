@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,14 @@ void e2e_t::write(const std::string& name, const std::string& content) const
 
 run_result_t e2e_t::run(const std::vector<std::string>& args, const std::string& input) const
 {
+  run_options_t options;
+  options.input = input;
+  return run(args, options);
+}
+
+run_result_t e2e_t::run(const std::vector<std::string>& args, const run_options_t& options) const
+{
+  const std::string& input = options.input;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe))
     throw std::runtime_error("pipe failed");
@@ -67,6 +77,23 @@ run_result_t e2e_t::run(const std::vector<std::string>& args, const std::string&
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    if (!options.stdout_path.empty())
+    {
+      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0)
+        _exit(125);
+      close(fd);
+    }
+    if (options.stack_limit_kb > 0)
+    {
+      rlimit limit;
+      getrlimit(RLIMIT_STACK, &limit);
+      limit.rlim_cur = (rlim_t)options.stack_limit_kb * 1024;
+      if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur)
+        limit.rlim_max = limit.rlim_cur;
+      if (setrlimit(RLIMIT_STACK, &limit) != 0)
+        _exit(124);
+    }
     for (int fd : { in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1] })
       close(fd);
     if (chdir(dir.c_str()) != 0)
@@ -97,15 +124,30 @@ run_result_t e2e_t::run(const std::vector<std::string>& args, const std::string&
   r.dir = dir;
   int open_outputs = 2;
   char buf[65536];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  bool killed = false;
   while (open_outputs > 0 || in_fd >= 0)
   {
+    int wait_ms = -1;
+    if (options.timeout_seconds > 0 && !killed)
+    {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0)
+      {
+        kill(pid, SIGKILL);
+        killed = true;
+      }
+      else
+        wait_ms = (int)left.count();
+    }
     pollfd fds[3];
     int n = 0;
     fds[n++] = { out_pipe[0], POLLIN, 0 };
     fds[n++] = { err_pipe[0], POLLIN, 0 };
     if (in_fd >= 0)
       fds[n++] = { in_fd, POLLOUT, 0 };
-    if (poll(fds, n, -1) < 0)
+    if (poll(fds, n, wait_ms) < 0)
     {
       if (errno == EINTR)
         continue;

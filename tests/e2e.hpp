@@ -17,6 +17,15 @@ struct run_result_t
   bool has_file(const std::string& name) const;
 };
 
+// How a run is started, beyond its arguments.
+struct run_options_t
+{
+  std::string input;        // standard input
+  std::string stdout_path;  // when set, standard output goes to this file (such as /dev/full)
+  int timeout_seconds = 0;  // when set, a run still going after it is killed (status 128 + 9)
+  long stack_limit_kb = 0;  // when set, the run's stack limit, which sizes its threads' stacks
+};
+
 struct e2e_t
 {
   std::string dir;  // a fresh temporary folder, removed when the harness goes
@@ -31,6 +40,7 @@ struct e2e_t
   // Runs quillbex with the arguments (each one word of the command line) and
   // the given standard input, in the folder.
   run_result_t run(const std::vector<std::string>& args, const std::string& input = "") const;
+  run_result_t run(const std::vector<std::string>& args, const run_options_t& options) const;
 };
 
 // Counts the non-overlapping occurrences of needle in text.

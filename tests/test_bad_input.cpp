@@ -43,6 +43,35 @@ std::string joined(const std::vector<std::string>& words)
   return text;
 }
 
+// An option file of short lines for a mage whose fire ball carries the
+// condition: the lines append pieces of it to the action list, as a profile
+// may, so the condition can be longer than any one line.
+std::string condition_file(const std::string& condition, const std::string& aliases = "")
+{
+  std::string text = "mage=M\nmax_time=10\niterations=2\n" + aliases + "actions=fire_ball,if=\n";
+  for (size_t at = 0; at < condition.size(); at += 800)
+    text += "actions+=" + condition.substr(at, 800) + "\n";
+  return text;
+}
+
+// Aliases each made of the one before twice: the condition doubles per level.
+std::string doubling_aliases(int levels)
+{
+  std::string text = "alias=a0=time\n";
+  for (int i = 1; i <= levels; i++)
+    text += "alias+=/a" + std::to_string(i) + "=a" + std::to_string(i - 1) + "&a" +
+            std::to_string(i - 1) + "\n";
+  return text;
+}
+
+std::string joined_terms(int count)
+{
+  std::string text = "time";
+  for (int i = 1; i < count; i++)
+    text += "&time";
+  return text;
+}
+
 void expect_refused(const bad_input_t& row)
 {
   e2e_t h;
@@ -118,6 +147,10 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { { "limits.txt", "mage=M\nmax_time=-inf\niterations=1\n" } } },
     { { "-" }, { "quillbex: Unknown raid event: bogus\n" }, {},
       "mage=M max_time=10 iterations=1\nraid_events=bogus\n" },
+    { { "input=/dev/zero" }, { "quillbex: Option file '/dev/zero' holds more than 16 MB of options\n" } },
+    { { "/dev/zero" }, { "quillbex: Option file '/dev/zero' holds more than 16 MB of options\n" } },
+    { { "-" }, { "quillbex: Standard input holds more than 16 MB of options\n" }, {},
+      std::string((16 << 20) + 1, '#') },
 
     // Talents
     { mage({ "talents=12345" }),
@@ -179,6 +212,12 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "Could not find action (nosuch) for action.nosuch.ticking", parser_error } },
     { mage({ "alias=nothing_to_define", "actions=fire_ball" }),
       { "Alias definition must be in name=text  format\n" } },
+    { { "not.txt" }, { "Error(fire_ball): Condition nests more than 1000 levels deep", parser_error },
+      { { "not.txt", condition_file(std::string(20000, '!') + "time") } } },
+    { { "and.txt" }, { "Error(fire_ball): Condition nests more than 1000 levels deep", parser_error },
+      { { "and.txt", condition_file(joined_terms(15000)) } } },
+    { { "alias.txt" }, { "Error(fire_ball): Condition needs more than 100000 nodes", parser_error },
+      { { "alias.txt", condition_file("a30", doubling_aliases(30)) } } },
 
     // Raid events
     { mage({ "raid_events=bogus" }), { "quillbex: Unknown raid event: bogus\n" } },
@@ -211,6 +250,8 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
     { mage({ "bloodlust=2" }), "quillbex: Acceptable values for 'bloodlust' are '1' or '0'\n" },
     { mage({ "items=ring/ring" }),
       "quillbex: Player M has multiple ring equipped.\n" },
+    { mage({ "threads=400" }),
+      "quillbex: threads=400 is more than the number of iterations (2); 2 threads are used.\n" },
   };
   for (const auto& [args, message] : rows)
   {

@@ -751,6 +751,94 @@ TEST_F(expression_test, an_alias_that_reaches_itself_is_a_breaking_error)
 }
 
 // ---------------------------------------------------------------------------
+// Limits of one condition
+// ---------------------------------------------------------------------------
+
+TEST_F(expression_test, a_condition_nests_at_most_1000_levels_of_operators_and_aliases)
+{
+  // each "!" is a level, and so is each operator of a chain, which groups to
+  // the right
+  std::string chain = "time";
+  for (int i = 1; i < 1000; i++)
+    chain += "|ticking";
+  sim.current_time = 2;
+  for (const std::string& text : { std::string(999, '!') + "time", chain })
+  {
+    tree_t tree = compile(text);
+    ASSERT_TRUE(tree);
+    // an odd number of "!" before a true term, and a chain with one true term
+    EXPECT_EQ(tree->evaluate(), text[0] == '!' ? 0 : 1) << text.substr(0, 20);
+  }
+  // the alias's own term is a level too
+  define_aliases("deep=" + std::string(998, '!') + "time");
+  EXPECT_TRUE(compile("deep"));
+
+  const std::string too_deep = breaking("Condition nests more than 1000 levels deep");
+  for (const std::string& text : { std::string(1000, '!') + "time",
+                                   std::string(20000, '!') + "time", chain + "|gcd",
+                                   std::string("!deep") })
+  {
+    outcome_t o = compile_capturing(text);
+    EXPECT_EQ(o.status, 1) << text.substr(0, 20);
+    EXPECT_EQ(o.out, too_deep) << text.substr(0, 20);
+  }
+}
+
+TEST_F(expression_test, a_condition_makes_at_most_100000_nodes_whatever_its_aliases_do)
+{
+  // every alias doubles the one before: 2^16 leaves and their operators
+  // make more than 100,000 nodes
+  std::string aliases = "a0=time";
+  for (int i = 1; i <= 17; i++)
+  {
+    std::string before = "a" + std::to_string(i - 1);
+    aliases += "/a" + std::to_string(i) + "=" + before + "&" + before;
+  }
+  define_aliases(aliases);
+  EXPECT_TRUE(compile("a10"));
+  outcome_t o = compile_capturing("a16");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, breaking("Condition needs more than 100000 nodes"));
+}
+
+TEST_F(expression_test, a_condition_with_its_aliases_written_out_holds_at_most_16_MB)
+{
+  // 100 kB per use: a few fit, 256 do not
+  std::string aliases = "a0=(" + std::string(100000, ' ') + "time)";
+  for (int i = 1; i <= 8; i++)
+  {
+    std::string before = "a" + std::to_string(i - 1);
+    aliases += "/a" + std::to_string(i) + "=" + before + "&" + before;
+  }
+  define_aliases(aliases);
+  EXPECT_TRUE(compile("a2"));
+  outcome_t o = compile_capturing("a8");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, breaking("Condition grows beyond 16777216 characters through its aliases"));
+}
+
+TEST_F(expression_test, a_long_chain_names_its_nodes_from_the_one_text)
+{
+  // 1000 terms 2000 blanks apart: every level names a part of the same
+  // 2 MB text instead of a copy of its own
+  std::string blanks(2000, ' ');
+  std::string text = "time";
+  for (int i = 1; i < 1000; i++)
+    text += blanks + "|" + blanks + "ticking";
+  tree_t tree = compile(text);
+  ASSERT_TRUE(tree);
+  const act_expression_t* node = tree.get();
+  int levels = 1;
+  for (; node->right; node = node->right, levels++)
+  {
+    EXPECT_EQ(node->left->name, levels == 1 ? "time" : "ticking");
+    EXPECT_EQ(node->name.data() + node->name.size(), tree->name.data() + tree->name.size());
+  }
+  EXPECT_EQ(levels, 1000);
+  EXPECT_EQ(tree->name.size(), text.size());
+}
+
+// ---------------------------------------------------------------------------
 // The "if" option
 // ---------------------------------------------------------------------------
 

@@ -80,7 +80,7 @@ TEST(thread_partition, splits_whole_shares_and_runs_no_remainder)
     size_t children;
     int share;
   } cases[] = {
-    { 0, 1000, 0, 1000 }, { 1, 1000, 0, 1000 }, { 4, 3, 0, 3 }, { 2, 1, 0, 1 },
+    { 0, 1000, 0, 1000 }, { 1, 1000, 0, 1000 }, { 4, 3, 2, 1 }, { 2, 1, 0, 1 },
     { 2, 2, 1, 1 },       { 4, 4, 3, 1 },       { 3, 1000, 2, 333 }, { 4, 1000, 3, 250 },
   };
   for (const auto& c : cases)
@@ -105,6 +105,31 @@ TEST(thread_partition, splits_whole_shares_and_runs_no_remainder)
       EXPECT_EQ(child->thread_handle, nullptr);
       EXPECT_NE(child->find_player("Ann"), nullptr);
     }
+  }
+}
+
+TEST(thread_partition, threads_above_the_iterations_or_256_are_lowered_with_a_message)
+{
+  const struct
+  {
+    int threads, iterations, used;
+    const char* message;
+  } cases[] = {
+    { 400, 1000, 256, "quillbex: threads=400 is more than the most that are useful (256); 256 "
+                      "threads are used.\n" },
+    { 8, 3, 3, "quillbex: threads=8 is more than the number of iterations (3); 3 threads are "
+               "used.\n" },
+    { 256, 1000, 256, "" },
+  };
+  for (const auto& c : cases)
+  {
+    command_t command({ "mage=Ann", "threads=" + std::to_string(c.threads),
+                        "iterations=" + std::to_string(c.iterations) });
+    auto sim = parsed_sim(command);
+    EXPECT_EQ(stdout_of([&] { sim->partition(); }), c.message);
+    EXPECT_EQ(sim->threads, c.used);
+    EXPECT_EQ(sim->children.size(), (size_t)c.used - 1);
+    EXPECT_EQ(sim->iterations, c.iterations / c.used);
   }
 }
 
@@ -271,6 +296,27 @@ TEST(thread_merge, same_seed_and_threads_give_the_same_report)
                           "mage=Ann\n");
   EXPECT_EQ(from_stdin.status, 0) << from_stdin.out << from_stdin.err;
   EXPECT_EQ(without_timing(from_stdin.file("out.txt")), without_timing(first));
+}
+
+TEST(thread_merge, a_worker_that_cannot_start_runs_its_share_on_the_main_thread)
+{
+  e2e_t h;
+  std::vector<std::string> args = { "mage=Ann", "threads=4", "iterations=200", "seed=5",
+                                    "output=out.txt" };
+  auto normal = h.run(args);
+  ASSERT_EQ(normal.status, 0) << normal.out;
+  std::string expected = without_cpu_lines(normal.file("out.txt"));
+
+  // a stack limit of a terabyte makes every thread ask for a stack no
+  // system grants
+  run_options_t options;
+  options.stack_limit_kb = 1L << 30;
+  auto starved = h.run(args, options);
+  EXPECT_EQ(starved.status, 0) << starved.out << starved.err;
+  EXPECT_EQ(without_cpu_lines(starved.file("out.txt")), expected);
+  if (starved.out.find("quillbex: Unable to start worker thread 1 (") == std::string::npos)
+    GTEST_SKIP() << "this system started the threads anyway";
+  EXPECT_EQ(count_of(starved.out, "; its iterations run on the main thread.\n"), 3) << starved.out;
 }
 
 // ---------------------------------------------------------------------------
