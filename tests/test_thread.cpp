@@ -305,7 +305,7 @@ TEST(thread_merge, a_worker_that_cannot_start_runs_its_share_on_the_main_thread)
                                     "output=out.txt" };
   auto normal = h.run(args);
   ASSERT_EQ(normal.status, 0) << normal.out;
-  std::string expected = without_cpu_lines(normal.file("out.txt"));
+  std::string expected = without_timing(normal.file("out.txt"));
 
   // a stack limit of a terabyte makes every thread ask for a stack no
   // system grants
@@ -313,7 +313,7 @@ TEST(thread_merge, a_worker_that_cannot_start_runs_its_share_on_the_main_thread)
   options.stack_limit_kb = 1L << 30;
   auto starved = h.run(args, options);
   EXPECT_EQ(starved.status, 0) << starved.out << starved.err;
-  EXPECT_EQ(without_cpu_lines(starved.file("out.txt")), expected);
+  EXPECT_EQ(without_timing(starved.file("out.txt")), expected);
   if (starved.out.find("quillbex: Unable to start worker thread 1 (") == std::string::npos)
     GTEST_SKIP() << "this system started the threads anyway";
   EXPECT_EQ(count_of(starved.out, "; its iterations run on the main thread.\n"), 3) << starved.out;
