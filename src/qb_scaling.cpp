@@ -89,13 +89,13 @@ bool anyone_scales_with(const sim_t* sim, int stat)
 }
 
 // The dps difference of one player between two simulations per unit of
-// `separation`; false when either lacks the player (players read from
-// standard input may exist in the first simulation alone).
+// `separation`, the player found by its place in the list (two may share a
+// name); false when either lacks it.
 bool dps_difference(const player_t* p, const sim_t* higher, const sim_t* lower,
                     double separation, double& factor)
 {
-  const player_t* high = higher->find_player(p->name());
-  const player_t* low = lower->find_player(p->name());
+  const player_t* high = higher->counterpart(p);
+  const player_t* low = lower->counterpart(p);
   if (!high || !low)
     return false;
   factor = (high->dps - low->dps) / separation;

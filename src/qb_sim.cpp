@@ -446,6 +446,14 @@ player_t* sim_t::find_player(const std::string& name) const
   return nullptr;
 }
 
+player_t* sim_t::counterpart(const player_t* p) const
+{
+  for (player_t* q = player_list; q; q = q->next)
+    if (q->index == p->index)
+      return q;
+  return nullptr;
+}
+
 // Turns every raid buff and debuff on or off at once; "bloodlust_early" and
 // "heroic_presence" keep their own values.
 void sim_t::use_optimal_buffs_and_debuffs(int value)
@@ -478,8 +486,8 @@ void sim_t::use_optimal_buffs_and_debuffs(int value)
 namespace
 {
 // Children parse the command line again; an option file or an import that
-// reads differently the second time would leave a player without a
-// namesake to merge.  Standard input is kept, so it reads the same.
+// reads differently the second time would merge a player into another.
+// Standard input is kept, so it reads the same.
 bool same_players(const sim_t& a, const sim_t& b)
 {
   const player_t* p = a.player_list;
@@ -499,7 +507,7 @@ void add_timeline(std::vector<double>& into, const std::vector<double>& from)
     into[i] += from[i];
 }
 
-// Every record of the worker's player is added into the namesake here, made
+// Every record of the worker's player is added into its counterpart, made
 // here when missing, so an effect that occurred only in a worker's share
 // still counts.
 void merge_player(player_t& p, player_t& other)
@@ -610,7 +618,7 @@ void sim_t::merge()
 }
 
 // Adds the results of a simulation built from the same command line: the run
-// totals, and each player's records into its namesake's.  The target's
+// totals, and each player's records into those of the player at its place.  The target's
 // figures stay this simulation's own.
 void sim_t::merge(sim_t& other)
 {
@@ -620,9 +628,10 @@ void sim_t::merge(sim_t& other)
   if (other.max_events_remaining > max_events_remaining)
     max_events_remaining = other.max_events_remaining;
 
+  // by position: two players may share a name (partition checked the lists)
   for (player_t* p = player_list; p; p = p->next)
   {
-    player_t* other_p = other.find_player(p->name());
+    player_t* other_p = other.counterpart(p);
     assert(other_p);
     merge_player(*p, *other_p);
   }

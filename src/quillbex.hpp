@@ -2535,6 +2535,10 @@ struct sim_t
   void print_options();
 
   player_t* find_player(const std::string& name) const;
+  // The player of this simulation that stands where `p` stands in its own
+  // simulation's list (simulations built from one command line list the same
+  // players in the same order, and two may share a name); null when none.
+  player_t* counterpart(const player_t* p) const;
   bool roll(double chance) { return rng->roll(chance); }
   double range(double min, double max) { return rng->range(min, max); }
   double gauss(double mean, double stddev) { return rng->gauss(mean, stddev); }

@@ -343,3 +343,25 @@ TEST(scale_factors_e2e, a_centred_odd_delta_divides_by_the_real_separation)
   // each dps is printed to 0.1, so the factor read back is good to 0.01
   EXPECT_NEAR(std::strtod(text.c_str() + at + 6, nullptr), expected, 0.011);
 }
+
+TEST(scale_factors_e2e, players_of_one_name_are_compared_by_their_place_in_the_list)
+{
+  e2e_t h;
+  std::vector<std::string> args = only_deltas({ "scale_spell_power=100" });
+  args.insert(args.begin(),
+              { "mage=Ann", "actions=fire_ball", "mage=Ann", "actions=wait", "iterations=20",
+                "max_time=30", "seed=3" });
+  args.insert(args.end(), { "calculate_scale_factors=1", "output=out.txt" });
+  auto r = h.run(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string text = r.file("out.txt");
+  size_t table = text.find("\nScale Factors:\n");
+  ASSERT_NE(table, std::string::npos) << text;
+  std::istringstream lines(text.substr(table + 16));
+  std::string caster, waiter;
+  std::getline(lines, caster);
+  std::getline(lines, waiter);
+  EXPECT_EQ(caster.find("  SP=0.00"), std::string::npos) << caster;
+  // the Ann who only waits gains nothing from spell power
+  EXPECT_NE(waiter.find("  SP=0.00"), std::string::npos) << waiter;
+}

@@ -279,6 +279,28 @@ TEST(thread_merge, worker_totals_and_records_add_into_the_namesakes)
   EXPECT_EQ(p->get_stats("worker_only_spell")->school, SCHOOL_FIRE);
 }
 
+TEST(thread_merge, players_of_one_name_merge_by_their_place_in_the_list)
+{
+  command_t command({ "mage=Ann", "actions=fire_ball", "mage=Ann", "actions=wait", "threads=2",
+                      "iterations=40", "max_time=30", "seed=4" });
+  auto sim = parsed_sim(command);
+  sim->execute();
+  ASSERT_TRUE(sim->children.empty());
+  std::vector<player_t*> anns;
+  for (player_t* p = sim->player_list; p; p = p->next)
+    if (!p->is_pet())
+      anns.push_back(p);
+  ASSERT_EQ(anns.size(), 2u);
+  for (player_t* p : anns)
+    ASSERT_EQ(p->iteration_dps.size(), 40u);
+  // the worker's caster goes into the caster alone; the waiting Ann stays at 0
+  for (double dps : anns[0]->iteration_dps)
+    EXPECT_GT(dps, 0);
+  for (double dps : anns[1]->iteration_dps)
+    EXPECT_EQ(dps, 0);
+  EXPECT_EQ(anns[1]->dps, 0);
+}
+
 TEST(thread_merge, same_seed_and_threads_give_the_same_report)
 {
   e2e_t h;
