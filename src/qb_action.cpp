@@ -274,7 +274,9 @@ void action_t::schedule_execute()
 
 // Buffs, result, cost, damage and ticks, cooldown and duration, statistics,
 // travel and repetition, in that order.  A hit while ticks still run ends
-// them first (which resets the action) and starts a new run.
+// them first and starts a new run; ending them resets the action, but the
+// new execution keeps the result it rolled, so its statistics and result
+// callbacks follow that roll.
 void action_t::execute()
 {
   if (sim->log && !secondary)
@@ -296,7 +298,11 @@ void action_t::execute()
     if (num_ticks > 0)
     {
       if (ticking)
+      {
+        int rolled = result;
         cancel();
+        result = rolled;
+      }
       current_tick = 0;
       added_ticks = 0;
       schedule_tick();

@@ -1253,7 +1253,7 @@ TEST_F(action_test, a_bleed_counts_on_the_target_while_it_ticks)
   EXPECT_EQ(sim.target->debuffs.bleeding, 0);
 }
 
-TEST_F(action_test, recasting_running_ticks_ends_them_and_books_the_result_none)
+TEST_F(action_test, recasting_running_ticks_ends_them_and_keeps_the_rolled_result)
 {
   probe_action_t* a = make("rend", SCHOOL_BLEED);
   a->num_ticks = 5;
@@ -1265,12 +1265,15 @@ TEST_F(action_test, recasting_running_ticks_ends_them_and_books_the_result_none)
   ASSERT_NE(first_tick, nullptr);
 
   sim.current_time = 1;
+  a->chosen_result = RESULT_CRIT;
   a->execute();
   EXPECT_TRUE(first_tick->canceled);
   EXPECT_NE(a->tick_event, first_tick);
   EXPECT_EQ(sim.target->debuffs.bleeding, 1);  // down with the old run, up with the new
-  EXPECT_EQ(a->result, RESULT_NONE);
-  EXPECT_EQ(a->stats->execute_results[RESULT_NONE].count, 1);
+  // ending the old ticks resets the action, but not what the new execution rolled
+  EXPECT_EQ(a->result, RESULT_CRIT);
+  EXPECT_EQ(a->stats->execute_results[RESULT_CRIT].count, 1);
+  EXPECT_EQ(a->stats->execute_results[RESULT_NONE].count, 0);
   EXPECT_DOUBLE_EQ(a->cooldown_ready, 2);  // set afresh
   EXPECT_NEAR(a->duration_ready, 1 + 0.01 + 15, 1e-12);
 }

@@ -1052,6 +1052,22 @@ TEST(mage_fire, pyroblast_is_instant_under_hot_streak_and_uses_it)
   EXPECT_NE(f.trace().find("M loses Hot Streak"), std::string::npos);
 }
 
+TEST(mage_fire, a_pyroblast_recast_over_its_own_ticks_crits_as_rolled)
+{
+  mage_fixture_t f({ "ignite=2", "pyroblast=1" });
+  f.crit(true);
+  action_t* pyroblast = f.build("pyroblast");
+  f.run_until(1.0);
+  pyroblast->execute();
+  ASSERT_TRUE(pyroblast->ticking);
+  f.run_until(2.0);
+  pyroblast->execute();
+  EXPECT_EQ(pyroblast->result, RESULT_CRIT);
+  // the second crit lands on the running ignite
+  EXPECT_EQ(f.mage->get_proc("deferred_ignite")->count, 1);
+  EXPECT_EQ(f.mage->get_stats("pyroblast")->execute_results[RESULT_CRIT].count, 2);
+}
+
 TEST(mage_fire, fire_ball_is_free_and_instant_under_brain_freeze_and_uses_it)
 {
   mage_fixture_t f({ "brain_freeze=20" });

@@ -472,7 +472,7 @@ TEST(result_callbacks, non_harmful_action_runs_the_callbacks_of_result_none)
 
 // The recast ends the running ticks, which resets the spell: its execution
 // ends with the result none, and so do its callbacks.
-TEST(result_callbacks, recast_over_running_ticks_runs_the_callbacks_of_result_none)
+TEST(result_callbacks, recast_over_running_ticks_runs_the_callbacks_of_the_rolled_result)
 {
   result_fixture_t f;
   f.sim.target->level = 80;
@@ -488,7 +488,7 @@ TEST(result_callbacks, recast_over_running_ticks_runs_the_callbacks_of_result_no
   ASSERT_TRUE(s->ticking);
   f.global->script({ 0.99 });
   s->execute();
-  EXPECT_EQ(record, (std::vector<std::string>{ "hit", "none" }));
+  EXPECT_EQ(record, (std::vector<std::string>{ "hit", "hit" }));
 }
 
 TEST(result_callbacks, building_a_callback_registers_nothing)
