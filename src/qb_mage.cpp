@@ -2547,8 +2547,8 @@ struct focus_magic_t : public mage_spell_t
   }
 };
 
-// Intellect for every player of the simulation, whose resources are then
-// derived afresh from it.
+// Intellect for every player of the simulation, whose maxima follow it
+// without refilling anybody.
 struct arcane_brilliance_t : public mage_spell_t
 {
   double bonus;
@@ -2568,10 +2568,8 @@ struct arcane_brilliance_t : public mage_spell_t
     if (sim->log)
       log_t::output(sim, "%s performs %s", player->name(), name());
     for (player_t* q = sim->player_list; q; q = q->next)
-    {
       q->buffs.arcane_brilliance = bonus;
-      q->init_resources(true);
-    }
+    sim->recalculate_raid_resources();
   }
 };
 

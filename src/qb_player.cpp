@@ -684,6 +684,24 @@ void player_t::init_resources(bool force)
   }
 }
 
+// The maxima from the attributes as they stand now; a current value rises by
+// what its maximum gained and never stands above its maximum.
+void player_t::recalculate_resources()
+{
+  double max_before[RESOURCE_MAX], current_before[RESOURCE_MAX];
+  for (int i = 0; i < RESOURCE_MAX; i++)
+  {
+    max_before[i] = resource_max[i];
+    current_before[i] = resource_current[i];
+  }
+  init_resources(true);
+  for (int i = 0; i < RESOURCE_MAX; i++)
+  {
+    double rise = std::max(0.0, resource_max[i] - max_before[i]);
+    resource_current[i] = std::min(current_before[i] + rise, resource_max[i]);
+  }
+}
+
 // Clears the run's resource totals and makes one dps entry per iteration,
 // up to a million at once: a run of more grows them as its fights end,
 // rather than asking for all the memory before the first one.

@@ -446,6 +446,12 @@ player_t* sim_t::find_player(const std::string& name) const
   return nullptr;
 }
 
+void sim_t::recalculate_raid_resources()
+{
+  for (player_t* p = player_list; p; p = p->next)
+    p->recalculate_resources();
+}
+
 player_t* sim_t::counterpart(const player_t* p) const
 {
   for (player_t* q = player_list; q; q = q->next)

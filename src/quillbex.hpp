@@ -1649,6 +1649,10 @@ struct player_t
                                action_t* action = nullptr);
   virtual double resource_loss(int resource, double amount, action_t* action = nullptr);
   virtual bool resource_available(int resource, double cost) const;
+  // After a buff changed the attributes the maxima come from during a fight
+  // (a raid buff cast mid-fight): every maximum is derived afresh and each
+  // current value moves only by its maximum's rise, so nobody is refilled.
+  void recalculate_resources();
   virtual int primary_resource() const { return RESOURCE_NONE; }
   virtual int primary_role() const { return 4; }
   virtual int primary_tree() const { return TALENT_TREE_MAX; }
@@ -2535,6 +2539,9 @@ struct sim_t
   void print_options();
 
   player_t* find_player(const std::string& name) const;
+  // A raid buff cast during a fight: every player's resources follow the new
+  // attributes without a refill (player_t::recalculate_resources).
+  void recalculate_raid_resources();
   // The player of this simulation that stands where `p` stands in its own
   // simulation's list (simulations built from one command line list the same
   // players in the same order, and two may share a name); null when none.

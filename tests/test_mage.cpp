@@ -1609,10 +1609,12 @@ TEST(mage_utility, arcane_brilliance_raises_everyone_below_its_bonus)
       continue;
     }
     double bob_mana = bob->resource_max[RESOURCE_MANA];
+    bob->resource_current[RESOURCE_MANA] = 1000;
     brilliance->execute();
     EXPECT_EQ(bob->buffs.arcane_brilliance, r.bonus);
     EXPECT_NEAR(bob->resource_max[RESOURCE_MANA], bob_mana + 15 * r.bonus, 1e-9);
-    EXPECT_EQ(bob->resource_current[RESOURCE_MANA], bob->resource_max[RESOURCE_MANA]);
+    // the buff refills nobody: the mana rises by the maximum's rise alone
+    EXPECT_NEAR(bob->resource_current[RESOURCE_MANA], 1000 + 15 * r.bonus, 1e-9);
     EXPECT_FALSE(brilliance->ready());
   }
 }

@@ -604,6 +604,45 @@ TEST_F(player_fixture, combat_begin_books_initial_mana_every_fight)
   EXPECT_EQ(q->initial_mana, nullptr);
 }
 
+TEST_F(player_fixture, a_raid_buff_during_the_fight_raises_current_values_only_by_the_change)
+{
+  sim.use_optimal_buffs_and_debuffs(0);
+  caster_t* low = new caster_t(&sim, "low");
+  caster_t* full = new caster_t(&sim, "full");
+  for (caster_t* p : { low, full })
+  {
+    p->stamina_base = 100;
+    p->intellect_base = 200;
+    p->init();
+    p->reset();
+    p->combat_begin();
+  }
+  const double max_mana = full->resource_max[RESOURCE_MANA];
+  const double max_health = full->resource_max[RESOURCE_HEALTH];
+  low->resource_current[RESOURCE_MANA] = 300;
+  low->resource_current[RESOURCE_HEALTH] = 50;
+
+  // 60 intellect and 165 stamina more: 15 mana and 10 health a point
+  for (caster_t* p : { low, full })
+  {
+    p->buffs.arcane_brilliance = 60;
+    p->buffs.fortitude = 165;
+  }
+  sim.recalculate_raid_resources();
+  EXPECT_NEAR(full->resource_max[RESOURCE_MANA], max_mana + 900, eps);
+  EXPECT_NEAR(full->resource_current[RESOURCE_MANA], max_mana + 900, eps);
+  EXPECT_NEAR(full->resource_max[RESOURCE_HEALTH], max_health + 1650, eps);
+  EXPECT_NEAR(low->resource_current[RESOURCE_MANA], 300 + 900, eps);
+  EXPECT_NEAR(low->resource_current[RESOURCE_HEALTH], 50 + 1650, eps);
+
+  // a buff that goes takes the maximum down; what is left above it goes too
+  full->buffs.arcane_brilliance = 0;
+  low->buffs.arcane_brilliance = 0;
+  sim.recalculate_raid_resources();
+  EXPECT_NEAR(full->resource_current[RESOURCE_MANA], max_mana, eps);
+  EXPECT_NEAR(low->resource_current[RESOURCE_MANA], 300 + 900, eps);
+}
+
 TEST_F(player_fixture, armor_snapshot_starts_at_iteration_modulo_interval)
 {
   sim.use_optimal_buffs_and_debuffs(0);  // no agility from raid buffs
