@@ -760,6 +760,7 @@ void player_t::reset()
   channeling = nullptr;
   readying = nullptr;
   last_action_time = 0;
+  iteration_waiting = waiting_end = waiting_unstarted = 0;
   iteration_dmg = 0;
   elixir_battle = elixir_guardian = flask = food = 0;
   potion_used = 0;
@@ -859,6 +860,13 @@ void player_t::combat_end()
 {
   if (sim->debug)
     log_t::output(sim, "Combat ends for player %s", name());
+
+  // Waiting counts up to the player's last event, as its fight time does:
+  // a hold the fight cut short, or one that never began, is taken back.
+  double past_end = last_action_time > 0
+                      ? waiting_unstarted + std::max(0.0, waiting_end - last_action_time)
+                      : iteration_waiting;
+  total_waiting -= std::min(past_end, iteration_waiting);
 
   assert(sim->current_iteration >= 0);
   if ((size_t)sim->current_iteration >= iteration_dps.size())
@@ -1329,7 +1337,7 @@ void player_t::schedule_ready(double delta_time, bool waiting)
     delta_time += gap;
 
   if (waiting)
-    total_waiting += delta_time;
+    book_waiting(delta_time);
   else
     delta_time += draw_lag(this, gap > 0);
 
@@ -1339,6 +1347,22 @@ void player_t::schedule_ready(double delta_time, bool waiting)
   if (delta_time == 0)
     delta_time = MIN_READY_DELAY;
   readying = new (sim) player_ready_event_t(sim, this, delta_time);
+}
+
+void player_t::book_waiting(double seconds, bool held_now)
+{
+  total_waiting += seconds;
+  iteration_waiting += seconds;
+  if (held_now)
+    waiting_end = std::max(waiting_end, sim->current_time + seconds);
+  else
+    waiting_unstarted += seconds;
+}
+
+void player_t::start_booked_wait(double hold)
+{
+  waiting_unstarted = 0;
+  waiting_end = std::max(waiting_end, sim->current_time + hold);
 }
 
 // Takes the first foreground action that is ready and schedules it.  A
@@ -2017,7 +2041,8 @@ struct use_item_t : public action_t
 
 // "wait": holds the player until the first cooldown or effect of its other
 // actions runs out, "sec" seconds at most.  The wait computed by one
-// execution is the global cooldown of the next one.
+// execution is the global cooldown of the next one, so its waiting is booked
+// when computed and held from the next scheduling on.
 struct wait_until_ready_t : public action_t
 {
   double sec = 1.0;
@@ -2037,6 +2062,13 @@ struct wait_until_ready_t : public action_t
     trigger_gcd = 0;
   }
 
+  void schedule_execute() override
+  {
+    if (trigger_gcd > 0)
+      player->start_booked_wait(gcd());
+    action_t::schedule_execute();
+  }
+
   void execute() override
   {
     double now = sim->current_time;
@@ -2054,7 +2086,7 @@ struct wait_until_ready_t : public action_t
     trigger_gcd = w;
     // a wait that holds the player for no time waits for none
     if (w > 0)
-      player->total_waiting += w;
+      player->book_waiting(w, false);
   }
 };
 

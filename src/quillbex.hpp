@@ -1457,6 +1457,10 @@ struct player_t
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
+  // This fight's booked waiting, when the last hold ends, and waiting booked
+  // for a hold that has not begun: when the fight ends, waiting past the
+  // player's last event, or never begun, is taken back.
+  double iteration_waiting = 0, waiting_end = 0, waiting_unstarted = 0;
   double iteration_dmg = 0, total_dmg = 0;
   double resource_lost[RESOURCE_MAX] = {}, resource_gained[RESOURCE_MAX] = {};
   double dps = 0, dps_min = 0, dps_max = 0, dps_std_dev = 0, dps_error = 0;
@@ -1639,6 +1643,10 @@ struct player_t
   virtual void interrupt();
   virtual void clear_debuffs();
   virtual void schedule_ready(double delta = 0, bool waiting = false);
+  // Books `seconds` of waiting, held from now on, or (held_now false) by a
+  // hold that begins later, with start_booked_wait.
+  void book_waiting(double seconds, bool held_now = true);
+  void start_booked_wait(double hold);
   virtual double available() const { return 0.1; }
   virtual action_t* execute_action();
   void lend_foreground(action_t* a);

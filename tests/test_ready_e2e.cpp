@@ -51,6 +51,32 @@ TEST(ready_e2e, a_waiting_player_acts_at_the_times_the_lag_rules_give)
   }
 }
 
+TEST(ready_e2e, waiting_counts_only_the_holds_within_the_fight)
+{
+  // The waits hold from 0.08 s for 1 s each, one every 1.15 s; the fight
+  // time is the last event of the player, and the hold that the end of the
+  // fight cuts short counts for nothing, nor does the wait booked for it.
+  struct row_t
+  {
+    const char* max_time;
+    const char* line;  // 1 s of 1.225 s, 3 s of 3.525 s
+  } rows[] = { { "max_time=1", "    81.6% : Ann\n" }, { "max_time=2", "    85.1% : Ann\n" } };
+  for (const row_t& row : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run({ "mage=Ann", "actions=wait", "average_gauss=1", "optimal_raid=0",
+                             row.max_time, "iterations=1" });
+    ASSERT_EQ(r.status, 0) << r.out;
+    size_t at = r.out.find("\nWaiting:\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at + 10, std::string(row.line).size()), row.line) << row.max_time;
+  }
+  // a player whose one action is never ready waits the whole fight, no more
+  e2e_t h;
+  run_result_t r = h.run({ "mage=Ann", "actions=arcane_brilliance", "max_time=1", "iterations=1" });
+  EXPECT_NE(r.out.find("\nWaiting:\n    100.0% : Ann\n"), std::string::npos) << r.out;
+}
+
 TEST(ready_e2e, action_lists_that_cannot_be_built_end_the_run)
 {
   struct row_t
