@@ -626,7 +626,7 @@ std::vector<option_t>& mage_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
   options.push_back(option_t{ "armor_type", OPTION_STRING, &armor_type_str });
   options.push_back(option_t{ "focus_magic_target", OPTION_STRING, &focus_magic_target_str });
   return options;

@@ -128,6 +128,29 @@ void parse_standard_input(sim_t* sim)
   parse_text(sim, top->stdin_text);
 }
 
+// A talent's rank is never negative, whatever class it belongs to.
+[[noreturn]] void refuse_negative_rank(const char* talent, const std::string& value)
+{
+  quit_run("quillbex: Talent '%s' cannot have the negative rank '%s'.\n", talent, value.c_str());
+}
+
+// A class whose talent row is a plain integer row pointing at a rank field
+// of its talent trees gets the same refusal as a talent row.
+void refuse_negative_tree_rank(player_t* p, const std::string& key, const std::string& value)
+{
+  if (parse_int(value) >= 0)
+    return;
+  std::vector<int*> trees[3];
+  if (!p->get_talent_trees(trees[0], trees[1], trees[2]))
+    return;
+  for (const option_t& row : p->get_options())
+    if (row.type == OPTION_INT && row.name && key == row.name)
+      for (const std::vector<int*>& tree : trees)
+        for (const int* cell : tree)
+          if (cell == row.address)
+            refuse_negative_rank(row.name, value);
+}
+
 FILE* open_for_writing(const std::string& name)
 {
   return fopen(name.c_str(), "w");
@@ -164,6 +187,14 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
   case OPTION_INT:
     *static_cast<int*>(address) = parse_int(value);
     return true;
+  case OPTION_TALENT:
+  {
+    int rank = parse_int(value);
+    if (rank < 0)
+      refuse_negative_rank(name, value);
+    *static_cast<int*>(address) = rank;
+    return true;
+  }
   case OPTION_REAL:
   {
     // no amount of the game is endless or undefined ("inf", "nan", 1e999)
@@ -208,6 +239,7 @@ void option_t::print(FILE* file) const
     fprintf(file, "%s=%d\n", name, *static_cast<const int*>(address) > 0 ? 1 : 0);
     break;
   case OPTION_INT:
+  case OPTION_TALENT:
     fprintf(file, "%s=%d\n", name, *static_cast<const int*>(address));
     break;
   case OPTION_REAL:
@@ -246,6 +278,7 @@ void option_t::save(FILE* file) const
       fprintf(file, "%s=1\n", name);
     break;
   case OPTION_INT:
+  case OPTION_TALENT:
     if (*static_cast<const int*>(address) != 0)
       print(file);
     break;
@@ -640,7 +673,10 @@ std::vector<option_t>& sim_t::get_options()
 bool sim_t::parse_option(const std::string& key, const std::string& value)
 {
   if (active_player && option_t::parse(this, active_player->get_options(), key, value))
+  {
+    refuse_negative_tree_rank(active_player, key, value);
     return true;
+  }
   return option_t::parse(this, get_options(), key, value);
 }
 

@@ -217,9 +217,11 @@ double parse_real(const std::string& text);
 // Option tables
 // ---------------------------------------------------------------------------
 
+// OPTION_TALENT is an integer row holding a talent's rank: a negative rank
+// ends the run.
 enum option_kind { OPTION_NONE = 0, OPTION_STRING, OPTION_APPEND, OPTION_COPY, OPTION_SWITCH,
                    OPTION_INT, OPTION_REAL, OPTION_LIST, OPTION_HANDLER, OPTION_DEPRECATED,
-                   OPTION_END };
+                   OPTION_END, OPTION_TALENT };
 
 typedef bool (*option_handler_t)(sim_t* sim, const std::string& key, const std::string& value);
 

@@ -132,6 +132,10 @@ TEST(mage_e2e, user_errors_of_mage_actions_end_the_run)
     { { "actions=arcane_blast,ap_burn=1" }, { "'ap_burn' has been deprecated", "'arcane_power'" } },
     { { "actions=arcane_blast,bogus=1" },
       { "action_t: arcane_blast: Unable to parse options str 'bogus=1'." } },
+    { { "improved_fire_ball=-1", "actions=fire_ball" },
+      { "quillbex: Talent 'improved_fire_ball' cannot have the negative rank '-1'.\n" } },
+    { { "winters_grasp=-3", "actions=fire_ball" },
+      { "quillbex: Talent 'winters_grasp' cannot have the negative rank '-3'.\n" } },
   };
   for (const row_t& r : rows)
   {

@@ -55,7 +55,7 @@ struct row_fields_t
   std::string text = "start";
   char* copy = nullptr;
   int flag = 0;
-  int number = 0;
+  int number = 0, rank = 0;
   double real = 0;
   std::vector<std::string> list { "a" };
   std::vector<option_t> rows;
@@ -66,7 +66,8 @@ struct row_fields_t
       { "text", OPTION_STRING, &text },   { "text+", OPTION_APPEND, &text },
       { "copy", OPTION_COPY, &copy },     { "flag", OPTION_SWITCH, &flag },
       { "number", OPTION_INT, &number },  { "real", OPTION_REAL, &real },
-      { "list", OPTION_LIST, &list },     { nullptr, OPTION_END, nullptr },
+      { "list", OPTION_LIST, &list },     { "rank", OPTION_TALENT, &rank },
+      { nullptr, OPTION_END, nullptr },
     };
     option_t::copy(rows, array);
   }
@@ -173,6 +174,8 @@ TEST(option_row, each_kind_stores_the_value_and_prints_it)
     { "number", "", "number", "number=0\n", "" },
     { "real", "2.5", "real", "real=2.50\n", "" },
     { "list", "b", "list", "list=a b\n", "" },
+    { "rank", "3", "rank", "rank=3\n", "" },
+    { "rank", "0", "rank", "rank=0\n", "" },
   };
   for (const case_t& c : cases)
   {
@@ -183,6 +186,21 @@ TEST(option_row, each_kind_stores_the_value_and_prints_it)
     EXPECT_TRUE(accepted) << c.key << "=" << c.value;
     EXPECT_EQ(out, c.warning) << c.key << "=" << c.value;
     EXPECT_EQ(fields.printed(c.shown), c.printed) << c.key << "=" << c.value;
+  }
+}
+
+TEST(option_row, a_talent_row_refuses_a_negative_rank)
+{
+  for (const char* value : { "-1", "-10" })
+  {
+    row_fields_t fields;
+    int status = 0;
+    std::string out = stdout_of(
+      [&] { status = stop_status([&] { option_t::parse(nullptr, fields.rows, "rank", value); }); });
+    EXPECT_EQ(status, 1) << value;
+    EXPECT_EQ(out, std::string("quillbex: Talent 'rank' cannot have the negative rank '") + value +
+                     "'.\n");
+    EXPECT_EQ(fields.rank, 0) << value;
   }
 }
 
@@ -657,6 +675,39 @@ TEST(sim_active, the_active_player_is_asked_before_the_simulation)
 
   ASSERT_TRUE(parse_line(sim, "active=Bob active=0"));
   EXPECT_EQ(sim.active_player, nullptr);
+}
+
+TEST(sim_active, a_plain_integer_row_on_a_talent_tree_refuses_a_negative_rank)
+{
+  // a class whose talent rows are integer rows onto its talent trees
+  struct ranked_player_t : public option_player_t
+  {
+    int ignite = 0;
+    ranked_player_t(sim_t* sim) : option_player_t(sim, "Cid") {}
+    std::vector<option_t>& get_options() override
+    {
+      if (options.empty())
+      {
+        option_player_t::get_options();
+        options.push_back({ "ignite", OPTION_INT, &ignite });
+      }
+      return options;
+    }
+    bool get_talent_trees(std::vector<int*>& a, std::vector<int*>&, std::vector<int*>&) override
+    {
+      a.push_back(&ignite);
+      return true;
+    }
+  };
+  sim_t sim;
+  auto* cid = new ranked_player_t(&sim);
+  sim.active_player = cid;
+  ASSERT_TRUE(parse_line(sim, "ignite=2 level=-1"));  // a level is no talent
+  EXPECT_EQ(cid->ignite, 2);
+  int status = 0;
+  std::string out = stdout_of([&] { status = stop_status([&] { parse_line(sim, "ignite=-1"); }); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "quillbex: Talent 'ignite' cannot have the negative rank '-1'.\n");
 }
 
 TEST(sim_active, naming_no_player_refuses_and_leaves_none_active)
