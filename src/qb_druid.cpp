@@ -654,7 +654,7 @@ std::vector<option_t>& druid_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
   options.push_back(option_t{ "idol", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }
@@ -2628,15 +2628,8 @@ struct mark_of_the_wild_t : public druid_spell_t
   {
     log_performs(this);
     for (player_t* q = sim->player_list; q; q = q->next)
-    {
-      double before[RESOURCE_MAX];
-      for (int r = 0; r < RESOURCE_MAX; r++)
-        before[r] = q->resource_current[r] - q->resource_max[r];
       q->buffs.mark_of_the_wild = bonus;
-      q->init_resources(true);
-      for (int r = 0; r < RESOURCE_MAX; r++)
-        q->resource_current[r] = q->resource_max[r] + before[r];
-    }
+    sim->recalculate_raid_resources();
   }
 };
 

@@ -634,7 +634,7 @@ std::vector<option_t>& priest_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t { row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t { row.name, OPTION_TALENT, &(talents.*row.field) });
   for (const glyph_option_t& row : glyph_options)
     options.push_back(option_t { row.name, OPTION_SWITCH, &(glyphs.*row.field) });
   options.push_back(option_t { "devious_mind_delay", OPTION_REAL, &devious_mind_delay });
@@ -1670,10 +1670,9 @@ struct raid_buff_spell_t : public priest_spell_t
   {
     performs(this);
     for (player_t* q = sim->player_list; q; q = q->next)
-    {
       q->buffs.*buff = bonus;
-      q->init_resources(true);
-    }
+    // nobody is refilled: resources rise by the change of their maxima
+    sim->recalculate_raid_resources();
   }
 };
 
