@@ -152,13 +152,6 @@ typedef int mage_t::talents_t::*talent_field_t;
 typedef int mage_t::glyphs_t::*glyph_field_t;
 typedef mage_t::talents_t T;
 
-// One minus a fraction, never below 0: a talent given more ranks than it
-// has must not make a cost or a cooldown negative.
-double reduced(double fraction)
-{
-  return std::max(0.0, 1.0 - fraction);
-}
-
 // The value of a talent at its rank from the values of ranks 1 to N; 0 at
 // rank 0 (or below), the top value above N.
 template <size_t N>

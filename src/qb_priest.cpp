@@ -35,10 +35,10 @@ struct priest_t : public player_t
   {
     int inner_fire;
     int improved_spirit_tap;
-    int shadow_weaving; // stacks, 0 to 5
+    int shadow_weaving;  // stacks, 0 to 5
     int surge_of_light;
     int glyph_of_shadow;
-    int devious_mind; // 0 off, 1 waiting for its delayed start, 2 up
+    int devious_mind;  // 0 off, 1 waiting for its delayed start, 2 up
   } _buffs = {};
 
   struct priest_expirations_t
@@ -48,7 +48,7 @@ struct priest_t : public player_t
 
   struct priest_cooldowns_t
   {
-    double mind_blast; // when mind blast is ready again, as it last recorded
+    double mind_blast;  // when mind blast is ready again, as it last recorded
   } _cooldowns = {};
 
   struct priest_gains_t
@@ -83,7 +83,7 @@ struct priest_t : public player_t
     int shadow_word_death, shadow_word_pain, shadow, penance;
   } glyphs = {};
 
-  double devious_mind_delay = 0; // option "devious_mind_delay", seconds
+  double devious_mind_delay = 0;  // option "devious_mind_delay", seconds
 
   // Talent-string digits at the tree positions the priest has no talent for
   // land here, so every position has a field and none of them acts.
@@ -100,9 +100,9 @@ struct priest_t : public player_t
   void reset() override;
   void regen(double periodicity) override;
   int primary_resource() const override { return RESOURCE_MANA; }
-  int primary_role() const override { return 2; } // spell
+  int primary_role() const override { return 2; }  // spell
   int primary_tree() const override;
-  using player_t::get_talent_trees; // the table walker stays callable beside the hook
+  using player_t::get_talent_trees;  // the table walker stays callable beside the hook
   bool get_talent_trees(std::vector<int*>& discipline, std::vector<int*>& holy,
                         std::vector<int*>& shadow) override;
   std::vector<option_t>& get_options() override;
@@ -119,13 +119,6 @@ namespace
 typedef int priest_t::talents_t::*talent_field_t;
 typedef int priest_t::glyphs_t::*glyph_field_t;
 typedef priest_t::talents_t T;
-
-// One minus a fraction, never below 0: a talent given more ranks than it
-// has must not make a cost or a cooldown negative.
-double reduced(double fraction)
-{
-  return std::max(0.0, 1.0 - fraction);
-}
 
 // Mental Agility's cost reduction of instant spells.
 double mental_agility(const priest_t* p)
@@ -144,120 +137,68 @@ double spirit_spell_power(const player_t* p)
 // Timed effects
 // ---------------------------------------------------------------------------
 
-// Undoes a timed effect of the priest; `amount` is what its start added.
-typedef void (*expire_t)(priest_t* p, double amount);
-
-// The pending end of a timed effect.  While pending it is held in `slot`
-// (when it has one); running it, or dropping it at the end of the fight,
-// clears that slot.
-struct expiration_t : public event_t
-{
-  event_t** slot;
-  expire_t expire;
-  double amount;
-
-  expiration_t(priest_t* p, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr, double amount = 0)
-      : event_t(p->sim, p, name), slot(slot), expire(expire), amount(amount)
-  {
-    sim->add_event(this, duration);
-    if (slot)
-      *slot = this;
-  }
-  ~expiration_t() override { release(); }
-  void execute() override
-  {
-    release();
-    expire(player->cast_priest(), amount);
-  }
-  void release()
-  {
-    if (slot && *slot == this)
-      *slot = nullptr;
-  }
-};
-
-// When a pending event will act: its new time once it has been moved.
-double due_time(const event_t* e)
-{
-  return std::max(e->time, e->reschedule_time);
-}
-
-// Moves a pending end to `duration` from now and answers true, or answers
-// false when none is pending (the caller then starts the effect).  An end
-// that must come sooner than the pending one replaces it: the loop would
-// otherwise keep the later time.
-bool refresh(event_t*& slot, double duration)
-{
-  event_t* e = slot;
-  if (!e)
-    return false;
-  sim_t* sim = e->sim;
-  double when = sim->current_time + duration;
-  if (when >= due_time(e))
-  {
-    e->reschedule(duration);
-    return true;
-  }
-  expiration_t* old = static_cast<expiration_t*>(e);
-  e->canceled = 1;
-  old->release();
-  new (sim) expiration_t(old->player->cast_priest(), old->name, duration, old->expire, &slot,
-                         old->amount);
-  return true;
-}
-
 void target_log(sim_t* sim, const char* format)
 {
   if (sim->log)
     log_t::output(sim, format, sim->target->name.c_str());
 }
 
-const double SHADOW_WEAVING_FIRST = 15.01, SHADOW_WEAVING_REFRESH = 15;
-const double GLYPH_OF_SHADOW_DURATION = 10;
-const double IMPROVED_SPIRIT_TAP_DURATION = 8;
-const double DEVIOUS_MIND_DURATION = 4, DEVIOUS_MIND_HASTE_RATING = 240;
+// A new run of Shadow Weaving lasts 15.01 s, a refresh 15 s from the stack
+// that refreshes it.
+const double SHADOW_WEAVING_FIRST = 15.01;
+const double DEVIOUS_MIND_HASTE_RATING = 240;
 const double TIER5_2PC_DISCOUNT = 150, TIER5_4PC_SPELL_POWER = 100;
 
-void shadow_weaving_expire(priest_t* p, double)
-{
-  if (p->sim->log)
-    log_t::output(p->sim, "%s loses Shadow Weaving", p->sim->target->name.c_str());
-  p->_buffs.shadow_weaving = 0;
-}
+// The stacks go all at once; the line names the target, as the debuff's did.
+const effect_t shadow_weaving_effect = { "Shadow Weaving Expiration", 15, [](expiration_t& e) {
+                                          target_log(e.sim, "%s loses Shadow Weaving");
+                                          e.player->cast_priest()->_buffs.shadow_weaving = 0;
+                                        } };
 
-void glyph_of_shadow_expire(priest_t* p, double spell_power)
-{
-  p->_buffs.glyph_of_shadow = 0;
-  p->aura_loss("glyph_of_shadow");
-  p->spell_power[SCHOOL_MAX] -= spell_power;
-}
+// Each takes back exactly the amount its start added.
+const effect_t glyph_of_shadow_effect = { "Glyph of Shadow Expiration", 10, [](expiration_t& e) {
+                                           priest_t* p = e.player->cast_priest();
+                                           p->_buffs.glyph_of_shadow = 0;
+                                           p->aura_loss("glyph_of_shadow");
+                                           p->spell_power[SCHOOL_MAX] -= e.amount;
+                                         } };
 
-void improved_spirit_tap_expire(priest_t* p, double spirit)
-{
-  p->_buffs.improved_spirit_tap = 0;
-  p->aura_loss("improved_spirit_tap");
-  p->attribute[ATTR_SPIRIT] -= spirit;
-}
+const effect_t improved_spirit_tap_effect = { "Improved Spirit Tap Expiration", 8,
+                                              [](expiration_t& e) {
+                                                priest_t* p = e.player->cast_priest();
+                                                p->_buffs.improved_spirit_tap = 0;
+                                                p->aura_loss("improved_spirit_tap");
+                                                p->attribute[ATTR_SPIRIT] -= e.amount;
+                                              } };
 
-void devious_mind_expire(priest_t* p, double)
-{
-  p->_buffs.devious_mind = 0;
-  p->aura_loss("devious_mind");
-  p->haste_rating -= DEVIOUS_MIND_HASTE_RATING;
-  p->recalculate_haste();
-}
+const effect_t devious_mind_effect = { "Devious Mind Expiration", 4, [](expiration_t& e) {
+                                        priest_t* p = e.player->cast_priest();
+                                        p->_buffs.devious_mind = 0;
+                                        p->aura_loss("devious_mind");
+                                        p->haste_rating -= DEVIOUS_MIND_HASTE_RATING;
+                                        p->recalculate_haste();
+                                      } };
 
-// Devious Mind starts: its own 240 haste rating for 4 s.
-void devious_mind_start(priest_t* p, double)
+// Devious Mind starts: its own 240 haste rating and its own end, 4 s later.
+void devious_mind_start(priest_t* p)
 {
   p->_buffs.devious_mind = 2;
   p->aura_gain("devious_mind");
   p->haste_rating += DEVIOUS_MIND_HASTE_RATING;
   p->recalculate_haste();
-  new (p->sim)
-      expiration_t(p, "Devious Mind Expiration", DEVIOUS_MIND_DURATION, devious_mind_expire);
+  new (p->sim) expiration_t(p->sim, p, devious_mind_effect.event_name,
+                            devious_mind_effect.duration, devious_mind_effect.expire);
 }
+
+// Devious Mind's delayed start, "devious_mind_delay" after the blast.
+struct devious_mind_delay_t : public event_t
+{
+  devious_mind_delay_t(priest_t* p, double delay) : event_t(p->sim, p, "Devious Mind Delay")
+  {
+    sim->add_event(this, delay);
+  }
+  void execute() override { devious_mind_start(player->cast_priest()); }
+};
 
 // Misery: the target's spell-hit debuff, held by every landed Shadow Word:
 // Pain and Vampiric Touch of any priest with the talent while it ticks.
@@ -283,7 +224,7 @@ void misery_loss(priest_t* p)
   using d = target_t::debuff_t;
   int floor = t->raid_debuff(&d::misery_stack);
   if (t->debuffs.misery_stack <= floor)
-    return; // a holder that never counted (the fight began after its cast)
+    return;  // a holder that never counted (the fight began after its cast)
   if (--t->debuffs.misery_stack == floor)
   {
     t->debuffs.misery = t->raid_debuff(&d::misery);
@@ -295,11 +236,12 @@ void misery_loss(priest_t* p)
 void trigger_improved_spirit_tap(action_t* spell);
 void trigger_devious_mind(action_t* spell);
 
-// The priest action of a factory keyword, or null for a name the priest
-// does not build itself (defined with the action table, after the actions).
-action_t* build_priest_action(priest_t* p, const std::string& name, const std::string& options,
-                              bool& known);
-} // namespace
+// The row of a factory keyword in the priest's action table (defined after
+// the actions), or null for a name the priest does not build itself.
+typedef action_row_t<priest_t, priest_t::talents_t> priest_action_row_t;
+const priest_action_row_t* find_priest_action(const priest_t* p, const std::string& name);
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Base values, records and regeneration
@@ -324,7 +266,7 @@ double by_level(int level, double base_row_t::*column)
   return rating_t::interpolate(level, base_rows[0].*column, base_rows[1].*column,
                                base_rows[2].*column);
 }
-} // namespace
+}  // namespace
 
 // Base values of a priest at its level, written over the player's defaults.
 void priest_t::init_base()
@@ -624,7 +566,7 @@ const glyph_option_t glyph_options[] = {
   { "glyph_shadow", &G::shadow },
   { "glyph_penance", &G::penance },
 };
-} // namespace
+}  // namespace
 
 // The player's options, then one integer row per talent, the four glyph
 // switches and "devious_mind_delay"; built on the first call.
@@ -714,36 +656,24 @@ void priest_t::init_actions()
 {
   if (action_list_str.empty())
   {
-    std::string& a = action_list_str;
-    a = "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/fortitude/divine_spirit"
-        "/inner_fire";
-    for (const item_t& item : items)
-      if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
-        a += std::string("/use_item,name=") + item.name();
+    action_list_builder_t a(this);
+    a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/fortitude/divine_spirit")
+      .add("inner_fire")
+      .add_item_uses();
     if (primary_tree() == TREE_SHADOW)
-    {
-      a += "/shadow_form/shadow_fiend";
-      if (talents.dispersion)
-        a += "/dispersion";
-      a += "/speed_potion/shadow_word_pain,shadow_weaving_wait=1";
-      if (talents.vampiric_touch)
-        a += "/vampiric_touch";
-      a += "/devouring_plague/mind_blast";
-      if (talents.mind_flay)
-        a += "/mind_flay";
-    }
+      a.add("shadow_form/shadow_fiend")
+        .add_if(talents.dispersion, "dispersion")
+        .add("speed_potion/shadow_word_pain,shadow_weaving_wait=1")
+        .add_if(talents.vampiric_touch, "vampiric_touch")
+        .add("devouring_plague/mind_blast")
+        .add_if(talents.mind_flay, "mind_flay");
     else
-    {
-      a += "/mana_potion/shadow_fiend,trigger=10000";
-      if (talents.inner_focus)
-        a += "/inner_focus,shadow_word_pain";
-      a += "/shadow_word_pain";
-      if (talents.power_infusion)
-        a += "/power_infusion";
-      a += "/holy_fire/mind_blast/smite";
-    }
-    a += "/shadow_word_death";
-    action_list_default = 1;
+      a.add("mana_potion/shadow_fiend,trigger=10000")
+        .add_if(talents.inner_focus, "inner_focus,shadow_word_pain")
+        .add("shadow_word_pain")
+        .add_if(talents.power_infusion, "power_infusion")
+        .add("holy_fire/mind_blast/smite");
+    a.add("shadow_word_death");
   }
   player_t::init_actions();
 }
@@ -757,10 +687,8 @@ void priest_t::init_actions()
 // anything is built.
 action_t* priest_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  bool known = false;
-  action_t* a = build_priest_action(this, action_name, options_str, known);
-  if (known)
-    return a;
+  if (const priest_action_row_t* row = find_priest_action(this, action_name))
+    return row->create(this, options_str);
   return player_t::create_action(action_name, options_str);
 }
 
@@ -776,7 +704,7 @@ namespace
 struct priest_spell_t : public spell_t
 {
   priest_spell_t(const std::string& n, player_t* p, int s, int t)
-      : spell_t(n, p, RESOURCE_MANA, s, t)
+    : spell_t(n, p, RESOURCE_MANA, s, t)
   {
     double f = 0.01 * priest()->talents.force_of_will;
     base_crit += f;
@@ -864,9 +792,9 @@ struct priest_spell_t : public spell_t
       if (sim->log)
         log_t::output(sim, "%s gains Shadow Weaving %d", p->name(), p->_buffs.shadow_weaving);
     }
-    if (!refresh(p->_expirations.shadow_weaving, SHADOW_WEAVING_REFRESH))
-      new (sim) expiration_t(p, "Shadow Weaving Expiration", SHADOW_WEAVING_FIRST,
-                             shadow_weaving_expire, &p->_expirations.shadow_weaving);
+    if (!shadow_weaving_effect.refresh(p->_expirations.shadow_weaving))
+      new (sim) expiration_t(sim, p, shadow_weaving_effect.event_name, SHADOW_WEAVING_FIRST,
+                             shadow_weaving_effect.expire, &p->_expirations.shadow_weaving);
   }
 
   // Up until a smite uses it.
@@ -888,14 +816,13 @@ struct priest_spell_t : public spell_t
     priest_t* p = priest();
     if (!p->glyphs.shadow || !p->buffs.shadow_form)
       return;
-    if (refresh(p->_expirations.glyph_of_shadow, GLYPH_OF_SHADOW_DURATION))
+    if (glyph_of_shadow_effect.refresh(p->_expirations.glyph_of_shadow))
       return;
     p->_buffs.glyph_of_shadow = 1;
     p->aura_gain("glyph_of_shadow");
     double v = p->spirit() * 0.1;
     p->spell_power[SCHOOL_MAX] += v;
-    new (sim) expiration_t(p, "Glyph of Shadow Expiration", GLYPH_OF_SHADOW_DURATION,
-                           glyph_of_shadow_expire, &p->_expirations.glyph_of_shadow, v);
+    glyph_of_shadow_effect.post(sim, p, p->_expirations.glyph_of_shadow, v);
   }
 
   // The discount a harmful spell rolled lowers the next harmful spell's
@@ -946,15 +873,13 @@ void trigger_improved_spirit_tap(action_t* spell)
   int rank = p->talents.improved_spirit_tap;
   if (rank <= 0)
     return;
-  if (refresh(p->_expirations.improved_spirit_tap, IMPROVED_SPIRIT_TAP_DURATION))
+  if (improved_spirit_tap_effect.refresh(p->_expirations.improved_spirit_tap))
     return;
   p->_buffs.improved_spirit_tap = 1;
   p->aura_gain("improved_spirit_tap");
   double v = p->spirit() * rank * 0.05;
   p->attribute[ATTR_SPIRIT] += v;
-  new (spell->sim)
-      expiration_t(p, "Improved Spirit Tap Expiration", IMPROVED_SPIRIT_TAP_DURATION,
-                   improved_spirit_tap_expire, &p->_expirations.improved_spirit_tap, v);
+  improved_spirit_tap_effect.post(spell->sim, p, p->_expirations.improved_spirit_tap, v);
 }
 
 // The tier-8 four-piece: 240 haste rating for 4 s after every landed mind
@@ -965,13 +890,13 @@ void trigger_devious_mind(action_t* spell)
   priest_t* p = spell->player->cast_priest();
   if (p->devious_mind_delay < 0.01)
   {
-    devious_mind_start(p, 0);
+    devious_mind_start(p);
     return;
   }
   p->_buffs.devious_mind = 1;
-  new (spell->sim) expiration_t(p, "Devious Mind Delay", p->devious_mind_delay, devious_mind_start);
+  new (spell->sim) devious_mind_delay_t(p, p->devious_mind_delay);
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Shadow
@@ -1051,7 +976,7 @@ struct shadow_word_pain_t : public shadow_spell_t
   int shadow_weaving_wait = 0;
 
   shadow_word_pain_t(priest_t* p, const std::string& options_str)
-      : shadow_spell_t("shadow_word_pain", p)
+    : shadow_spell_t("shadow_word_pain", p)
   {
     const option_t options[] = {
       { "shadow_weaving_wait", OPTION_SWITCH, &shadow_weaving_wait },
@@ -1111,7 +1036,7 @@ struct shadow_word_pain_t : public shadow_spell_t
 struct vampiric_touch_t : public shadow_spell_t
 {
   vampiric_touch_t(priest_t* p, const std::string& options_str)
-      : shadow_spell_t("vampiric_touch", p)
+    : shadow_spell_t("vampiric_touch", p)
   {
     parse_options(nullptr, options_str);
     init_rank(vampiric_touch_ranks);
@@ -1165,7 +1090,7 @@ struct devouring_plague_burst_t : public shadow_spell_t
   explicit devouring_plague_burst_t(priest_t* p) : shadow_spell_t("devouring_plague", p)
   {
     background = true;
-    secondary = true; // no "performs" line and no booking by the common execution
+    secondary = true;  // no "performs" line and no booking by the common execution
     trigger_gcd = 0;
     init_rank(devouring_plague_burst_ranks);
     base_cost = 0;
@@ -1201,7 +1126,7 @@ struct devouring_plague_t : public shadow_spell_t
   devouring_plague_burst_t* burst = nullptr;
 
   devouring_plague_t(priest_t* p, const std::string& options_str)
-      : shadow_spell_t("devouring_plague", p)
+    : shadow_spell_t("devouring_plague", p)
   {
     parse_options(nullptr, options_str);
     init_rank(devouring_plague_ranks);
@@ -1308,7 +1233,7 @@ struct mind_flay_tick_t : public shadow_spell_t
   mind_flay_tick_t(priest_t* p, int rank) : shadow_spell_t("mind_flay", p)
   {
     background = true;
-    secondary = true; // no "performs" line and no booking by the common execution
+    secondary = true;  // no "performs" line and no booking by the common execution
     trigger_gcd = 0;
     rank_index = rank;
     init_rank(mind_flay_tick_ranks);
@@ -1427,7 +1352,7 @@ struct shadow_word_death_t : public shadow_spell_t
   int devious_mind_filler = 0;
 
   shadow_word_death_t(priest_t* p, const std::string& options_str)
-      : shadow_spell_t("shadow_word_death", p)
+    : shadow_spell_t("shadow_word_death", p)
   {
     const option_t options[] = {
       { "mb_wait", OPTION_REAL, &mb_wait },
@@ -1499,7 +1424,7 @@ struct vampiric_embrace_t : public shadow_spell_t
     observer = &p->active_vampiric_embrace;
   }
 };
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Cooldowns, forms and buffs
@@ -1583,7 +1508,7 @@ struct inner_focus_t : public priest_spell_t
   action_t* follow_up = nullptr;
 
   inner_focus_t(priest_t* p, const std::string& options_str)
-      : priest_spell_t("inner_focus", p, SCHOOL_HOLY, TREE_DISCIPLINE)
+    : priest_spell_t("inner_focus", p, SCHOOL_HOLY, TREE_DISCIPLINE)
   {
     size_t cut = options_str.find(',');
     std::string follow_name = options_str.substr(0, cut);
@@ -1621,7 +1546,7 @@ struct inner_focus_t : public priest_spell_t
 struct power_infusion_t : public priest_spell_t
 {
   explicit power_infusion_t(priest_t* p)
-      : priest_spell_t("power_infusion", p, SCHOOL_ARCANE, TREE_DISCIPLINE)
+    : priest_spell_t("power_infusion", p, SCHOOL_ARCANE, TREE_DISCIPLINE)
   {
     trigger_gcd = 0;
     cooldown = 120 * reduced(0.1 * p->talents.aspiration);
@@ -1642,12 +1567,10 @@ struct power_infusion_t : public priest_spell_t
     update_ready();
     player->aura_gain("Power Infusion");
     player->buffs.power_infusion = 1;
-    new (sim) expiration_t(priest(), "Power Infusion Expiration", 15,
-                           [](priest_t* p, double)
-                           {
-                             p->aura_loss("Power Infusion");
-                             p->buffs.power_infusion = 0;
-                           });
+    new (sim) expiration_t(sim, player, "Power Infusion Expiration", 15, [](expiration_t& e) {
+      e.player->aura_loss("Power Infusion");
+      e.player->buffs.power_infusion = 0;
+    });
   }
 };
 
@@ -1659,7 +1582,7 @@ struct raid_buff_spell_t : public priest_spell_t
   double bonus;
 
   raid_buff_spell_t(priest_t* p, const char* n, double player_t::buffs_t::*buff, double bonus)
-      : priest_spell_t(n, p, SCHOOL_HOLY, TREE_DISCIPLINE), buff(buff), bonus(bonus)
+    : priest_spell_t(n, p, SCHOOL_HOLY, TREE_DISCIPLINE), buff(buff), bonus(bonus)
   {
     trigger_gcd = 0;
   }
@@ -1679,7 +1602,7 @@ struct raid_buff_spell_t : public priest_spell_t
 struct fortitude_t : public raid_buff_spell_t
 {
   explicit fortitude_t(priest_t* p)
-      : raid_buff_spell_t(p, "fortitude", &player_t::buffs_t::fortitude,
+    : raid_buff_spell_t(p, "fortitude", &player_t::buffs_t::fortitude,
                           util_t::ability_rank(p->level, 165.0, 80, 79.0, 70, 54.0, 0) *
                               (1.0 + 0.15 * p->talents.improved_power_word_fortitude))
   {
@@ -1689,7 +1612,7 @@ struct fortitude_t : public raid_buff_spell_t
 struct divine_spirit_t : public raid_buff_spell_t
 {
   explicit divine_spirit_t(priest_t* p)
-      : raid_buff_spell_t(p, "divine_spirit", &player_t::buffs_t::divine_spirit,
+    : raid_buff_spell_t(p, "divine_spirit", &player_t::buffs_t::divine_spirit,
                           util_t::ability_rank(p->level, 80.0, 80, 50.0, 70, 40.0, 0))
   {
   }
@@ -1740,7 +1663,7 @@ const rank_t penance_tick_ranks[] = {
 struct holy_fire_t : public priest_spell_t
 {
   holy_fire_t(priest_t* p, const std::string& options_str)
-      : priest_spell_t("holy_fire", p, SCHOOL_HOLY, TREE_HOLY)
+    : priest_spell_t("holy_fire", p, SCHOOL_HOLY, TREE_HOLY)
   {
     parse_options(nullptr, options_str);
     init_rank(holy_fire_ranks);
@@ -1762,7 +1685,7 @@ struct holy_fire_t : public priest_spell_t
 struct smite_t : public priest_spell_t
 {
   smite_t(priest_t* p, const std::string& options_str)
-      : priest_spell_t("smite", p, SCHOOL_HOLY, TREE_HOLY)
+    : priest_spell_t("smite", p, SCHOOL_HOLY, TREE_HOLY)
   {
     parse_options(nullptr, options_str);
     init_rank(smite_ranks);
@@ -1812,10 +1735,10 @@ struct smite_t : public priest_spell_t
 struct penance_tick_t : public priest_spell_t
 {
   explicit penance_tick_t(priest_t* p, int rank)
-      : priest_spell_t("penance", p, SCHOOL_HOLY, TREE_HOLY)
+    : priest_spell_t("penance", p, SCHOOL_HOLY, TREE_HOLY)
   {
     background = true;
-    secondary = true; // no "performs" line and no booking by the common execution
+    secondary = true;  // no "performs" line and no booking by the common execution
     trigger_gcd = 0;
     rank_index = rank;
     init_rank(penance_tick_ranks);
@@ -1842,7 +1765,7 @@ struct penance_t : public priest_spell_t
   penance_tick_t* tick_spell;
 
   penance_t(priest_t* p, const std::string& options_str)
-      : priest_spell_t("penance", p, SCHOOL_HOLY, TREE_HOLY)
+    : priest_spell_t("penance", p, SCHOOL_HOLY, TREE_HOLY)
   {
     parse_options(nullptr, options_str);
     channeled = true;
@@ -1961,7 +1884,7 @@ struct shadow_fiend_spell_t : public priest_spell_t
   int trigger = 0;
 
   shadow_fiend_spell_t(priest_t* p, const std::string& options_str)
-      : priest_spell_t("shadow_fiend", p, SCHOOL_SHADOW, TREE_SHADOW)
+    : priest_spell_t("shadow_fiend", p, SCHOOL_SHADOW, TREE_SHADOW)
   {
     const option_t options[] = {
       { "trigger", OPTION_INT, &trigger },
@@ -1988,8 +1911,8 @@ struct shadow_fiend_spell_t : public priest_spell_t
     update_ready();
     priest_t* p = priest();
     p->summon_pet("shadow_fiend");
-    new (sim) expiration_t(p, "unknown", p->set_bonus.tier4_2pc() ? 18.1 : 15.1,
-                           [](priest_t* owner, double) { owner->dismiss_pet("shadow_fiend"); });
+    new (sim) expiration_t(sim, p, "unknown", p->set_bonus.tier4_2pc() ? 18.1 : 15.1,
+                           [](expiration_t& e) { e.player->dismiss_pet("shadow_fiend"); });
   }
 };
 
@@ -1997,64 +1920,34 @@ struct shadow_fiend_spell_t : public priest_spell_t
 // The action table
 // ---------------------------------------------------------------------------
 
-template <typename A> action_t* make(priest_t* p, const std::string& options)
-{
-  return new A(p, options);
-}
-
-// For the actions that read no option text at all.
-template <typename A> action_t* make_plain(priest_t* p, const std::string&)
-{
-  return new A(p);
-}
-
-struct priest_action_row_t
-{
-  const char* keyword;
-  talent_field_t needs; // the talent the action needs, or null
-  const char* talent_name;
-  action_t* (*create)(priest_t* p, const std::string& options);
-};
-
 // Compared in this order; the first match wins.
 const priest_action_row_t priest_actions[] = {
-  { "devouring_plague", nullptr, nullptr, make<devouring_plague_t> },
-  { "dispersion", &T::dispersion, "dispersion", make_plain<dispersion_t> },
-  { "divine_spirit", nullptr, nullptr, make_plain<divine_spirit_t> },
-  { "fortitude", nullptr, nullptr, make_plain<fortitude_t> },
-  { "holy_fire", nullptr, nullptr, make<holy_fire_t> },
-  { "inner_fire", nullptr, nullptr, make_plain<inner_fire_t> },
-  { "inner_focus", &T::inner_focus, "inner_focus", make<inner_focus_t> },
-  { "mind_blast", nullptr, nullptr, make<mind_blast_t> },
-  { "mind_flay", &T::mind_flay, "mind_flay", make<mind_flay_t> },
-  { "penance", &T::penance, "penance", make<penance_t> },
-  { "power_infusion", &T::power_infusion, "power_infusion", make_plain<power_infusion_t> },
-  { "shadow_word_death", nullptr, nullptr, make<shadow_word_death_t> },
-  { "shadow_word_pain", nullptr, nullptr, make<shadow_word_pain_t> },
-  { "shadow_form", &T::shadow_form, "shadow_form", make_plain<shadow_form_t> },
-  { "smite", nullptr, nullptr, make<smite_t> },
-  { "shadow_fiend", nullptr, nullptr, make<shadow_fiend_spell_t> },
-  { "vampiric_embrace", &T::vampiric_embrace, "vampiric_embrace", make_plain<vampiric_embrace_t> },
-  { "vampiric_touch", &T::vampiric_touch, "vampiric_touch", make<vampiric_touch_t> },
+  { "devouring_plague", nullptr, nullptr, make_action<devouring_plague_t> },
+  { "dispersion", &T::dispersion, "dispersion", make_plain_action<dispersion_t> },
+  { "divine_spirit", nullptr, nullptr, make_plain_action<divine_spirit_t> },
+  { "fortitude", nullptr, nullptr, make_plain_action<fortitude_t> },
+  { "holy_fire", nullptr, nullptr, make_action<holy_fire_t> },
+  { "inner_fire", nullptr, nullptr, make_plain_action<inner_fire_t> },
+  { "inner_focus", &T::inner_focus, "inner_focus", make_action<inner_focus_t> },
+  { "mind_blast", nullptr, nullptr, make_action<mind_blast_t> },
+  { "mind_flay", &T::mind_flay, "mind_flay", make_action<mind_flay_t> },
+  { "penance", &T::penance, "penance", make_action<penance_t> },
+  { "power_infusion", &T::power_infusion, "power_infusion", make_plain_action<power_infusion_t> },
+  { "shadow_word_death", nullptr, nullptr, make_action<shadow_word_death_t> },
+  { "shadow_word_pain", nullptr, nullptr, make_action<shadow_word_pain_t> },
+  { "shadow_form", &T::shadow_form, "shadow_form", make_plain_action<shadow_form_t> },
+  { "smite", nullptr, nullptr, make_action<smite_t> },
+  { "shadow_fiend", nullptr, nullptr, make_action<shadow_fiend_spell_t> },
+  { "vampiric_embrace", &T::vampiric_embrace, "vampiric_embrace", make_plain_action<vampiric_embrace_t> },
+  { "vampiric_touch", &T::vampiric_touch, "vampiric_touch", make_action<vampiric_touch_t> },
 };
 
-action_t* build_priest_action(priest_t* p, const std::string& name, const std::string& options,
-                              bool& known)
+const priest_action_row_t* find_priest_action(const priest_t* p, const std::string& name)
 {
-  for (const priest_action_row_t& row : priest_actions)
-  {
-    if (name != row.keyword)
-      continue;
-    known = true;
-    if (row.needs && p->talents.*row.needs <= 0)
-      quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
-               row.keyword, row.talent_name);
-    return row.create(p, options);
-  }
-  known = false;
-  return nullptr;
+  return find_action_row(p, p->talents, priest_actions, name);
 }
-} // namespace
+
+}  // namespace
 
 // The priest's fiend, built afresh when the priest has none; null for any
 // other name.

@@ -208,6 +208,14 @@ std::string trim(const std::string& text);
 bool my_isdigit(char c);
 std::string proper_option_name(const std::string& text);
 
+// One minus a fraction, never below 0: a cost or cooldown that talent ranks
+// shorten never turns negative, however many ranks above a talent's
+// maximum it is given.
+inline double reduced(double fraction)
+{
+  return fraction < 1 ? 1 - fraction : 0;
+}
+
 // Locale-independent number parsing ("." is the decimal mark everywhere);
 // same results as atoi/atof for well-formed text.
 int parse_int(const std::string& text);

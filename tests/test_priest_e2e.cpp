@@ -61,7 +61,7 @@ void expect_hits_and_crits(const std::string& trace, const std::string& spell,
     EXPECT_GT(crits, 0);
   }
 }
-} // namespace
+}  // namespace
 
 // 1000 spell power, no resistance floor at equal levels, the range's
 // midpoint: Shadow Word: Pain 230 + 1000 x 0.1833 per tick; Mind Blast 1025 +
@@ -77,7 +77,7 @@ TEST(priest_e2e, hand_computed_hits_and_ticks_of_four_spells)
   {
     const char* spell;
     const char* hit;
-    const char* crit; // empty: never crits
+    const char* crit;  // empty: never crits
   };
   struct row_t
   {
@@ -135,7 +135,7 @@ TEST(priest_e2e, patch_set_before_the_talents_chooses_the_earlier_layout)
   struct row_t
   {
     std::vector<std::string> order;
-    const char* tick; // 413.33 x (1 + 0.02 x Darkness)
+    const char* tick;  // 413.33 x (1 + 0.02 x Darkness)
     bool burst;
   };
   const row_t rows[] = {
@@ -306,7 +306,7 @@ std::string saved_actions(const std::string& profile)
 
 const std::string list_start =
     "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/fortitude/divine_spirit/inner_fire";
-} // namespace
+}  // namespace
 
 // The list by primary tree and talents, each item with a use effect after
 // inner_fire; a talent action only with its talent.  Saved and read back,
