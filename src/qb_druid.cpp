@@ -231,10 +231,6 @@ void trigger_lunar_fury(action_t* spell);
 void trigger_mangle(action_t* attack);
 void trigger_idol_of_the_corruptor(action_t* attack);
 
-// Ends the run on a talent given a negative rank (defined with the talent
-// tables).
-void refuse_negative_ranks(const druid_t* p);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -252,8 +248,6 @@ void druid_t::init_rating()
 // Base values of a druid at its level, written over the player's defaults.
 void druid_t::init_base()
 {
-  refuse_negative_ranks(this);
-
   attribute_base[ATTR_STRENGTH] = 94;
   attribute_base[ATTR_AGILITY] = 77;
   attribute_base[ATTR_STAMINA] = 100;
@@ -581,14 +575,6 @@ const talent_option_t talent_options[] = {
   { "wrath_of_cenarius", &T::wrath_of_cenarius },
 };
 static_assert(sizeof talent_options / sizeof talent_options[0] == 54, "54 talent options");
-
-void refuse_negative_ranks(const druid_t* p)
-{
-  for (const talent_option_t& row : talent_options)
-    if (p->talents.*row.field < 0)
-      quit_run("quillbex: Player %s has talent %s at rank %d; a rank cannot be negative.\n",
-               p->name(), row.name, p->talents.*row.field);
-}
 
 // The talents by tree position, in talent-string order; null where the
 // druid has no talent.

@@ -276,20 +276,6 @@ TEST(druid_talents, starfall_comes_only_from_a_talent_string)
     << run.player->action_list_str;
 }
 
-TEST(druid_talents, a_negative_rank_is_refused)
-{
-  for (const char* option : { "ferocity=-1", "moonkin_form=-2" })
-  {
-    class_run_t run("druid", { option }, {}, "D");
-    captured_t c = capture_stop([&] { run.sim.init(); });
-    EXPECT_EQ(c.status, 1) << option;
-    EXPECT_NE(c.out.find("quillbex: Player D has talent "), std::string::npos) << c.out;
-    EXPECT_NE(c.out.find(std::string(option).substr(0, std::string(option).find('='))),
-              std::string::npos)
-      << c.out;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Default action lists
 // ---------------------------------------------------------------------------

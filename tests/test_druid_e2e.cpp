@@ -87,16 +87,6 @@ void expect_hits(const std::string& trace, const std::string& what, const std::s
   EXPECT_GT(plain, 0) << what;
 }
 
-// The report without the lines that measure the machine.
-std::string without_timing(const std::string& report)
-{
-  std::string kept;
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);)
-    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
