@@ -242,6 +242,8 @@ TEST(priest_e2e, user_errors_of_priest_actions_and_options_end_the_run)
     { { "devious_mind_delay=nan", "actions=mind_blast" }, { "quillbex: ", "devious_mind_delay" } },
     { { "talents=http://www.wowarmory.com/talent-calc.xml?cid=5&tal=05x3", "actions=smite" },
       { "quillbex: Talent rank 'x'" } },
+    { { "shadow_form=-1", "actions=smite" },
+      { "quillbex: Talent 'shadow_form' cannot have the negative rank '-1'." } },
     { { "actions=mind_blast,bogus=1" },
       { "action_t: mind_blast: Unable to parse options str 'bogus=1'." } },
   };
