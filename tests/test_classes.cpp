@@ -310,7 +310,12 @@ TEST(classes_e2e, every_class_keyword_builds_a_player_the_run_lists)
   e2e_t h;
   std::vector<std::string> args = { "debug=1", "max_time=1" };
   for (const class_row_t& row : class_rows())
+  {
     args.push_back(std::string(row.keyword) + "=" + row.keyword + "_1");
+    // a hunter's default shots need a ranged weapon
+    if (row.type == HUNTER)
+      args.push_back("ranged=bow,weapon=bow_2.8speed_100dps");
+  }
   auto r = h.run(args);
   EXPECT_EQ(r.status, 0) << r.out;
 
