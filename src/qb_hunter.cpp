@@ -224,13 +224,6 @@ typedef hunter_t::talents_t T;
 typedef int hunter_t::talents_t::*talent_field_t;
 typedef int hunter_t::glyphs_t::*glyph_field_t;
 
-// One minus a fraction, never below 0: a talent given more ranks than it
-// has must not make a cost or a cooldown negative.
-double reduced(double fraction)
-{
-  return std::max(0.0, 1.0 - fraction);
-}
-
 // The value of a talent at its rank from the values of ranks 1 to N; 0 at
 // rank 0 (or below), the top value above N.
 template <size_t N>
@@ -391,7 +384,7 @@ std::vector<option_t>& hunter_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
   options.push_back(option_t{ "ammo_dps", OPTION_REAL, &ammo_dps });
   options.push_back(option_t{ "quiver_haste", OPTION_DEPRECATED, nullptr });
   options.push_back(option_t{ "summon_pet", OPTION_STRING, &summon_pet_str });
@@ -2206,17 +2199,17 @@ std::vector<option_t>& hunter_pet_t::get_options()
   player_t::get_options();
   talents_t& t = talents;
   const option_t rows[] = {
-    { "cobra_reflexes", OPTION_INT, &t.cobra_reflexes },
-    { "owls_focus", OPTION_INT, &t.owls_focus },
-    { "shark_attack", OPTION_INT, &t.shark_attack },
-    { "spiked_collar", OPTION_INT, &t.spiked_collar },
-    { "feeding_frenzy", OPTION_INT, &t.feeding_frenzy },
-    { "roar_of_recovery", OPTION_INT, &t.roar_of_recovery },
-    { "wild_hunt", OPTION_INT, &t.wild_hunt },
-    { "wolverine_bite", OPTION_INT, &t.wolverine_bite },
-    { "spiders_bite", OPTION_INT, &t.spiders_bite },
-    { "call_of_the_wild", OPTION_INT, &t.call_of_the_wild },
-    { "rabid", OPTION_INT, &t.rabid },
+    { "cobra_reflexes", OPTION_TALENT, &t.cobra_reflexes },
+    { "owls_focus", OPTION_TALENT, &t.owls_focus },
+    { "shark_attack", OPTION_TALENT, &t.shark_attack },
+    { "spiked_collar", OPTION_TALENT, &t.spiked_collar },
+    { "feeding_frenzy", OPTION_TALENT, &t.feeding_frenzy },
+    { "roar_of_recovery", OPTION_TALENT, &t.roar_of_recovery },
+    { "wild_hunt", OPTION_TALENT, &t.wild_hunt },
+    { "wolverine_bite", OPTION_TALENT, &t.wolverine_bite },
+    { "spiders_bite", OPTION_TALENT, &t.spiders_bite },
+    { "call_of_the_wild", OPTION_TALENT, &t.call_of_the_wild },
+    { "rabid", OPTION_TALENT, &t.rabid },
     end_of_options,
   };
   option_t::copy(options, rows);

@@ -48,16 +48,6 @@ double damage_of(const std::string& line)
   return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 5);
 }
 
-std::string without_timing(const std::string& report)
-{
-  std::istringstream in(report);
-  std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
-
 // The per-fight figure after "<key>=" on the first line holding `part`.
 double figure_after(const std::string& text, const std::string& part, const std::string& key)
 {
