@@ -175,12 +175,11 @@ namespace
 typedef druid_t::talents_t T;
 typedef int druid_t::talents_t::*talent_field_t;
 
-// One minus a fraction, never below 0, and a cost less a talent's saving,
-// never below 0: ranks are not capped, so a talent given more ranks than it
-// has must not make a cost negative.
-double at_least_zero(double value)
+// An energy cost less what talent ranks take off it, never below 0: ranks
+// are not capped, so more ranks than a talent has must not make it negative.
+double less_ranks(double cost, double saving)
 {
-  return std::max(0.0, value);
+  return std::max(0.0, cost - saving);
 }
 
 void sample(uptime_t* uptime, bool up)
@@ -1122,7 +1121,7 @@ double vengeance(const druid_t* p)
 
 double moonglow(const druid_t* p)
 {
-  return at_least_zero(1.0 - util_t::talent_rank(p->talents.moonglow, 3, 0.03));
+  return reduced(util_t::talent_rank(p->talents.moonglow, 3, 0.03));
 }
 
 // "eclipse_left>": not ready while Eclipse (Starfire), 15 s long, has less
@@ -2037,7 +2036,7 @@ struct mangle_cat_t : public druid_attack_t
     require_main_hand();
     adds_combo_points = true;
     may_crit = true;
-    base_cost = at_least_zero(row->cost - p->talents.ferocity - 2 * p->talents.improved_mangle);
+    base_cost = less_ranks(row->cost, p->talents.ferocity + 2 * p->talents.improved_mangle);
     base_multiplier *= savage_fury(p);
   }
 
@@ -2078,7 +2077,7 @@ struct shred_t : public druid_attack_t
     require_main_hand();
     adds_combo_points = true;
     may_crit = true;
-    base_cost = at_least_zero(base_cost - 9 * p->talents.shredding_attacks);
+    base_cost = less_ranks(base_cost, 9 * p->talents.shredding_attacks);
     if (p->idols.ravenous_beast)
     {
       base_dd_min += 203;
@@ -2152,7 +2151,7 @@ struct rake_t : public druid_attack_t
     base_tick_time = 3.0;
     direct_power_mod = 0.01;
     tick_power_mod = 0.06;
-    base_cost = at_least_zero(base_cost - p->talents.ferocity);
+    base_cost = less_ranks(base_cost, p->talents.ferocity);
     base_multiplier *= savage_fury(p);
   }
 

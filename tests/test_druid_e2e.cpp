@@ -344,6 +344,34 @@ TEST(druid_e2e, failed_attacks_give_energy_back)
     EXPECT_NE(line.find("(24) energy"), std::string::npos) << line;
 }
 
+// Ferocity and Improved Mangle take energy off the builders, never below 0;
+// Claw keeps its 45.
+TEST(druid_e2e, talents_lower_energy_costs_down_to_zero)
+{
+  struct row_t
+  {
+    std::vector<std::string> talents;
+    const char* action;
+    const char* consumes;
+  };
+  const row_t rows[] = {
+    { { "ferocity=3", "improved_mangle=2" }, "mangle_cat", "D consumes 38.0 energy for mangle_cat" },
+    { { "ferocity=50" }, "mangle_cat", "D consumes 0.0 energy for mangle_cat" },
+    { { "shredding_attacks=2" }, "shred", "D consumes 42.0 energy for shred" },
+    { { "ferocity=5" }, "rake", "D consumes 35.0 energy for rake" },
+    { { "ferocity=3" }, "claw", "D consumes 45.0 energy for claw" },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.consumes);
+    std::vector<std::string> args = { "mangle=1", "debug=1", "max_time=5",
+                                      std::string("actions=cat_form/") + r.action };
+    args.insert(args.end(), r.talents.begin(), r.talents.end());
+    std::string trace = trace_of(lone_cat(args));
+    EXPECT_NE(trace.find(r.consumes), std::string::npos);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Eclipse
 // ---------------------------------------------------------------------------
@@ -390,6 +418,179 @@ TEST(druid_e2e, eclipses_keep_their_lock_outs_by_patch)
     ASSERT_FALSE(ends.empty());
     EXPECT_NEAR(ends[0], gains[0].at + 15, 1e-9);
   }
+}
+
+namespace
+{
+// The spans of Eclipse (Starfire) in a trace.
+std::vector<std::pair<double, double>> eclipse_starfire_spans(const std::string& trace)
+{
+  std::vector<std::pair<double, double>> spans;
+  for (double t : times_of(trace, "D gains Eclipse Starfire"))
+    spans.push_back({ t, t + 15 });
+  return spans;
+}
+
+bool inside(const std::vector<std::pair<double, double>>& spans, double from, double to, double t)
+{
+  for (const auto& s : spans)
+    if (t > s.first + from && t <= s.first + to)
+      return true;
+  return false;
+}
+}  // namespace
+
+// The Eclipse options of the caster's list: "benefit" casts only inside an
+// Eclipse seen for the reaction time and ending in it, "skip_on_eclipse"
+// never once one has been seen, "eclipse_left>=12" not in its last 12 s.
+TEST(druid_e2e, eclipse_options_time_the_casts)
+{
+  const std::vector<std::string> caster = { "moonkin_form=1", "eclipse=3", "insect_swarm=1",
+                                            "gear_crit_rating=1500", "gear_hit_rating=400",
+                                            "gear_mana=1000000", "max_time=600" };
+  auto run = [&](const std::string& actions) {
+    std::vector<std::string> args = caster;
+    args.push_back("actions=" + actions);
+    return trace_of(lone_druid(args));
+  };
+
+  std::string benefit = run("starfire,eclipse=benefit/wrath");
+  auto spans = eclipse_starfire_spans(benefit);
+  ASSERT_GE(spans.size(), 5u) << benefit;
+  std::vector<double> starfires = times_of(benefit, "D performs starfire");
+  ASSERT_FALSE(starfires.empty());
+  for (double t : starfires)
+    EXPECT_TRUE(inside(spans, 0.5, 15, t)) << t;
+
+  std::string skip = run("insect_swarm,skip_on_eclipse=1/cycle/wrath/starfire");
+  spans = eclipse_starfire_spans(skip);
+  ASSERT_GE(spans.size(), 5u);
+  // a cast that lands when its instant is over; the spell was chosen before
+  for (double t : times_of(skip, "D performs insect_swarm"))
+    EXPECT_FALSE(inside(spans, 0.5 + 1e-6, 15, t)) << t;
+
+  std::string left = run("moonfire,eclipse_left>=12/cycle/wrath/starfire");
+  spans = eclipse_starfire_spans(left);
+  ASSERT_GE(spans.size(), 5u);
+  int early = 0;
+  for (double t : times_of(left, "D performs moonfire"))
+  {
+    EXPECT_FALSE(inside(spans, 3 + 1e-6, 15, t)) << t;
+    early += inside(spans, 0, 3, t);
+  }
+  EXPECT_GT(early, 0) << "the first 3 s of an Eclipse are open";
+}
+
+// Starfire's glyph stretches a running Moonfire by a tick three times at
+// most: seven ticks in all, and with "extendmf" no Starfire waits on a
+// Moonfire that can take no more.
+TEST(druid_e2e, starfire_glyph_stretches_moonfire_three_ticks)
+{
+  std::string trace = trace_of(lone_druid({ "glyphs=starfire", "gear_hit_rating=1000",
+                                            "gear_mana=1000000", "max_time=120",
+                                            "actions=moonfire/starfire" }));
+  std::vector<double> casts = times_of(trace, "D performs moonfire");
+  std::vector<double> ticks = times_of(trace, "D moonfire ticks");
+  ASSERT_GE(casts.size(), 3u) << trace;
+  for (size_t i = 0; i + 1 < casts.size(); i++)
+  {
+    long n = std::count_if(ticks.begin(), ticks.end(),
+                           [&](double t) { return t > casts[i] && t <= casts[i + 1]; });
+    EXPECT_EQ(n, 7) << "between " << casts[i] << " and " << casts[i + 1];
+  }
+
+  std::string waiting =
+    trace_of(lone_druid({ "glyphs=starfire", "gear_hit_rating=1000", "gear_mana=1000000",
+                          "max_time=120", "actions=moonfire/starfire,extendmf=1/wrath" }));
+  EXPECT_GT(count_of(waiting, "D performs wrath"), 0) << "wrath fills while starfire waits";
+}
+
+// Nature's Swiftness outlasts an instant Moonfire and makes the next
+// Starfire instant; a free Clearcasting cast books what it saved.
+TEST(druid_e2e, natures_swiftness_and_clearcasting_serve_the_next_cast)
+{
+  std::string trace =
+    trace_of(lone_druid({ "natures_swiftness=1", "gear_hit_rating=1000", "max_time=20",
+                          "actions=natures_swiftness/moonfire/starfire" }));
+  std::vector<double> moonfire = times_of(trace, "D performs moonfire");
+  std::vector<double> starfire = times_of(trace, "D performs starfire");
+  ASSERT_FALSE(moonfire.empty());
+  ASSERT_GE(starfire.size(), 2u) << trace;
+  EXPECT_NE(trace.find("D gains Natures Swiftness"), std::string::npos);
+  EXPECT_LT(starfire[0] - moonfire[0], 2.5) << "one global cooldown and a lag, no cast";
+  EXPECT_GT(starfire[1] - starfire[0], 3.4) << "the next Starfire has its cast again";
+
+  std::string free_casts = trace_of(lone_druid(
+    { "omen_of_clarity=1", "gear_mana=1000000", "max_time=300", "debug=1", "actions=wrath" }));
+  std::vector<std::string> lines = lines_with(free_casts, "D ");
+  int served = 0;
+  for (size_t i = 0; i < lines.size(); i++)
+  {
+    if (lines[i].find("D gains Omen of Clarity") == std::string::npos)
+      continue;
+    for (size_t j = i + 1; j < lines.size(); j++)
+      if (lines[j].find("D consumes ") != std::string::npos)
+      {
+        EXPECT_NE(lines[j].find("D consumes 0.0 mana for wrath"), std::string::npos) << lines[j];
+        served++;
+        break;
+      }
+  }
+  EXPECT_GT(served, 0) << free_casts;
+}
+
+// Ten stars a cast, each with its splash when it lands, all booked as
+// ticks of one record.
+TEST(druid_e2e, starfall_drops_ten_stars_and_their_splashes)
+{
+  e2e_t h;
+  auto run = h.run(lone_druid({ "gear_hit_rating=1000", "gear_mana=1000000", "max_time=200",
+                                "iterations=1", "seed=3", "actions=starfall/wrath" }));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string line = lines_with(run.out, "    starfall ").at(0);
+  int casts = std::stoi(line.substr(line.find("Count=") + 6));
+  int ticks = std::stoi(line.substr(line.find("TickCount=") + 10));
+  EXPECT_GE(casts, 2);
+  EXPECT_EQ(ticks, 20 * casts) << line;
+}
+
+// Every one of the druid's 25 actions plays in a whole fight of its build.
+TEST(druid_e2e, every_action_runs_a_whole_fight)
+{
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const row_t rows[] = {
+    { { "moonkin_form=1", "natures_swiftness=1", "force_of_nature=1", "insect_swarm=1",
+        "improved_faerie_fire=3", "max_time=200",
+        "actions=mark_of_the_wild/moonkin_form/innervate/natures_swiftness/treants"
+        "/starfall/faerie_fire/moonfire/insect_swarm/cycle/starfire/wrath" },
+      { "D performs mark_of_the_wild", "D performs moonkin_form", "D performs innervate",
+        "D performs natures_swiftness", "D summons D_treants", "D performs starfall",
+        "D performs faerie_fire", "D performs moonfire", "D performs insect_swarm",
+        "D performs starfire", "D performs wrath" } },
+    { { "mangle=1", "berserk=1", "gear_energy=1000", "max_time=200",
+        "raid_events=casting,cooldown=20,duration=5",
+        "actions=stealth/cat_form/auto_attack/faerie_fire_feral/tigers_fury/berserk"
+        "/rip,cp>=3/ferocious_bite,cp>=3/savage_roar,savage_roar<=1/maim/mangle_cat/rake/shred/claw" },
+      { "D performs stealth", "D performs cat_form", "D performs melee",
+        "D performs faerie_fire_feral", "D performs tigers_fury", "D performs berserk",
+        "D gains Savage Roar", "D performs maim", "D performs rip", "D performs ferocious_bite",
+        "D performs mangle_cat", "D performs rake", "D performs shred", "D performs claw" } },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.args.back());
+    std::string trace = trace_of(lone_cat(r.args));
+    for (const std::string& line : r.lines)
+      EXPECT_NE(trace.find(line), std::string::npos) << line;
+  }
+  // without a target casting Maim never plays
+  std::string still =
+    trace_of(lone_cat({ "max_time=60", "actions=cat_form/maim/claw" }));
+  EXPECT_EQ(still.find("D performs maim"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
