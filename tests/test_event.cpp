@@ -103,6 +103,23 @@ TEST_F(wheel_test, events_beyond_the_span_run_at_their_own_time_after_earlier_on
   EXPECT_DOUBLE_EQ(trace.runs.back().second, 2000.0);
 }
 
+TEST_F(wheel_test, the_slots_reach_one_slot_short_of_the_span)
+{
+  // From 0.15 s the slots reach 819.1 s ahead: an event due later would
+  // share slot 1 with the current lap and run before one due at 1.15 s.
+  sim.current_time = 0.15;
+  new (&sim) probe_event_t(&sim, &trace, "near", 1.0);
+  new (&sim) probe_event_t(&sim, &trace, "within_reach", 819.04);
+  ASSERT_EQ(sim.overflow_list, nullptr) << "an event within the reach goes into its slot";
+  new (&sim) probe_event_t(&sim, &trace, "beyond_reach", 819.16);
+  ASSERT_NE(sim.overflow_list, nullptr);
+  EXPECT_STREQ(sim.overflow_list->name, "beyond_reach");
+  EXPECT_EQ(sim.overflow_list->next, nullptr);
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "near", "within_reach", "beyond_reach" }));
+  EXPECT_DOUBLE_EQ(trace.runs.back().second, 0.15 + 819.16);
+}
+
 TEST_F(wheel_test, an_event_posted_later_but_due_earlier_overtakes_an_overflow_event)
 {
   struct poster_t : public event_t
