@@ -46,6 +46,8 @@ int64_t slot_index(double time, double granularity)
 // A larger table only costs memory and the time of every flush; events
 // further out wait on the overflow list.
 constexpr int64_t max_wheel_size = (int64_t)1 << 20;
+
+void drop_events(sim_t* sim);
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,7 +132,7 @@ void sim_t::size_wheel()
     wheel_seconds = 600;
   if (!(wheel_granularity > 0))
     wheel_granularity = 10;
-  flush_events();
+  drop_events(this);
   timing_granularity = wheel_granularity;
   double wanted = (double)wheel_seconds * wheel_granularity;
   int64_t size = 2;
@@ -258,6 +260,15 @@ void sim_t::flush_events()
 {
   if (debug)
     log_t::output(this, "Flush Events");
+  drop_events(this);
+}
+
+namespace
+{
+// The flush without its trace line: sizing the wheel at initialisation
+// empties it too, and that is no flush of a fight.
+void drop_events(sim_t* sim)
+{
   auto drop_chain = [](event_t*& head) {
     int64_t dropped = 0;
     for (; head; dropped++)
@@ -269,15 +280,16 @@ void sim_t::flush_events()
     return dropped;
   };
   // as in cancel_events, only until every event in the slots has gone
-  for (int k = 0; wheel_events > 0 && k < wheel_size; k++)
-    wheel_events -= drop_chain(timing_wheel[(timing_slice + k) & wheel_mask]);
-  drop_chain(overflow_list);
-  events_remaining = 0;
-  wheel_events = 0;
-  events_processed = 0;
-  timing_slice = 0;
-  id = 0;
+  for (int k = 0; sim->wheel_events > 0 && k < sim->wheel_size; k++)
+    sim->wheel_events -= drop_chain(sim->timing_wheel[(sim->timing_slice + k) & sim->wheel_mask]);
+  drop_chain(sim->overflow_list);
+  sim->events_remaining = 0;
+  sim->wheel_events = 0;
+  sim->events_processed = 0;
+  sim->timing_slice = 0;
+  sim->id = 0;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Timed effects

@@ -93,7 +93,9 @@ TEST(sim_e2e, debug_fight_without_players_runs_regen_events_past_twice_max_time)
   // regeneration every second: the ninth one, at 9 s, is past twice max_time
   EXPECT_GE(at("Target proving tough to kill, ending simulation"), 0);
   EXPECT_GE(at("Combat End"), 0);
-  EXPECT_GE(at("Flush Events"), 0);
+  // sizing the wheel at initialisation flushes no fight: the first flush
+  // ends the first fight
+  EXPECT_GT(at("Flush Events"), at("Combat End"));
   // the health is estimated at every event past half of max_time while nobody deals damage
   EXPECT_EQ(count_of(r.file("trace.txt"), "Target initial health calculated to be 0"), 7);
 }
