@@ -114,10 +114,14 @@ void parse_option_file(sim_t* sim, const std::string& name, const char* failure_
   parse_text(sim, text);
 }
 
-// Standard input is read once, by the first simulation; every parse of "-",
-// in it or in any simulation built from it, reads the kept text.
+// Standard input is read once, by the first simulation, and kept: the first
+// "-" of every simulation built from it parses the kept text at its own
+// place, and any further "-" of a simulation reads nothing.
 void parse_standard_input(sim_t* sim)
 {
+  if (sim->stdin_parsed)
+    return;
+  sim->stdin_parsed = true;
   nesting_guard_t guard(sim, "-");
   sim_t* top = sim->top();
   if (!top->stdin_read)

@@ -2515,6 +2515,10 @@ struct sim_t
   // simulations built from it.
   std::string stdin_text;
   bool stdin_read = false;
+  // Within one simulation only the first "-" parses that text; a second one
+  // (also one inside standard input) reads nothing, as a program reading
+  // the input once would.
+  bool stdin_parsed = false;
 
   // Results, written once by analyze (after it `total_seconds` is the mean
   // fight length) and only read by the reports.  The two orderings hold the

@@ -433,16 +433,24 @@ TEST(option_stdin, simulations_built_later_parse_the_kept_text)
   }
 }
 
-TEST(option_stdin, a_dash_inside_standard_input_stops_at_the_nesting_limit)
+TEST(option_stdin, a_second_dash_of_one_simulation_reads_nothing)
 {
   sim_t sim;
   sim.stdin_read = true;
-  sim.stdin_text = "iterations=3 -\n";
+  sim.stdin_text = "iterations=3 -\nmax_time=7\n";
+  sim.max_time = 0;
   int status = 0;
-  std::string out =
-    stdout_of([&] { status = stop_status([&] { option_t::parse_token(&sim, "-"); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "quillbex: Option files nest too deeply at '-'\n");
+  std::string out = stdout_of([&] {
+    status = stop_status([&] {
+      // the dash inside the text, then one more on the command line
+      EXPECT_TRUE(option_t::parse_token(&sim, "-"));
+      EXPECT_TRUE(option_t::parse_token(&sim, "-"));
+    });
+  });
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(sim.iterations, 3);
+  EXPECT_EQ(sim.max_time, 7);
   EXPECT_EQ(sim.option_file_depth, 0);
 }
 

@@ -77,6 +77,20 @@ TEST(option_e2e, standard_input_is_read_where_the_dash_stands)
   EXPECT_TRUE(starts_with(r.file("out.txt"), banner(9, 50, 1))) << r.file("out.txt") << r.out;
 }
 
+TEST(option_e2e, a_second_dash_reads_nothing)
+{
+  e2e_t h;
+  // a dash more on the command line creates no second player
+  auto twice = h.run({ "-", "-", "iterations=10", "max_time=20" }, "mage=Ann\n");
+  EXPECT_EQ(twice.status, 0) << twice.out;
+  EXPECT_EQ(count_of(twice.out, "\nPlayer=Ann "), 1) << twice.out;
+  // nor does a dash inside standard input stop the run
+  auto inside = h.run({ "-" }, "mage=Ann actions=wait\n-\nmax_time=20 iterations=5\n");
+  EXPECT_EQ(inside.status, 0) << inside.out;
+  EXPECT_TRUE(starts_with(inside.out, banner(5, 20))) << inside.out;
+  EXPECT_EQ(count_of(inside.out, "\nPlayer=Ann "), 1) << inside.out;
+}
+
 TEST(option_e2e, a_long_file_line_is_read_in_pieces_of_1023_characters)
 {
   // "max_time=123" straddles the cut: the first piece ends with "max_time=12"
