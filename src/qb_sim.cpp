@@ -156,7 +156,8 @@ void sim_t::execute()
   }
   catch (const run_stop_t&)
   {
-    // no worker may outlive the stop: each finishes before the run unwinds
+    // no worker may outlive the stop: each finishes its fight and waits
+    stop_workers();
     for (sim_t* child : children)
       thread_t::wait(child);
     throw;
@@ -291,6 +292,9 @@ void sim_t::iterate()
   int marks = 10;
   for (int i = 0; i < iterations; i++)
   {
+    // a worker's error ends the run: nobody finishes a share for nothing
+    if (workers_stopped())
+      break;
     if (report_progress && step > 0 && marks > 0 && i % step == 0)
     {
       printf("%d... ", marks--);

@@ -20,11 +20,11 @@ namespace
 std::mutex global_mutex;
 std::atomic<bool> thread_initialized{ false };
 
-// A worker's whole life.  A user error stops this simulation only; its
-// status and message wait in the simulation for the parent, which ends the
-// run once every worker has finished.  Any stop of a worker ends the run,
-// and so does any other failure, which would otherwise end the program
-// from inside the thread.
+// A worker's whole life.  A user error stops this simulation and asks the
+// others to stop after their current fight; its status and message wait in
+// the simulation for the parent, which ends the run once every worker has
+// finished.  Any stop of a worker ends the run, and so does any other
+// failure, which would otherwise end the program from inside the thread.
 void thread_execute(sim_t* sim)
 {
   std::string* outer = quit_run_message;
@@ -47,6 +47,9 @@ void thread_execute(sim_t* sim)
     sim->thread_stop_status = 1;
     sim->thread_stop_message = string_printf("quillbex: Unexpected failure: %s\n", e.what());
   }
+  // the parent and the other workers stop at their next iteration
+  if (sim->thread_stop_status)
+    sim->stop_workers();
   quit_run_message = outer;
 }
 

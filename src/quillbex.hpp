@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstdarg>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -2395,6 +2396,13 @@ struct sim_t
   void* thread_handle = nullptr;
   int thread_stop_status = 0;      // a worker's user error, kept for its parent to end the run with
   std::string thread_stop_message;  // and its message, when quit_run kept it there
+  // Set when this simulation or one of its workers stopped on an error: the
+  // others leave their iteration loops at the next iteration.  Only the
+  // simulation that split its iterations owns the flag its workers read.
+  std::atomic<bool> workers_stop{ false };
+  void stop_workers() { stop_owner()->workers_stop.store(true, std::memory_order_relaxed); }
+  bool workers_stopped() { return stop_owner()->workers_stop.load(std::memory_order_relaxed); }
+  sim_t* stop_owner() { return thread_index > 0 && parent ? parent : this; }
   // "threads" is lowered to this (and to the iterations) before the split
   static constexpr int max_threads = 256;
 

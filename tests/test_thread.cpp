@@ -386,6 +386,39 @@ TEST(thread_stop, an_error_on_a_worker_ends_the_run_with_its_status_after_the_jo
   EXPECT_EQ(sim->iterations, 2);
 }
 
+TEST(thread_stop, an_error_on_a_worker_stops_the_parents_share_early)
+{
+  e2e_t h;
+  const std::string file = h.dir + "/raid.txt";
+  h.write("raid.txt", "mage=Ann actions=wait\n");
+  command_t command({ file, "threads=2", "iterations=2000000", "max_time=1", "seed=2" });
+  auto sim = parsed_sim(command);
+  // only the worker reads the changed file: it stops before its first fight
+  h.write("raid.txt", "mage=Ann actions=wait\nparty=Nobody\n");
+  int status = 0;
+  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(count_of(out, "quillbex: ERROR! Unable to find player Nobody\n"), 1) << out;
+  // the parent left its million fights long before the end
+  EXPECT_LT(sim->current_iteration, 999999);
+}
+
+TEST(thread_stop, a_stopped_run_starts_no_further_fight_in_any_of_its_simulations)
+{
+  command_t command({ "mage=Ann", "threads=2", "iterations=20", "max_time=5" });
+  auto sim = parsed_sim(command);
+  sim_t child(sim.get(), 1);  // run here, as its worker thread would run it
+  sim->stop_workers();
+  // the worker reads its parent's flag, between fights
+  for (sim_t* s : { sim.get(), &child })
+  {
+    s->current_iteration = -1;
+    s->iterate();
+    EXPECT_EQ(s->current_iteration, -1) << s->thread_index;
+    EXPECT_EQ(s->total_seconds, 0) << s->thread_index;
+  }
+}
+
 TEST(thread_stop, an_error_in_the_parents_share_waits_for_the_workers)
 {
   // with neither a fight length nor a target health no fight ends: the
