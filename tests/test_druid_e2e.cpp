@@ -642,10 +642,17 @@ TEST(druid_e2e, examples_run_and_repeat_with_four_threads)
   {
     const char* profile;
     const char* player;
+    std::vector<std::string> records;  // the druid's own gains, procs and up-times
   };
   const row_t rows[] = {
-    { "druid_balance_t8.quillbex", "Player=Balance_T8 (balance)" },
-    { "druid_feral_t8.quillbex", "Player=Feral_T8 (feral)" },
+    { "druid_balance_t8.quillbex",
+      "Player=Balance_T8 (balance)",
+      { "moonkin_form=", "omen_of_clarity=", ": eclipse_starfire", ": natures_grace",
+        "treant_melee" } },
+    { "druid_feral_t8.quillbex",
+      "Player=Feral_T8 (feral)",
+      { "energy_refund=", "tigers_fury=", "combo_points=", "primal_fury=", ": savage_roar",
+        ": rip", ": rake" } },
   };
   for (const row_t& r : rows)
   {
@@ -657,6 +664,8 @@ TEST(druid_e2e, examples_run_and_repeat_with_four_threads)
     auto second = h.run(args);
     ASSERT_EQ(first.status, 0) << first.out;
     EXPECT_EQ(without_timing(first.out), without_timing(second.out));
+    for (const std::string& record : r.records)
+      EXPECT_NE(first.out.find(record), std::string::npos) << record;
     for (const char* bad : { "nan", "inf" })
       EXPECT_EQ(first.out.find(bad), std::string::npos) << bad;
     size_t at = first.out.find(r.player);
