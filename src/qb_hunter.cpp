@@ -1798,12 +1798,14 @@ struct serpent_sting_t : public hunter_attack_t
     return hunter_attack_t::ready();
   }
 
-  // A forced cast ends the running sting first; the new one poisons the
+  // A forced cast ends the running sting first, whichever entry cast it
+  // (scheduling this one took the observer slot); the new one poisons the
   // target again only if it lands.
   void execute() override
   {
-    if (ticking)
-      cancel();
+    for (action_t* a = player->action_list; a; a = a->next)
+      if (a->ticking && dynamic_cast<serpent_sting_t*>(a))
+        a->cancel();
     hunter_attack_t::execute();
     if (result_is_hit())
       sim->target->debuffs.poisoned++;
