@@ -273,15 +273,21 @@ TEST(priest_spells, penance_cooldown_follows_patch_glyph_and_aspiration)
 // Misery, held by the damage-over-time spells of every priest
 // ---------------------------------------------------------------------------
 
-// Two priests, four spells: the debuff falls only when the last one ends.
+// Two priests, four spells: the debuff falls only when the last one ends,
+// and every caster of the raid hits more often while it holds.
 TEST(priest_misery, two_priests_hold_misery_until_their_last_spell_ends)
 {
   priests_t f({ "priest=A", "misery=3", "vampiric_touch=1", "actions=wait", "priest=B", "misery=3",
-                "vampiric_touch=1", "actions=wait" });
+                "vampiric_touch=1", "actions=wait", "mage=M", "actions=wait" });
   const target_t::debuff_t& d = f.sim.target->debuffs;
+  action_t* fire_ball = f.sim.find_player("M")->create_action("fire_ball", "");
+  fire_ball->target_debuff(DMG_DIRECT);
+  EXPECT_DOUBLE_EQ(fire_ball->target_hit, 0);
   f.build("shadow_word_pain", "", 0)->execute();  // 18 s
   EXPECT_EQ(d.misery, 3);
   EXPECT_EQ(d.misery_stack, 1);
+  fire_ball->target_debuff(DMG_DIRECT);
+  EXPECT_DOUBLE_EQ(fire_ball->target_hit, 0.03);
   run_until(f.sim, 1);
   f.build("vampiric_touch", "", 0)->execute();  // 15 s, to 16
   run_until(f.sim, 2);
@@ -298,6 +304,8 @@ TEST(priest_misery, two_priests_hold_misery_until_their_last_spell_ends)
   run_until(f.sim, 21.5);
   EXPECT_EQ(d.misery, 0);
   EXPECT_EQ(d.misery_stack, 0);
+  fire_ball->target_debuff(DMG_DIRECT);
+  EXPECT_DOUBLE_EQ(fire_ball->target_hit, 0);
 }
 
 // A raid switch stands for Misery kept up all fight: the priest's own

@@ -359,11 +359,11 @@ TEST(priest_e2e, default_lists_follow_the_tree_and_the_talents_and_come_back_fro
   }
 }
 
-TEST(priest_e2e, example_runs_whole_fights_on_four_threads_the_same_twice)
+TEST(priest_e2e, example_runs_a_thousand_fights_on_four_threads_the_same_twice)
 {
   e2e_t h;
   std::vector<std::string> args = { source_dir + "/examples/priest_shadow_t8.quillbex",
-                                    "iterations=200", "threads=4", "seed=4321", "max_time=120" };
+                                    "iterations=1000", "threads=4", "seed=4321", "max_time=100" };
   auto first = h.run(args);
   ASSERT_EQ(first.status, 0) << first.out;
   auto second = h.run(args);
