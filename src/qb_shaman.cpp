@@ -125,6 +125,10 @@ struct shaman_t : public player_t
       tier8_4pc_enhancement;
   } tiers = {};
 
+  // Talent-string digits at the tree positions the shaman has no talent for
+  // land here, so every position has a field and none of them acts.
+  int unmodelled_ranks[31] = {};
+
   shaman_t(sim_t* sim, const std::string& name) : player_t(sim, SHAMAN, name) {}
 
   void init_glyphs() override;
@@ -167,97 +171,6 @@ typedef shaman_t::talents_t T;
 typedef player_t::buffs_t B;
 
 // ---------------------------------------------------------------------------
-// Timed effects, until the shared helpers arrive
-// ---------------------------------------------------------------------------
-
-struct expiration_t : public event_t
-{
-  typedef void (*expire_t)(expiration_t& e);
-
-  event_t** slot;
-  expire_t expire;
-  double amount;
-
-  expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr, double amount = 0)
-    : event_t(sim, owner, name), slot(slot), expire(expire), amount(amount)
-  {
-    sim->add_event(this, duration);
-    if (slot)
-      *slot = this;
-  }
-  ~expiration_t() override { release(); }
-  void execute() override
-  {
-    release();
-    expire(*this);
-  }
-  void release()
-  {
-    if (slot && *slot == this)
-      *slot = nullptr;
-  }
-  static bool refresh(event_t*& slot, double duration)
-  {
-    if (!slot)
-      return false;
-    expiration_t* e = static_cast<expiration_t*>(slot);
-    sim_t* sim = e->sim;
-    double due = e->reschedule_time > e->time ? e->reschedule_time : e->time;
-    if (sim->current_time + duration < due)
-    {
-      e->canceled = 1;
-      e->release();
-      new (sim) expiration_t(sim, e->player, e->name, duration, e->expire, e->slot, e->amount);
-    }
-    else
-    {
-      e->reschedule(duration);
-    }
-    return true;
-  }
-  static void end_early(event_t*& slot)
-  {
-    if (event_t* e = slot)
-    {
-      e->canceled = 1;
-      slot = nullptr;
-      e->execute();
-    }
-  }
-};
-
-struct effect_t
-{
-  const char* event_name;
-  double duration;
-  expiration_t::expire_t expire;
-
-  void post(sim_t* sim, player_t* owner, event_t*& slot, double amount = 0) const
-  {
-    new (sim) expiration_t(sim, owner, event_name, duration, expire, &slot, amount);
-  }
-  bool refresh(event_t*& slot) const { return expiration_t::refresh(slot, duration); }
-};
-
-void require_weapon(const action_t* a)
-{
-  const weapon_t* w = a->weapon;
-  const player_t* p = a->player;
-  if (!w || a->weapon_multiplier <= 0 || w->type != WEAPON_NONE)
-    return;
-  const char* hand = w == &p->off_hand_weapon ? "off-hand" : "main-hand";
-  quit_run("quillbex: Player %s cannot use the %s action with no %s weapon.\n", p->name(),
-           a->name(), hand);
-}
-
-[[noreturn]] void quit_missing_talent(const player_t* p, const char* action, const char* talent)
-{
-  quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
-           action, talent);
-}
-
-// ---------------------------------------------------------------------------
 // Small helpers
 // ---------------------------------------------------------------------------
 
@@ -296,10 +209,9 @@ void trigger_nature_vulnerability(shaman_attack_t* a);
 void trigger_totem_of_dueling(shaman_attack_t* a);
 void trigger_totem_of_indomitability(shaman_attack_t* a);
 
-// The shaman action of a factory keyword, or null for a name the shaman
-// does not build itself (defined with the action table, after the actions).
-action_t* build_shaman_action(shaman_t* p, const std::string& name, const std::string& options,
-                              bool& known);
+// The table of the shaman's own actions, after the actions.
+typedef action_row_t<shaman_t, shaman_t::talents_t> shaman_action_row_t;
+extern const shaman_action_row_t shaman_actions[29];
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -678,14 +590,14 @@ std::vector<option_t>& shaman_t::get_options()
 
 // Hands the talent-string reader the rank field of every position of the
 // elemental, enhancement and restoration trees, in the layout of the game's
-// patch (3.1.0 brought Booming Echoes and Frozen Power); a position without
-// a talent gets a null field, whose digit the reader skips.
+// patch (3.1.0 brought Booming Echoes and Frozen Power).
 bool shaman_t::get_talent_trees(std::vector<int*>& elemental, std::vector<int*>& enhancement,
                                 std::vector<int*>& restoration)
 {
   const talent_tree_t* layout = sim->patch > 30099 ? layout_3_1 : layout_before_3_1;
   // built on every call: the cells point into this shaman's own fields
   talent_translation_t translation[MOST_POSITIONS + 1][3] = {};
+  int unmodelled = 0;
   for (int k = 0; k < 3; k++)
   {
     const talent_tree_t& t = layout[k];
@@ -693,7 +605,11 @@ bool shaman_t::get_talent_trees(std::vector<int*>& elemental, std::vector<int*>&
       translation[i][k] = talent_translation_t{ i + 1, nullptr };
     for (size_t j = 0; j < t.count; j++)
       translation[t.talents[j].position - 1][k].address = &(talents.*t.talents[j].field);
+    for (int i = 0; i < t.positions; i++)
+      if (!translation[i][k].address)
+        translation[i][k].address = &unmodelled_ranks[unmodelled++];
   }
+  assert(unmodelled == (int)(sizeof unmodelled_ranks / sizeof unmodelled_ranks[0]));
   return player_t::get_talent_trees(elemental, enhancement, restoration, translation);
 }
 
@@ -764,47 +680,34 @@ void shaman_t::init_actions()
 {
   if (action_list_str.empty())
   {
-    std::string& a = action_list_str;
-    auto item_uses = [&]() {
-      for (const item_t& item : items)
-        if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
-          a += std::string("/use_item,name=") + item.name();
-    };
+    action_list_builder_t a(this);
     if (primary_tree() == TREE_ENHANCEMENT)
     {
-      a = "flask,type=endless_rage/food,type=fish_feast/windfury_weapon,weapon=main"
-          "/flametongue_weapon,weapon=off";
-      item_uses();
-      a += "/wind_shock/strength_of_earth_totem/windfury_totem/bloodlust,time_to_die<=60";
-      a += "/auto_attack/lightning_bolt,maelstrom=5";
-      if (talents.shamanistic_rage)
-        a += "/shamanistic_rage";
-      if (talents.stormstrike)
-        a += "/stormstrike";
-      a += "/earth_shock/magma_totem/lightning_shield";
-      if (talents.lava_lash)
-        a += "/lava_lash";
-      if (talents.feral_spirit)
-        a += "/spirit_wolf";
+      a.add("flask,type=endless_rage/food,type=fish_feast/windfury_weapon,weapon=main"
+            "/flametongue_weapon,weapon=off")
+        .add_item_uses()
+        .add("wind_shock/strength_of_earth_totem/windfury_totem/bloodlust,time_to_die<=60")
+        .add("auto_attack/lightning_bolt,maelstrom=5")
+        .add_if(talents.shamanistic_rage, "shamanistic_rage")
+        .add_if(talents.stormstrike, "stormstrike")
+        .add("earth_shock/magma_totem/lightning_shield")
+        .add_if(talents.lava_lash, "lava_lash")
+        .add_if(talents.feral_spirit, "spirit_wolf");
     }
     else
     {
-      a = "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/flametongue_weapon,weapon=main"
-          "/water_shield";
-      item_uses();
-      a += "/wind_shock/mana_spring_totem";
       // the talent gates Wrath of Air; neither list drops a Totem of Wrath
-      if (talents.totem_of_wrath)
-        a += "/wrath_of_air_totem";
-      a += "/speed_potion";
-      if (talents.elemental_mastery)
-        a += "/elemental_mastery";
-      a += "/flame_shock/lava_burst,flame_shock=1/searing_totem/chain_lightning,lvb_cd<=1.5"
-           "/lightning_bolt";
-      if (talents.thunderstorm)
-        a += "/thunderstorm";
+      a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak"
+            "/flametongue_weapon,weapon=main/water_shield")
+        .add_item_uses()
+        .add("wind_shock/mana_spring_totem")
+        .add_if(talents.totem_of_wrath, "wrath_of_air_totem")
+        .add("speed_potion")
+        .add_if(talents.elemental_mastery, "elemental_mastery")
+        .add("flame_shock/lava_burst,flame_shock=1/searing_totem/chain_lightning,lvb_cd<=1.5"
+             "/lightning_bolt")
+        .add_if(talents.thunderstorm, "thunderstorm");
     }
-    action_list_default = 1;
   }
   player_t::init_actions();
 }
@@ -818,10 +721,8 @@ void shaman_t::init_actions()
 // anything is built.
 action_t* shaman_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  bool known = false;
-  action_t* a = build_shaman_action(this, action_name, options_str, known);
-  if (known)
-    return a;
+  if (const shaman_action_row_t* row = find_action_row(this, talents, shaman_actions, action_name))
+    return row->create(this, options_str);
   return player_t::create_action(action_name, options_str);
 }
 
@@ -1038,6 +939,8 @@ void trigger_lightning_overload(shaman_spell_t* s, stats_t* stats, double chance
     return;
   s->proc = true;
   p->_procs.lightning_overload->occur();
+  if (s->sim->log)
+    log_t::output(s->sim, "%s procs Lightning Overload", p->name());
 
   stats_t* own_stats = s->stats;
   double own_cost = s->base_cost, own_multiplier = s->base_multiplier;
@@ -2211,7 +2114,7 @@ struct melee_t : public shaman_attack_t
   {
     init_white_swing(this, w);
     base_cost = 0;
-    require_weapon(this);
+    require_weapon();
   }
 
   double execute_time() const override
@@ -2268,7 +2171,7 @@ struct stormstrike_t : public shaman_attack_t
     : shaman_attack_t("stormstrike", p, SCHOOL_PHYSICAL, TREE_ENHANCEMENT, true)
   {
     weapon = &p->main_hand_weapon;
-    require_weapon(this);
+    require_weapon();
     cooldown = 8;
     base_cost = 0.08 * p->resource_base[RESOURCE_MANA];
     may_crit = true;
@@ -2316,7 +2219,7 @@ struct lava_lash_t : public shaman_attack_t
     : shaman_attack_t("lava_lash", p, SCHOOL_FIRE, TREE_ENHANCEMENT, true)
   {
     weapon = &p->off_hand_weapon;
-    require_weapon(this);
+    require_weapon();
     cooldown = 6;
     base_cost = 0.04 * p->resource_base[RESOURCE_MANA];
     may_crit = true;
@@ -2742,77 +2645,40 @@ struct spirit_wolf_spell_t : public shaman_spell_t
 // The action table
 // ---------------------------------------------------------------------------
 
-template <typename A>
-action_t* make(shaman_t* p, const std::string& options)
-{
-  return new A(p, options);
-}
-
-// For the actions that read no option text at all.
-template <typename A>
-action_t* make_plain(shaman_t* p, const std::string&)
-{
-  return new A(p);
-}
-
-struct shaman_action_row_t
-{
-  const char* keyword;
-  talent_field_t needs;  // the talent the action needs, or null
-  const char* talent_name;
-  action_t* (*create)(shaman_t* p, const std::string& options);
-};
-
 // Compared in this order; the first match wins.
-const shaman_action_row_t shaman_actions[] = {
-  { "auto_attack", nullptr, nullptr, make<auto_attack_t> },
-  { "bloodlust", nullptr, nullptr, make<bloodlust_t> },
-  { "chain_lightning", nullptr, nullptr, make<chain_lightning_t> },
-  { "earth_shock", nullptr, nullptr, make<earth_shock_t> },
+const shaman_action_row_t shaman_actions[29] = {
+  { "auto_attack", nullptr, nullptr, make_action<auto_attack_t> },
+  { "bloodlust", nullptr, nullptr, make_action<bloodlust_t> },
+  { "chain_lightning", nullptr, nullptr, make_action<chain_lightning_t> },
+  { "earth_shock", nullptr, nullptr, make_action<earth_shock_t> },
   { "elemental_mastery", &T::elemental_mastery, "elemental_mastery",
-    make_plain<elemental_mastery_t> },
-  { "flame_shock", nullptr, nullptr, make<flame_shock_t> },
-  { "flametongue_totem", nullptr, nullptr, make<flametongue_totem_t> },
-  { "flametongue_weapon", nullptr, nullptr, make<flametongue_weapon_t> },
-  { "frost_shock", nullptr, nullptr, make<frost_shock_t> },
-  { "lava_burst", nullptr, nullptr, make<lava_burst_t> },
-  { "lava_lash", nullptr, nullptr, make<lava_lash_t> },
-  { "lightning_bolt", nullptr, nullptr, make<lightning_bolt_t> },
-  { "lightning_shield", nullptr, nullptr, make<lightning_shield_t> },
-  { "mana_spring_totem", nullptr, nullptr, make<mana_spring_totem_t> },
-  { "mana_tide_totem", &T::mana_tide_totem, "mana_tide_totem", make<mana_tide_totem_t> },
-  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness", make<shamans_swiftness_t> },
-  { "searing_totem", nullptr, nullptr, make<searing_totem_t> },
-  { "magma_totem", nullptr, nullptr, make<magma_totem_t> },
-  { "shamanistic_rage", nullptr, nullptr, make<shamanistic_rage_t> },
-  { "spirit_wolf", &T::feral_spirit, "feral_spirit", make<spirit_wolf_spell_t> },
-  { "stormstrike", nullptr, nullptr, make<stormstrike_t> },
-  { "strength_of_earth_totem", nullptr, nullptr, make_plain<strength_of_earth_totem_t> },
-  { "thunderstorm", &T::thunderstorm, "thunderstorm", make_plain<thunderstorm_t> },
-  { "totem_of_wrath", &T::totem_of_wrath, "totem_of_wrath", make<totem_of_wrath_t> },
-  { "water_shield", nullptr, nullptr, make<water_shield_t> },
-  { "wind_shock", nullptr, nullptr, make_plain<wind_shock_t> },
-  { "windfury_totem", nullptr, nullptr, make<windfury_totem_t> },
-  { "windfury_weapon", nullptr, nullptr, make<windfury_weapon_t> },
-  { "wrath_of_air_totem", nullptr, nullptr, make<wrath_of_air_totem_t> },
+    make_plain_action<elemental_mastery_t> },
+  { "flame_shock", nullptr, nullptr, make_action<flame_shock_t> },
+  { "flametongue_totem", nullptr, nullptr, make_action<flametongue_totem_t> },
+  { "flametongue_weapon", nullptr, nullptr, make_action<flametongue_weapon_t> },
+  { "frost_shock", nullptr, nullptr, make_action<frost_shock_t> },
+  { "lava_burst", nullptr, nullptr, make_action<lava_burst_t> },
+  { "lava_lash", nullptr, nullptr, make_action<lava_lash_t> },
+  { "lightning_bolt", nullptr, nullptr, make_action<lightning_bolt_t> },
+  { "lightning_shield", nullptr, nullptr, make_action<lightning_shield_t> },
+  { "mana_spring_totem", nullptr, nullptr, make_action<mana_spring_totem_t> },
+  { "mana_tide_totem", &T::mana_tide_totem, "mana_tide_totem", make_action<mana_tide_totem_t> },
+  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness", make_action<shamans_swiftness_t> },
+  { "searing_totem", nullptr, nullptr, make_action<searing_totem_t> },
+  { "magma_totem", nullptr, nullptr, make_action<magma_totem_t> },
+  { "shamanistic_rage", nullptr, nullptr, make_action<shamanistic_rage_t> },
+  { "spirit_wolf", &T::feral_spirit, "feral_spirit", make_action<spirit_wolf_spell_t> },
+  { "stormstrike", nullptr, nullptr, make_action<stormstrike_t> },
+  { "strength_of_earth_totem", nullptr, nullptr, make_plain_action<strength_of_earth_totem_t> },
+  { "thunderstorm", &T::thunderstorm, "thunderstorm", make_plain_action<thunderstorm_t> },
+  { "totem_of_wrath", &T::totem_of_wrath, "totem_of_wrath", make_action<totem_of_wrath_t> },
+  { "water_shield", nullptr, nullptr, make_action<water_shield_t> },
+  { "wind_shock", nullptr, nullptr, make_plain_action<wind_shock_t> },
+  { "windfury_totem", nullptr, nullptr, make_action<windfury_totem_t> },
+  { "windfury_weapon", nullptr, nullptr, make_action<windfury_weapon_t> },
+  { "wrath_of_air_totem", nullptr, nullptr, make_action<wrath_of_air_totem_t> },
 };
 static_assert(sizeof shaman_actions / sizeof shaman_actions[0] == 29, "29 action keywords");
-
-action_t* build_shaman_action(shaman_t* p, const std::string& name, const std::string& options,
-                              bool& known)
-{
-  for (const shaman_action_row_t& row : shaman_actions)
-  {
-    if (name != row.keyword)
-      continue;
-    known = true;
-    if (row.needs && p->talents.*row.needs <= 0)
-      quit_missing_talent(p, row.keyword, row.talent_name);
-    return row.create(p, options);
-  }
-  known = false;
-  return nullptr;
-}
 }  // namespace
 
 // The shaman's spirit wolves for that name (the ones it was built with, as

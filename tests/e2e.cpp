@@ -200,6 +200,16 @@ int count_of(const std::string& text, const std::string& needle)
   return n;
 }
 
+std::vector<std::string> lines_with(const std::string& text, const std::string& part)
+{
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(part) != std::string::npos)
+      found.push_back(line);
+  return found;
+}
+
 std::string without_timing(const std::string& report)
 {
   std::istringstream in(report);

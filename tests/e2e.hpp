@@ -46,6 +46,9 @@ struct e2e_t
 // Counts the non-overlapping occurrences of needle in text.
 int count_of(const std::string& text, const std::string& needle);
 
+// The lines of text that contain part, in order, without their line ends.
+std::vector<std::string> lines_with(const std::string& text, const std::string& part);
+
 // A text report without the two lines that measure processor time rather
 // than the fights ("CpuSeconds", "SpeedUp").
 std::string without_timing(const std::string& report);

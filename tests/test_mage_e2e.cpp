@@ -19,16 +19,6 @@ std::vector<std::string> lone_mage(std::vector<std::string> more)
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
-
-std::vector<std::string> lines_with(const std::string& text, const std::string& part)
-{
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
-}
 }  // namespace
 
 // The rank's midpoint (888 to 1132), half again on a crit, less 2% per

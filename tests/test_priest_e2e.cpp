@@ -25,16 +25,6 @@ std::vector<std::string> lone_priest(std::vector<std::string> more)
   return args;
 }
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part)
-{
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
-}
-
 // Every damage line of the spell is its hit or its crit, and each shows up.
 void expect_hits_and_crits(const std::string& trace, const std::string& spell,
                            const std::string& hit, const std::string& crit)
