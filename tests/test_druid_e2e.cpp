@@ -35,16 +35,6 @@ std::vector<std::string> lone_cat(std::vector<std::string> more)
   return args;
 }
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part)
-{
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
-}
-
 // The clock a trace line starts with.
 double time_of(const std::string& line)
 {
