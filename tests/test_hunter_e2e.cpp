@@ -31,16 +31,6 @@ std::vector<std::string> lone_hunter(std::vector<std::string> more)
   return args;
 }
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part)
-{
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
-}
-
 // The damage of a "... for N <school> damage (result)" line.
 double damage_of(const std::string& line)
 {
