@@ -583,7 +583,7 @@ std::vector<option_t>& shaman_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
   options.push_back(option_t{ "totem", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }

@@ -700,3 +700,143 @@ TEST(shaman_melee, unleashed_rage_falls_back_to_the_raid_switch)
     EXPECT_EQ(mage->buffs.unleashed_rage, raid ? 1 : 0);
   }
 }
+
+// ---------------------------------------------------------------------------
+// Cooldowns, shields and the spirit wolves
+// ---------------------------------------------------------------------------
+
+// Each receiver of Bloodlust is locked out for 600 s: a second shaman's
+// cast 10 s later gives it to nobody, and the first cast's end clears it on
+// everyone 40 s after the first cast.
+TEST(shaman_cooldowns, bloodlust_locks_out_its_receivers)
+{
+  shaman_fixture_t f({ "shaman=T", "actions=wait" });
+  player_t* t = f.sim.find_player("T");
+  action_t* first = f.build("bloodlust");
+  action_t* second = t->create_action("bloodlust", "");
+  second->reset();
+  f.sim.current_time = 1;
+  ASSERT_TRUE(first->ready());
+  first->execute();
+  for (player_t* p : { f.shaman, t })
+  {
+    EXPECT_EQ(p->buffs.bloodlust, 1) << p->name();
+    EXPECT_DOUBLE_EQ(p->cooldowns.bloodlust, 601) << p->name();
+  }
+  EXPECT_FALSE(second->ready());  // T has Bloodlust already
+  run_until(f.sim, 11);
+  second->execute();
+  EXPECT_DOUBLE_EQ(t->cooldowns.bloodlust, 601);
+  run_until(f.sim, 41.5);
+  EXPECT_EQ(f.shaman->buffs.bloodlust, 0);
+  EXPECT_EQ(t->buffs.bloodlust, 0);
+  first->cooldown_ready = 0;
+  EXPECT_FALSE(first->ready());  // locked out until 601
+}
+
+// Nature's Swiftness makes every spell instant until a spell with a cast
+// time has been scheduled: a shock leaves it, the next bolt spends it.
+TEST(shaman_cooldowns, natures_swiftness_is_spent_by_the_next_cast_time_spell)
+{
+  shaman_fixture_t f({ "natures_swiftness=1" });
+  action_t* ns = f.build("natures_swiftness");
+  action_t* fs = f.build("flame_shock");
+  action_t* lb = f.build("lightning_bolt");
+  fs->background = lb->background = true;  // cast without readying the player
+  EXPECT_DOUBLE_EQ(lb->execute_time(), 2.5);
+  ns->execute();
+  EXPECT_DOUBLE_EQ(ns->cooldown_ready, 180);
+  EXPECT_EQ(lb->execute_time(), 0);
+  fs->schedule_execute();
+  run_until(f.sim, 1);
+  EXPECT_EQ(lb->execute_time(), 0);
+  lb->schedule_execute();
+  EXPECT_DOUBLE_EQ(lb->execute_time(), 2.5);
+  run_until(f.sim, 2);
+  EXPECT_NE(find_stats(f.shaman, "lightning_bolt")->num_executes, 0);
+
+  shaman_fixture_t g({ "natures_swiftness=1" }, { "patch=3.2.0" });
+  EXPECT_DOUBLE_EQ(g.build("natures_swiftness", "grp")->cooldown, 120);
+  EXPECT_EQ(g.shaman->find_action("natures_swiftness")->cooldown_group, "grp");
+}
+
+// The two shields end each other.
+TEST(shaman_cooldowns, lightning_and_water_shield_exclude_each_other)
+{
+  shaman_fixture_t f;
+  action_t* ls = f.build("lightning_shield");
+  action_t* ws = f.build("water_shield");
+  ls->execute();
+  EXPECT_FALSE(ls->ready());
+  EXPECT_TRUE(ws->ready());
+  ws->execute();
+  EXPECT_TRUE(ls->ready());
+  EXPECT_FALSE(ws->ready());
+  ls->execute();
+  EXPECT_TRUE(ws->ready());
+  f.shaman->regen(1.0);
+  EXPECT_EQ(f.shaman->get_gain("water_shield")->actual, 0);
+}
+
+// Elemental Mastery: 15% crit for 15 s, and the next lightning spell instant.
+TEST(shaman_cooldowns, elemental_mastery_makes_the_next_nuke_instant)
+{
+  for (bool glyph : { false, true })
+  {
+    shaman_fixture_t f({ "elemental_mastery=1", glyph ? "glyphs=elemental_mastery" : "glyphs=" });
+    action_t* em = f.build("elemental_mastery");
+    action_t* lb = f.build("lightning_bolt");
+    em->execute();
+    EXPECT_DOUBLE_EQ(em->cooldown_ready, glyph ? 150 : 180);
+    EXPECT_EQ(lb->execute_time(), 0);
+    lb->player_buff();
+    double crit = lb->player_crit;
+    lb->execute();
+    EXPECT_DOUBLE_EQ(lb->execute_time(), 2.5);
+    run_until(f.sim, 15.5);
+    lb->player_buff();
+    EXPECT_NEAR(crit - lb->player_crit, 0.15, 1e-12);
+  }
+}
+
+// The wolves come for 45 s with a share of the shaman's attack power (61%
+// with the glyph), bite at once and then every 1.5 s, for double damage.
+TEST(shaman_cooldowns, spirit_wolves_come_for_45_seconds)
+{
+  for (bool glyph : { false, true })
+  {
+    SCOPED_TRACE(glyph ? "glyph" : "no glyph");
+    shaman_fixture_t f({ "feral_spirit=1", glyph ? "glyphs=feral_spirit" : "glyphs=" });
+    player_t* wolf = f.shaman->find_pet("spirit_wolf");
+    ASSERT_NE(wolf, nullptr);
+    action_t* bite = wolf->find_action("wolf_melee");
+    ASSERT_NE(bite, nullptr);
+    EXPECT_DOUBLE_EQ(bite->base_multiplier, 2);
+    EXPECT_DOUBLE_EQ(bite->base_execute_time, 1.5);
+    action_t* summon = f.build("spirit_wolf");
+    EXPECT_DOUBLE_EQ(summon->base_cost, 0.12 * MAX_MANA);
+    EXPECT_TRUE(wolf->sleeping);
+    f.sim.current_time = 1;
+    summon->execute();
+    EXPECT_FALSE(wolf->sleeping);
+    EXPECT_EQ(find_stats(wolf, "wolf_melee")->num_executes, 1);
+    double share = glyph ? 0.61 : 0.31;
+    EXPECT_NEAR(wolf->composite_attack_power(),
+                wolf->player_t::composite_attack_power() + share * f.shaman->composite_attack_power(),
+                1e-9);
+    run_until(f.sim, 45.9);
+    EXPECT_FALSE(wolf->sleeping);
+    run_until(f.sim, 46.1);
+    EXPECT_TRUE(wolf->sleeping);
+    double bites = find_stats(wolf, "wolf_melee")->num_executes;
+    EXPECT_EQ(bites, 1 + 30);  // one at once, then every 1.5 s of the 45
+    EXPECT_DOUBLE_EQ(summon->cooldown_ready, 181);
+  }
+
+  // "trigger": wait for the target's health unless the fight ends within 60 s
+  shaman_fixture_t f({ "feral_spirit=1" });
+  action_t* wait = f.build("spirit_wolf", "trigger=35");
+  EXPECT_FALSE(wait->ready());  // 100% health, 300 s to go
+  f.sim.max_time = 50;
+  EXPECT_TRUE(wait->ready());
+}

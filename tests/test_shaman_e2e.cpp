@@ -294,6 +294,20 @@ TEST(shaman_e2e, the_trace_shows_the_procs_and_buffs)
     std::string trace = run.file("out.txt");
     for (const char* text : r.shown)
       EXPECT_GT(count_of(trace, text), 0) << text << " " << r.options[0];
+    if (r.options[0].find("enhancement") == std::string::npos)
+      continue;
+    // two extra attacks a proc
+    EXPECT_EQ(count_of(trace, "performs windfury\n"), 2 * count_of(trace, "procs Windfury"));
+    // at five stacks the bolt is instant and leaves the swings running: every
+    // swing but the pending last one lands
+    std::vector<std::string> scheduled = lines_with(trace, "schedules execute for lightning_bolt");
+    std::vector<std::string> performed = lines_with(trace, "performs lightning_bolt");
+    ASSERT_EQ(scheduled.size(), performed.size());
+    ASSERT_FALSE(scheduled.empty());
+    for (size_t i = 0; i < scheduled.size(); i++)
+      EXPECT_EQ(clock_of(scheduled[i]), clock_of(performed[i])) << performed[i];
+    int swings = count_of(trace, "schedules execute for melee_main_hand");
+    EXPECT_EQ(count_of(trace, "performs melee_main_hand") + 1, swings);
   }
 
   // Shamanistic Rage comes below 10% mana (the totems spend it fast); a
@@ -369,6 +383,8 @@ TEST(shaman_e2e, user_errors_end_the_run)
         "actions=auto_attack" },
       "quillbex: Player S cannot use the auto_attack action without the dual_wield talent." },
     { { "actions=bloodlust,target_pct=20" }, "quillbex: please use 'health_percentage<' instead." },
+    { { "convection=-1" }, "quillbex: Talent 'convection' cannot have the negative rank '-1'." },
+    { { "toughness=-2" }, "quillbex: Talent 'toughness' cannot have the negative rank '-2'." },
   };
   for (const row_t& r : rows)
   {
@@ -378,6 +394,16 @@ TEST(shaman_e2e, user_errors_end_the_run)
     auto run = h.run(args);
     EXPECT_EQ(run.status, 1) << r.message;
     EXPECT_NE(run.out.find(r.message), std::string::npos) << run.out;
+  }
+
+  // a talent code with a character that is no rank changes no talent
+  {
+    e2e_t h;
+    auto run = h.run({ "shaman=S", "talents=http://www.worldofwarcraft.com/talent-calculator?t=55x3",
+                       "actions=thunderstorm" });
+    EXPECT_NE(run.out.find("quillbex: Talent rank 'x' in talent code 55x3 is not a digit"),
+              std::string::npos)
+      << run.out;
   }
 
   // an imbue's hand is main, off or both; the message goes to the output file
@@ -438,4 +464,35 @@ TEST(shaman_e2e, examples_run_whole_fights)
     EXPECT_GT(dps, r.dps_min) << players[0];
     EXPECT_LT(dps, r.dps_max) << players[0];
   }
+}
+
+// Every keyword of the shaman's factory in one list, with every talent it
+// needs, runs whole fights; the damage dealers all book damage.  (Water
+// Shield comes last: the two shields end each other, so both in front
+// would take turns for ever.)
+TEST(shaman_e2e, every_action_keyword_runs_a_fight)
+{
+  e2e_t h;
+  auto run = h.run({ "shaman=S", "dual_wield=1", "thunderstorm=1", "totem_of_wrath=1",
+                     "mana_tide_totem=1", "elemental_mastery=1", "natures_swiftness=1",
+                     "feral_spirit=1", "static_shock=3", "maelstrom_weapon=5",
+                     "main_hand=axe,weapon=axe_2.6speed_200dps",
+                     "off_hand=axe2,weapon=axe_2.6speed_200dps", "enchant_spell_power=500",
+                     "actions=auto_attack/bloodlust/totem_of_wrath/wrath_of_air_totem"
+                     "/windfury_totem/strength_of_earth_totem/mana_spring_totem/flametongue_totem"
+                     "/windfury_weapon,weapon=main/flametongue_weapon,weapon=off/lightning_shield"
+                     "/natures_swiftness/elemental_mastery/spirit_wolf/shamanistic_rage"
+                     "/mana_tide_totem/thunderstorm/stormstrike/lava_lash/earth_shock,ss_wait=1"
+                     "/flame_shock/frost_shock/wind_shock/lava_burst,flame_shock=1"
+                     "/chain_lightning,maelstrom=3/searing_totem/magma_totem"
+                     "/lightning_bolt,maelstrom=5/lightning_bolt/water_shield",
+                     "raid_events=casting,cooldown=20,duration=2", "iterations=20",
+                     "seed=4" });
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* action : { "melee_main_hand", "melee_off_hand", "windfury", "flametongue",
+                              "stormstrike", "lava_lash", "earth_shock", "flame_shock",
+                              "lava_burst", "chain_lightning", "searing_totem", "lightning_shield",
+                              "lightning_bolt", "wind_shock", "wolf_melee" })
+    EXPECT_NE(run.out.find(std::string("    ") + action + " "), std::string::npos) << action;
+  EXPECT_EQ(run.out.find("nan"), std::string::npos);
 }
