@@ -240,9 +240,7 @@ void target_t::combat_begin()
   for (const real_debuff_row_t& row : real_debuffs)
     if (sim->*row.raid_switch)
       debuffs.*row.debuff = row.value;
-  // attack power for ranged attacks; improved from patch 3.1.3 on
-  if (sim->hunters_mark)
-    debuffs.hunters_mark = sim->patch_3_1_3 ? 750 : 450;
+  debuffs.hunters_mark = raid_debuff(&debuff_t::hunters_mark);
 
   if (sim->bloodlust)
     new (sim) bloodlust_check_t(sim);
@@ -260,6 +258,9 @@ int target_t::raid_debuff(int debuff_t::*debuff) const
 
 double target_t::raid_debuff(double debuff_t::*debuff) const
 {
+  // attack power for ranged attacks; improved from patch 3.1.3 on
+  if (debuff == &debuff_t::hunters_mark)
+    return sim->hunters_mark ? (sim->patch_3_1_3 ? 750 : 450) : 0;
   for (const real_debuff_row_t& row : real_debuffs)
     if (row.debuff == debuff && sim->*row.raid_switch)
       return row.value;

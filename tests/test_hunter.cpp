@@ -963,19 +963,32 @@ TEST(hunter_cooldowns, kill_command_waits_for_the_pet_and_its_charges)
 TEST(hunter_cooldowns, hunters_mark_beats_the_raids_or_waits)
 {
   hunter_fixture_t raid({ "improved_hunters_mark=3", "glyphs=hunters_mark" }, { "hunters_mark=1" });
-  raid.sim.target->combat_begin();
-  EXPECT_EQ(raid.sim.target->debuffs.hunters_mark, 750);
+  target_t* t = raid.sim.target;
+  t->combat_begin();
+  EXPECT_EQ(t->debuffs.hunters_mark, 750);
   EXPECT_FALSE(raid.build("hunters_mark")->ready());
 
-  hunter_fixture_t alone({ "improved_hunters_mark=3" });
-  action_t* mark = alone.build("hunters_mark");
+  // below level 76 the mark is 110 (143 with three ranks): cast where the
+  // raid's is missing, it falls back to the raid's when it ends
+  hunter_fixture_t low({ "level=70", "improved_hunters_mark=3" }, { "hunters_mark=1" });
+  action_t* mark = low.build("hunters_mark");
+  target_t* low_target = low.sim.target;
+  low_target->debuffs.hunters_mark = 0;
   ASSERT_TRUE(mark->ready());
   mark->execute();
+  EXPECT_DOUBLE_EQ(low_target->debuffs.hunters_mark, 143);
+  run_until(low.sim, 300.1);
+  EXPECT_EQ(low_target->debuffs.hunters_mark, 750);
+
+  hunter_fixture_t alone({ "improved_hunters_mark=3" });
+  action_t* own = alone.build("hunters_mark");
+  ASSERT_TRUE(own->ready());
+  own->execute();
   EXPECT_DOUBLE_EQ(alone.sim.target->debuffs.hunters_mark, 650);
-  EXPECT_FALSE(mark->ready());
+  EXPECT_FALSE(own->ready());
   run_until(alone.sim, 300.1);
   EXPECT_EQ(alone.sim.target->debuffs.hunters_mark, 0);
-  EXPECT_TRUE(mark->ready());
+  EXPECT_TRUE(own->ready());
 }
 
 TEST(hunter_cooldowns, trueshot_aura_and_summon_are_cast_once_a_fight)

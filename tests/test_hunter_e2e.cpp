@@ -413,3 +413,50 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
       EXPECT_NE(trace.find(line), std::string::npos) << line;
   }
 }
+
+// Each family the module builds fights whole fights with its default list,
+// and its abilities show in the owner's report.
+TEST(hunter_e2e, every_buildable_pet_fights_with_its_abilities)
+{
+  struct row_t
+  {
+    const char* family;
+    std::vector<std::string> abilities;
+  };
+  const row_t rows[] = {
+    { "cat", { "melee", "rake", "claw" } },
+    { "devilsaur", { "melee", "monstrous_bite", "bite" } },
+    { "raptor", { "melee", "savage_rend", "claw" } },
+    { "wolf", { "melee", "bite" } },
+    { "wind_serpent", { "melee", "lightning_breath", "bite", "wolverine_bite" } },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.family);
+    e2e_t h;
+    auto run = h.run(lone_hunter({ std::string("summon_pet=") + r.family, "infinite_mana=1",
+                                   "iterations=20", "max_time=120", "seed=9" }));
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string pet_line = std::string("H_") + r.family + "  (DPS=";
+    size_t pet = run.out.find(pet_line);
+    ASSERT_NE(pet, std::string::npos) << run.out;
+    for (const std::string& ability : r.abilities)
+      EXPECT_GT(figure_after(run.out.substr(pet), "    " + ability + " ", "Count"), 0) << ability;
+  }
+}
+
+// A saved hunter keeps its ammunition and the pet it summons.
+TEST(hunter_e2e, saved_profile_keeps_the_ammunition_and_the_pet)
+{
+  e2e_t h;
+  auto run = h.run(lone_hunter({ "ammo_dps=67.5", "summon_pet=cat", "save=h.txt",
+                                 "iterations=2", "max_time=10" }));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string profile = run.file("h.txt");
+  EXPECT_NE(profile.find("\nammo_dps=67.50\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("\nsummon_pet=cat\n"), std::string::npos) << profile;
+
+  auto again = h.run({ "h.txt", "optimal_raid=0", "log=1", "max_time=10", "output=out.txt" });
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(count_of(again.file("out.txt"), "H summons H_cat."), 1);
+}

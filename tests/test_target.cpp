@@ -383,7 +383,8 @@ TEST(target, raid_debuff_is_the_switch_value_combat_begin_writes)
   {
     double d::*field;
     double expected;
-  } reals[] = { { &d::faerie_fire, 0.05 }, { &d::sunder_armor, 0.2 }, { &d::frozen, 0 } };
+  } reals[] = { { &d::faerie_fire, 0.05 }, { &d::sunder_armor, 0.2 }, { &d::frozen, 0 },
+                { &d::hunters_mark, 450 } };  // the patch switches are off before init
   for (bool on : { true, false })
   {
     sim_t sim;
