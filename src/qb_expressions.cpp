@@ -132,14 +132,6 @@ constexpr term_def_t pbuff_suffixes[] = {
   { "time_to_do", PBUFF_REACT_AND_LAST },
 };
 
-// A buff term reads its value (not its time left) with one of these
-// suffixes, or with none where a truth value is wanted.
-bool wants_buff_value(const std::string& suffix, int kind)
-{
-  return suffix == "value" || suffix == "buff" || suffix == "stacks" ||
-         (suffix.empty() && kind == EXP_RES_BOOL);
-}
-
 // The player's buffs that live in plain fields: the value and, for those
 // that expire on an event of their own, the slot of that event.
 struct old_buff_def_t
@@ -726,6 +718,13 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
   return compile_text(alias_text, &expansion, kind);
 }
 }  // namespace
+
+// A class module's plain-buff terms follow the same rule as the player's.
+bool wants_buff_value(const std::string& suffix, int kind)
+{
+  return suffix == "value" || suffix == "buff" || suffix == "stacks" ||
+         (suffix.empty() && kind == EXP_RES_BOOL);
+}
 
 // ---------------------------------------------------------------------------
 // Nodes

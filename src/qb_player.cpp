@@ -1134,13 +1134,20 @@ double player_t::composite_spell_power(int school) const
     sp += spell_power[SCHOOL_MAX];
   sp += intellect() * spell_power_per_intellect + spirit() * spell_power_per_spirit;
 
+  return sp + raid_spell_power();
+}
+
+// Totem of Wrath, Flametongue Totem and Demonic Pact do not stack: the
+// largest counts; guardians get none.
+double player_t::raid_spell_power() const
+{
   if (type == PLAYER_GUARDIAN)
-    return sp;
+    return 0;
   double raid = 0;
   for (double v : { buffs.totem_of_wrath, buffs.flametongue_totem, buffs.demonic_pact })
     if (v > raid)
       raid = v;
-  return sp + raid;
+  return raid;
 }
 
 // Focus Magic adds 3%; Elemental Oath and Moonkin Aura one 5% between them.

@@ -1638,6 +1638,8 @@ struct player_t
   virtual double composite_armor() const;
   virtual double composite_armor_snapshot() const { return armor_snapshot; }
   virtual double composite_spell_power(int school) const;
+  // The raid's spell-power term of composite_spell_power (0 for guardians).
+  double raid_spell_power() const;
   virtual double composite_spell_crit() const;
   virtual double composite_spell_hit() const { return spell_hit; }
   virtual double composite_spell_penetration() const { return spell_penetration; }
@@ -1987,6 +1989,11 @@ struct pbuff_expression_t : public act_expression_t
   }
   double evaluate() const override;
 };
+
+// Whether a buff term asks for the buff's value rather than its time left:
+// the suffixes "value", "buff" and "stacks", or none where a truth value is
+// wanted.
+bool wants_buff_value(const std::string& suffix, int kind);
 
 // A buff kept in a plain player field.  Without an expiration slot it reads
 // the field; with one, the time left until the pending expiration, or 0.1
