@@ -330,10 +330,17 @@ struct warlock_pet_t : public pet_t
     assert(owner->type == WARLOCK);
   }
 
+  // The demon's own ability in its default list, and the lowest level its
+  // rank table serves; null for a demon without one.
+  const char* ability = nullptr;
+  int ability_level = 0;
+  std::string default_actions;  // the list the demon was built with
+
   warlock_t* warlock() const { return owner->cast_warlock(); }
 
   // The common base attributes; every demon's own init_base starts with them.
   void init_base() override;
+  void init_actions() override;
   void reset() override;
   void interrupt() override;
   void schedule_ready(double delta = 0, bool waiting = false) override;
@@ -3348,6 +3355,24 @@ void warlock_pet_t::init_base()
   base_mp5 = -55;
 }
 
+// All six demons are built with every warlock, summoned or not: below the
+// level of its ability's lowest rank a demon leaves the ability out of its
+// default list instead of ending the run of a warlock that may never summon
+// it.  A list the user gave is read as it is.
+void warlock_pet_t::init_actions()
+{
+  if (ability && level < ability_level && action_list_str == default_actions)
+  {
+    std::vector<std::string> entries;
+    util_t::string_split(entries, action_list_str, "/");
+    action_list_str.clear();
+    for (const std::string& entry : entries)
+      if (entry != ability)
+        action_list_str += (action_list_str.empty() ? "" : "/") + entry;
+  }
+  pet_t::init_actions();
+}
+
 void warlock_pet_t::reset()
 {
   pet_t::reset();
@@ -3514,7 +3539,9 @@ struct felguard_pet_t : public warlock_pet_t
   {
     arm_demon(this);
     damage_multiplier = 1.05;
-    action_list_str = "cleave/wait";
+    action_list_str = default_actions = "cleave/wait";
+    ability = "cleave";
+    ability_level = 68;
   }
 
   void init_base() override
@@ -3561,7 +3588,9 @@ struct felhunter_pet_t : public warlock_pet_t
   {
     arm_demon(this);
     damage_multiplier = 0.8;
-    action_list_str = "shadow_bite/wait";
+    action_list_str = default_actions = "shadow_bite/wait";
+    ability = "shadow_bite";
+    ability_level = 66;
   }
 
   void init_base() override
@@ -3617,7 +3646,9 @@ struct imp_pet_t : public warlock_pet_t
 
   imp_pet_t(sim_t* sim, player_t* owner) : warlock_pet_t(sim, owner, "imp", DEMON_IMP)
   {
-    action_list_str = "fire_bolt";
+    action_list_str = default_actions = "fire_bolt";
+    ability = "fire_bolt";
+    ability_level = 58;
   }
 
   // A caster's attributes instead of the common ones.
@@ -3666,7 +3697,9 @@ struct succubus_pet_t : public warlock_pet_t
   {
     arm_demon(this);
     damage_multiplier = 1.05;
-    action_list_str = "lash_of_pain/wait";
+    action_list_str = default_actions = "lash_of_pain/wait";
+    ability = "lash_of_pain";
+    ability_level = 60;
   }
 
   void init_base() override
