@@ -204,100 +204,16 @@ typedef warlock_t::glyphs_t G;
 enum demon_kind { DEMON_FELGUARD = 1, DEMON_FELHUNTER = 2, DEMON_IMP = 3, DEMON_SUCCUBUS = 5,
                   DEMON_INFERNAL = 6, DEMON_DOOMGUARD = 7 };
 
-// One minus a fraction, never below 0: a talent given more ranks than it
-// has must not make a cost, a cooldown or a cast negative.
-double reduced(double fraction)
-{
-  return std::max(0.0, 1.0 - fraction);
-}
-
 void sample(uptime_t* uptime, bool up)
 {
   if (uptime)
     uptime->update(up);
 }
 
-// When a pending event will act: its new time once it has been pushed back.
-double due_time(const event_t* e)
-{
-  return e->reschedule_time > 0 ? e->reschedule_time : e->time;
-}
-
 // The share of a destruction spell's cost Cataclysm saves: 4, 7 and 10 percent.
 double cataclysm_reduction(const warlock_t::talents_t& t)
 {
   return t.cataclysm > 0 ? 0.03 * t.cataclysm + 0.01 : 0.0;
-}
-
-// ---------------------------------------------------------------------------
-// Timed effects
-// ---------------------------------------------------------------------------
-
-// Undoes a timed effect; the player is the event's (null for the target's).
-typedef void (*expire_t)(sim_t* sim, player_t* owner);
-
-// The pending end of a timed effect.  While pending it is held in `slot`
-// (when it has one); running it, or dropping it at the end of the fight or
-// once it was canceled, clears that slot, so no slot ever points at a
-// recycled event.
-struct expiration_t : public event_t
-{
-  event_t** slot;
-  expire_t expire;
-
-  expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr)
-    : event_t(sim, owner, name), slot(slot), expire(expire)
-  {
-    sim->add_event(this, duration);
-  }
-  ~expiration_t() override { release(); }
-  void execute() override
-  {
-    release();
-    expire(sim, player);
-  }
-  void release()
-  {
-    if (slot && *slot == this)
-      *slot = nullptr;
-  }
-};
-
-// A timed effect with a fixed length, whose end one slot holds.
-struct effect_t
-{
-  const char* event_name;
-  double duration;
-  expire_t expire;
-};
-
-// Pushes a pending end back to a full duration from now; false when none is
-// pending (the caller then starts the effect).
-bool refresh(event_t* slot, double duration)
-{
-  if (!slot)
-    return false;
-  slot->reschedule(duration);
-  return true;
-}
-
-void post(sim_t* sim, player_t* owner, const effect_t& effect, event_t*& slot)
-{
-  slot = new (sim) expiration_t(sim, owner, effect.event_name, effect.duration, effect.expire,
-                                &slot);
-}
-
-// Ends an effect before its time: its pending end is marked canceled (the
-// loop drops it when it comes due) and runs now.
-void end_early(event_t*& slot)
-{
-  event_t* e = slot;
-  if (!e)
-    return;
-  e->canceled = 1;
-  e->execute();
-  slot = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -355,17 +271,6 @@ warlock_pet_t* as_demon(player_t* p)
 {
   return p ? static_cast<warlock_pet_t*>(p) : nullptr;
 }
-}  // namespace
-
-namespace
-{
-// The warlock action of a factory keyword, or null for a name the warlock
-// does not build itself (defined with the action table, after the actions).
-action_t* build_warlock_action(warlock_t* p, const std::string& name, const std::string& options,
-                               bool& known);
-// Whether the warlock has the talent the action of that keyword needs (true
-// for an action that needs none, or an unknown keyword).
-bool has_required_talent(const warlock_t* p, const std::string& keyword);
 }  // namespace
 
 // Base values of a warlock at its level, written over the player's defaults.
@@ -701,7 +606,7 @@ std::vector<option_t>& warlock_t::get_options()
     return options;
   player_t::get_options();
   for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_INT, &(talents.*row.field) });
+    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
   return options;
 }
 
@@ -768,58 +673,53 @@ void warlock_t::init_actions()
   if (action_list_str.empty())
   {
     const talents_t& t = talents;
-    std::string a = "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak";
-    a += t.emberstorm ? "/fire_stone" : "/spell_stone";
-    a += "/fel_armor/summon_pet,";
-    a += t.summon_felguard                      ? "felguard"
-         : t.empowered_imp || t.improved_imp ? "imp"
-                                                : "succubus";
-    for (const item_t& item : items)
-      if (item.use.stat != STAT_NONE || item.use.school != SCHOOL_NONE)
-        a += std::string("/use_item,name=") + item.name();
+    action_list_builder_t a(this);
+    a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak")
+      .add_either(t.emberstorm, "fire_stone", "spell_stone")
+      .add("fel_armor")
+      .add(t.summon_felguard                      ? "summon_pet,felguard"
+           : t.empowered_imp || t.improved_imp ? "summon_pet,imp"
+                                                  : "summon_pet,succubus")
+      .add_item_uses();
 
     if (t.haunt)
     {
-      a += "/haunt,debuff=1/corruption/curse_of_agony/unstable_affliction/haunt";
-      a += "/drain_soul,health_percentage<=25,interrupt=1";
+      a.add("haunt,debuff=1/corruption/curse_of_agony")
+        .add_if(t.unstable_affliction, "unstable_affliction")
+        .add("haunt/drain_soul,health_percentage<=25,interrupt=1");
     }
     else if (t.chaos_bolt)
     {
-      a += "/curse_of_doom,time_to_die>=80/immolate/conflagrate/chaos_bolt";
+      a.add("curse_of_doom,time_to_die>=80/immolate").add_if(t.conflagrate, "conflagrate").add("chaos_bolt");
     }
     else if (t.metamorphosis)
     {
-      a += "/demonic_empowerment/life_tap,trigger=10000,health_percentage>=35,metamorphosis=-1";
-      a += "/soul_fire,decimation=1/metamorphosis/curse_of_doom,time_to_die>=90";
-      a += "/immolation,health_percentage>=35/immolate/corruption,health_percentage>=35";
+      a.add_if(t.demonic_empowerment, "demonic_empowerment")
+        .add("life_tap,trigger=10000,health_percentage>=35,metamorphosis=-1")
+        .add("soul_fire,decimation=1/metamorphosis/curse_of_doom,time_to_die>=90")
+        .add("immolation,health_percentage>=35/immolate/corruption,health_percentage>=35");
     }
     else if (t.summon_felguard && t.emberstorm && t.decimation)
     {
-      a += "/soul_fire,decimation=1/immolate/curse_of_agony/corruption,health_percentage>=35";
+      a.add("soul_fire,decimation=1/immolate/curse_of_agony/corruption,health_percentage>=35");
     }
     else if (t.decimation && t.conflagrate)
     {
-      a += "/soul_fire,decimation=1/immolate/conflagrate";
-      a += "/curse_of_agony/corruption,health_percentage>=35";
+      a.add("soul_fire,decimation=1/immolate/conflagrate")
+        .add("curse_of_agony/corruption,health_percentage>=35");
     }
     else
     {
-      a += "/corruption/curse_of_agony/immolate";
+      a.add("corruption/curse_of_agony/immolate");
       if (sim->debug)
         log_t::output(sim, "Using generic action string for %s.", name());
     }
-    a += t.emberstorm ? "/incinerate" : "/shadow_bolt";
-    a += "/life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1/corruption,time_to_die>=20"
-         "/curse_of_agony,time_to_die>=30/shadow_burn/shadowfury/corruption/curse_of_agony";
-    a += "/life_tap";
-
-    std::vector<std::string> entries;
-    util_t::string_split(entries, a, "/");
-    action_list_str.clear();
-    for (const std::string& entry : entries)
-      if (has_required_talent(this, entry.substr(0, entry.find_first_of(",:"))))
-        action_list_str += (action_list_str.empty() ? "" : "/") + entry;
-    action_list_default = 1;
+    a.add_either(t.emberstorm, "incinerate", "shadow_bolt")
+      .add("life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1/corruption,time_to_die>=20")
+      .add("curse_of_agony,time_to_die>=30")
+      .add_if(t.shadow_burn, "shadow_burn")
+      .add_if(t.shadowfury, "shadowfury")
+      .add("corruption/curse_of_agony/life_tap");
   }
   player_t::init_actions();
 }
@@ -884,21 +784,6 @@ act_expression_t* warlock_t::create_expression(action_t* action, const std::stri
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// Action factory
-// ---------------------------------------------------------------------------
-
-// The warlock's own actions by keyword, then the player's generic actions
-// and the consumables.  A talent action without its talent ends the run
-// before anything is built.
-action_t* warlock_t::create_action(const std::string& action_name, const std::string& options_str)
-{
-  bool known = false;
-  action_t* a = build_warlock_action(this, action_name, options_str, known);
-  if (known)
-    return a;
-  return player_t::create_action(action_name, options_str);
-}
 
 // ---------------------------------------------------------------------------
 // The spell base
@@ -1092,7 +977,7 @@ struct warlock_spell_t : public spell_t
       p->_pbuffs.backdraft->dec_buff();
     if (p->talents.demonic_empathy > 0 && p->_buffs.demonic_empathy > 0 &&
         --p->_buffs.demonic_empathy == 0)
-      end_early(p->_expirations.demonic_empathy);
+      expiration_t::end_early(p->_expirations.demonic_empathy);
 
     spell_t::execute();
 
@@ -1162,29 +1047,29 @@ int decimation_aura(int rank)
   return rank == 1 ? 63156 : rank == 2 ? 63158 : 0;
 }
 
-const effect_t decimation_effect = { "Decimation Expiration", 10, [](sim_t*, player_t* owner) {
-  warlock_t* p = owner->cast_warlock();
+const effect_t decimation_effect = { "Decimation Expiration", 10, [](expiration_t& e) {
+  warlock_t* p = e.player->cast_warlock();
   p->aura_loss("Decimation", decimation_aura(p->talents.decimation));
   p->_buffs.decimation = 0;
 } };
 
-const effect_t haunted_effect = { "Haunt Expiration", 12, [](sim_t*, player_t* owner) {
-  warlock_t* p = owner->cast_warlock();
+const effect_t haunted_effect = { "Haunt Expiration", 12, [](expiration_t& e) {
+  warlock_t* p = e.player->cast_warlock();
   p->aura_loss("Haunted", 59164);
   p->affliction_effects--;
   p->_buffs.haunted = 0;
 } };
 
 const effect_t flame_shadow_effect = { "Tier4 2-Piece Buff Expiration", 15,
-                                       [](sim_t*, player_t* owner) {
-                                         warlock_t* p = owner->cast_warlock();
+                                       [](expiration_t& e) {
+                                         warlock_t* p = e.player->cast_warlock();
                                          p->aura_loss("flame_shadow");
                                          p->_buffs.flame_shadow = 0;
                                        } };
 
 const effect_t shadow_flame_effect = { "Tier4 2-Piece Buff Expiration", 15,
-                                       [](sim_t*, player_t* owner) {
-                                         warlock_t* p = owner->cast_warlock();
+                                       [](expiration_t& e) {
+                                         warlock_t* p = e.player->cast_warlock();
                                          p->aura_loss("shadow_flame");
                                          p->_buffs.shadow_flame = 0;
                                        } };
@@ -1192,7 +1077,8 @@ const effect_t shadow_flame_effect = { "Tier4 2-Piece Buff Expiration", 15,
 constexpr double SPIRITS_OF_THE_DAMNED_SPIRIT = 300;
 
 const effect_t spirits_of_the_damned_effect = { "Spirits of the Damned Expiration", 10,
-                                                [](sim_t*, player_t* p) {
+                                                [](expiration_t& e) {
+                                                  player_t* p = e.player;
                                                   p->aura_loss("Spirits of the Damned", 61082);
                                                   p->buffs.tier7_4pc = 0;
                                                   p->attribute[ATTR_SPIRIT] -=
@@ -1201,22 +1087,23 @@ const effect_t spirits_of_the_damned_effect = { "Spirits of the Damned Expiratio
 
 // Ends on the value the raid's own Improved Shadow Bolt keeps up, if any.
 const effect_t improved_shadow_bolt_effect = {
-  "Improved Shadow Bolt Expiration", 30, [](sim_t* sim, player_t*) {
-    target_log(sim, "%s loses Improved Shadow Bolt");
-    sim->target->debuffs.improved_shadow_bolt = sim->improved_shadow_bolt ? 5 : 0;
+  "Improved Shadow Bolt Expiration", 30, [](expiration_t& e) {
+    target_t* t = e.sim->target;
+    target_log(e.sim, "%s loses Improved Shadow Bolt");
+    t->debuffs.improved_shadow_bolt = t->raid_debuff(&target_t::debuff_t::improved_shadow_bolt);
   }
 };
 
 const effect_t warlock_empathy_effect = { "Demonic Empathy Expiration", 15,
-                                          [](sim_t*, player_t* owner) {
-                                            warlock_t* p = owner->cast_warlock();
+                                          [](expiration_t& e) {
+                                            warlock_t* p = e.player->cast_warlock();
                                             p->aura_loss("Demonic Empathy", 0);
                                             p->_buffs.demonic_empathy = 0;
                                           } };
 
 const effect_t demon_empathy_effect = { "Demonic Empathy Expiration", 15,
-                                        [](sim_t*, player_t* owner) {
-                                          warlock_pet_t* pet = as_demon(owner);
+                                        [](expiration_t& e) {
+                                          warlock_pet_t* pet = as_demon(e.player);
                                           pet->aura_loss("Demonic Empathy", 0);
                                           pet->_buffs.demonic_empathy = 0;
                                         } };
@@ -1252,23 +1139,23 @@ void trigger_decimation(action_t* spell, int result)
   if ((result != RESULT_CRIT && result != RESULT_HIT) || p->talents.decimation <= 0 ||
       sim->target->health_percentage() > 35)
     return;
-  if (refresh(p->_expirations.decimation, decimation_effect.duration))
+  if (decimation_effect.refresh(p->_expirations.decimation))
     return;
   p->aura_gain("Decimation", decimation_aura(p->talents.decimation));
   p->_buffs.decimation = 1;
-  post(sim, p, decimation_effect, p->_expirations.decimation);
+  decimation_effect.post(sim, p, p->_expirations.decimation);
 }
 
 // Haunted counts as one affliction effect while it is up.
 void trigger_haunted(action_t* spell)
 {
   warlock_t* p = spell->player->cast_warlock();
-  if (refresh(p->_expirations.haunted, haunted_effect.duration))
+  if (haunted_effect.refresh(p->_expirations.haunted))
     return;
   p->aura_gain("Haunted", 59164);
   p->affliction_effects++;
   p->_buffs.haunted = 1;
-  post(spell->sim, p, haunted_effect, p->_expirations.haunted);
+  haunted_effect.post(spell->sim, p, p->_expirations.haunted);
 }
 
 // 135 spell power for 15 s for the school that procced it: shadow spells
@@ -1282,9 +1169,9 @@ void trigger_tier4_2pc(action_t* spell)
   bool shadow = spell->school == SCHOOL_SHADOW;
   event_t*& slot = shadow ? p->_expirations.flame_shadow : p->_expirations.shadow_flame;
   const effect_t& effect = shadow ? flame_shadow_effect : shadow_flame_effect;
-  if (refresh(slot, effect.duration))
+  if (effect.refresh(slot))
     return;
-  post(spell->sim, p, effect, slot);
+  effect.post(spell->sim, p, slot);
   p->aura_gain(shadow ? "flame_shadow" : "shadow_flame");
   (shadow ? p->_buffs.flame_shadow : p->_buffs.shadow_flame) = 1;
 }
@@ -1296,12 +1183,12 @@ void trigger_tier7_4pc(action_t* spell)
   if (!p->set_bonus.tier7_4pc())
     return;
   p->procs.tier7_4pc->occur();
-  if (refresh(p->expirations.tier7_4pc, spirits_of_the_damned_effect.duration))
+  if (spirits_of_the_damned_effect.refresh(p->expirations.tier7_4pc))
     return;
   p->aura_gain("Spirits of the Damned", 61082);
   p->attribute[ATTR_SPIRIT] += SPIRITS_OF_THE_DAMNED_SPIRIT;
   p->buffs.tier7_4pc = 1;
-  post(spell->sim, p, spirits_of_the_damned_effect, p->expirations.tier7_4pc);
+  spirits_of_the_damned_effect.post(spell->sim, p, p->expirations.tier7_4pc);
 }
 
 // The target's spell crit debuff for 30 s; a refresh leaves its value.  The
@@ -1313,14 +1200,15 @@ void trigger_improved_shadow_bolt(action_t* spell)
   target_t* t = sim->target;
   if (p->talents.improved_shadow_bolt <= 0)
     return;
-  if (refresh(t->expirations.improved_shadow_bolt, improved_shadow_bolt_effect.duration))
+  if (improved_shadow_bolt_effect.refresh(t->expirations.improved_shadow_bolt))
     return;
-  post(sim, nullptr, improved_shadow_bolt_effect, t->expirations.improved_shadow_bolt);
+  improved_shadow_bolt_effect.post(sim, nullptr, t->expirations.improved_shadow_bolt);
   if (sim->log)
     log_t::output(sim, "%s gains Improved Shadow Bolt %d", t->name.c_str(),
                   t->debuffs.improved_shadow_bolt);
   t->debuffs.improved_shadow_bolt =
-    std::max(p->talents.improved_shadow_bolt, sim->improved_shadow_bolt ? 5 : 0);
+    std::max(p->talents.improved_shadow_bolt,
+             t->raid_debuff(&target_t::debuff_t::improved_shadow_bolt));
 }
 
 // A critical warlock spell gives the summoned demon three Demonic Empathy
@@ -1331,10 +1219,10 @@ void trigger_demonic_empathy_on_demon(warlock_t* p)
   if (!pet)
     return;
   pet->_buffs.demonic_empathy = 3;
-  if (refresh(pet->_expirations.demonic_empathy, demon_empathy_effect.duration))
+  if (demon_empathy_effect.refresh(pet->_expirations.demonic_empathy))
     return;
   pet->aura_gain("Demonic Empathy", 0);
-  post(p->sim, pet, demon_empathy_effect, pet->_expirations.demonic_empathy);
+  demon_empathy_effect.post(p->sim, pet, pet->_expirations.demonic_empathy);
 }
 
 // Spells that travel to the target put their landing time on the decimation
@@ -1570,7 +1458,7 @@ struct haunt_t : public warlock_spell_t
       return false;
     const event_t* haunted = warlock()->_expirations.haunted;
     if (debuff && haunted)
-      return sim->current_time + execute_time() >= due_time(haunted);
+      return sim->current_time + execute_time() >= haunted->due();
     return true;
   }
 
@@ -2240,7 +2128,7 @@ struct soul_fire_t : public warlock_spell_t
     warlock_spell_t::execute();
     if (result_is_hit())
       trigger_soul_leech(this);
-    end_early(warlock()->_expirations.decimation);
+    expiration_t::end_early(warlock()->_expirations.decimation);
   }
 };
 
@@ -2645,8 +2533,8 @@ struct metamorphosis_t : public warlock_spell_t
     p->aura_gain("Metamorphosis", 47241);
     p->_buffs.metamorphosis = 1;
     new (sim) expiration_t(sim, p, "Metamorphosis Expiration", 30 + 6.0 * p->glyphs.metamorphosis,
-                           [](sim_t*, player_t* owner) {
-                             warlock_t* w = owner->cast_warlock();
+                           [](expiration_t& e) {
+                             warlock_t* w = e.player->cast_warlock();
                              w->aura_loss("Metamorphosis", 47241);
                              w->_buffs.metamorphosis = 0;
                            });
@@ -2700,8 +2588,8 @@ struct demonic_empowerment_t : public warlock_spell_t
     pet->_buffs.demonic_empowerment = 1;
     double duration = pet->pet_type == DEMON_FELGUARD ? 15 : pet->pet_type == DEMON_IMP ? 30 : 0.01;
     new (sim) expiration_t(sim, pet, "Demonic Empowerment Expiration", duration,
-                           [](sim_t*, player_t* owner) {
-                             warlock_pet_t* demon = as_demon(owner);
+                           [](expiration_t& e) {
+                             warlock_pet_t* demon = as_demon(e.player);
                              demon->aura_loss("Demonic Empowerment", 0);
                              demon->_buffs.demonic_empowerment = 0;
                            });
@@ -2713,8 +2601,8 @@ const rank_t inferno_ranks[] = {
   { 0, 0, 0, 0, 0, 0 },
 };
 
-const effect_t infernal_effect = { "Infernal Expiration", 60, [](sim_t*, player_t* owner) {
-  warlock_t* p = owner->cast_warlock();
+const effect_t infernal_effect = { "Infernal Expiration", 60, [](expiration_t& e) {
+  warlock_t* p = e.player->cast_warlock();
   p->dismiss_pet("infernal");
 } };
 
@@ -2751,7 +2639,7 @@ struct inferno_t : public warlock_spell_t
       pet->dismiss();
     p->active_pet = nullptr;
     p->summon_pet("infernal");
-    post(sim, p, infernal_effect, p->_expirations.infernal);
+    infernal_effect.post(sim, p, p->_expirations.infernal);
   }
 };
 
@@ -2929,15 +2817,15 @@ struct curse_of_doom_t : public damage_curse_t
   }
 };
 
-// Ends on the value the raid's own curse keeps up, if any.
-void curse_of_elements_expire(sim_t* sim, player_t* owner)
+// Ends, on the warlock that cast it, at the value the raid's own curse
+// keeps up, if any.
+void curse_of_elements_expire(expiration_t& e)
 {
-  warlock_t* p = owner->cast_warlock();
-  target_t* t = sim->target;
+  warlock_t* p = e.player->cast_warlock();
+  target_t* t = e.sim->target;
   p->active_curse = nullptr;
-  t->debuffs.curse_of_elements = sim->curse_of_elements ? 13 : 0;
+  t->debuffs.curse_of_elements = t->raid_debuff(&target_t::debuff_t::curse_of_elements);
   p->affliction_effects--;
-  t->expirations.curse_of_elements = nullptr;
 }
 
 // The spell-damage debuff for 300 s; no damage.  The target's slot is shared
@@ -2969,13 +2857,11 @@ struct curse_of_elements_t : public warlock_spell_t
     warlock_spell_t::execute();
     warlock_t* p = warlock();
     target_t* t = sim->target;
-    end_early(t->expirations.curse_of_elements);
+    expiration_t::end_early(t->expirations.curse_of_elements);
     p->affliction_effects++;
-    event_t* e = new (sim) expiration_t(sim, p, "Cure of Elements Expiration", 300,
-                                        curse_of_elements_expire,
-                                        &t->expirations.curse_of_elements);
+    new (sim) expiration_t(sim, p, "Cure of Elements Expiration", 300, curse_of_elements_expire,
+                           &t->expirations.curse_of_elements);
     t->debuffs.curse_of_elements = 13;
-    t->expirations.curse_of_elements = e;
     p->active_curse = this;
   }
 };
@@ -3154,7 +3040,7 @@ double demonic_empathy_factor(const warlock_pet_t* pet)
 void take_empathy_charge(warlock_pet_t* pet)
 {
   if (pet->_buffs.demonic_empathy > 0 && --pet->_buffs.demonic_empathy == 0)
-    end_early(pet->_expirations.demonic_empathy);
+    expiration_t::end_early(pet->_expirations.demonic_empathy);
 }
 
 // The auto attack: one swing of the main hand after another, with attack
@@ -3169,6 +3055,7 @@ struct warlock_pet_melee_t : public attack_t
     repeating = true;
     base_dd_min = base_dd_max = 1;
     weapon = &pet->main_hand_weapon;
+    require_weapon();
     base_execute_time = weapon->swing_time;
     adjust_demon_action(this, pet, true);
   }
@@ -3240,11 +3127,13 @@ int demonic_pact_aura(const warlock_pet_t* pet)
   return 47235 + pet->warlock()->talents.demonic_pact;
 }
 
-// The pact ends for every player of the simulation at once.
-void demonic_pact_expire(sim_t* sim, player_t* owner)
+// The pact ends for every player of the simulation at once: when its time
+// is up, or when the demon that gave it is dismissed (every timed effect of
+// a dismissed pet ends with it).
+void demonic_pact_expire(expiration_t& e)
 {
-  int aura = demonic_pact_aura(as_demon(owner));
-  for (player_t* p = sim->player_list; p; p = p->next)
+  int aura = demonic_pact_aura(as_demon(e.player));
+  for (player_t* p = e.sim->player_list; p; p = p->next)
   {
     p->aura_loss("Demonic Pact", aura);
     p->buffs.demonic_pact = 0;
@@ -3276,11 +3165,10 @@ void trigger_demonic_pact(warlock_pet_t* demon)
         named->_expirations.demonic_pact = nullptr;
       }
 
-  if (refresh(demon->_expirations.demonic_pact, 12))
+  if (expiration_t::refresh(demon->_expirations.demonic_pact, 12))
     return;
-  demon->_expirations.demonic_pact =
-    new (sim) expiration_t(sim, demon, "Demonic Pact Expiration", 12, demonic_pact_expire,
-                           &demon->_expirations.demonic_pact);
+  new (sim) expiration_t(sim, demon, "Demonic Pact Expiration", 12, demonic_pact_expire,
+                         &demon->_expirations.demonic_pact);
 
   // in a simulation that raises spell power, the raised part stays the warlock's
   const scaling_t* scaling = sim->scaling;
@@ -3322,10 +3210,10 @@ struct demonic_empathy_callback_t : public action_callback_t
       return;
     warlock_t* p = demon->warlock();
     p->_buffs.demonic_empathy = 3;
-    if (refresh(p->_expirations.demonic_empathy, warlock_empathy_effect.duration))
+    if (warlock_empathy_effect.refresh(p->_expirations.demonic_empathy))
       return;
     p->aura_gain("Demonic Empathy", 0);
-    post(sim, p, warlock_empathy_effect, p->_expirations.demonic_empathy);
+    warlock_empathy_effect.post(sim, p, p->_expirations.demonic_empathy);
   }
 };
 
@@ -3425,15 +3313,12 @@ void warlock_pet_t::summon()
   _expirations = {};
 }
 
-// The dismissal cancels every pending event of the demon; the slots that held
-// one let go of it now, so that no later trigger (a new Demonic Pact, say)
-// reaches an event the pool has since handed to someone else.
+// The dismissal cancels every pending event of the demon, and each of its
+// timed effects (Demonic Pact, Demonic Empathy, Demonic Empowerment) ends
+// with it and lets go of its slot; the warlock no longer has it out.
 void warlock_pet_t::dismiss()
 {
   pet_t::dismiss();
-  for (event_t** slot : { &_expirations.demonic_empathy, &_expirations.demonic_pact })
-    if (*slot && (*slot)->canceled)
-      *slot = nullptr;
   warlock_t* p = warlock();
   if (p->active_pet == this)
     p->active_pet = nullptr;
@@ -3525,6 +3410,7 @@ struct felguard_pet_t : public warlock_pet_t
       init_rank(cleave_ranks, 47994);
       weapon = &pet->main_hand_weapon;
       weapon_multiplier = 1;
+      require_weapon();
       cooldown = 6;
     }
 
@@ -3829,92 +3715,57 @@ pet_t* build_demon(sim_t* sim, warlock_t* p, const std::string& pet_name)
 // The action table
 // ---------------------------------------------------------------------------
 
-template <typename A>
-action_t* make(warlock_t* p, const std::string& options)
-{
-  return new A(p, options);
-}
-
-// For the actions that read no option text at all.
-template <typename A>
-action_t* make_plain(warlock_t* p, const std::string&)
-{
-  return new A(p);
-}
-
-struct warlock_action_row_t
-{
-  const char* keyword;
-  talent_field_t needs;  // the talent the action needs, or null
-  const char* talent_name;
-  action_t* (*create)(warlock_t* p, const std::string& options);
-};
+typedef action_row_t<warlock_t, warlock_t::talents_t> warlock_action_row_t;
 
 // Compared in this order; the first match wins.
 const warlock_action_row_t warlock_actions[] = {
-  { "chaos_bolt", &T::chaos_bolt, "chaos_bolt", make<chaos_bolt_t> },
-  { "conflagrate", &T::conflagrate, "conflagrate", make<conflagrate_t> },
-  { "corruption", nullptr, nullptr, make<corruption_t> },
-  { "curse_of_agony", nullptr, nullptr, make<curse_of_agony_t> },
-  { "curse_of_doom", nullptr, nullptr, make<curse_of_doom_t> },
-  { "curse_of_elements", nullptr, nullptr, make<curse_of_elements_t> },
-  { "dark_pact", &T::dark_pact, "dark_pact", make<dark_pact_t> },
-  { "death_coil", nullptr, nullptr, make<death_coil_t> },
+  { "chaos_bolt", &T::chaos_bolt, "chaos_bolt", make_action<chaos_bolt_t> },
+  { "conflagrate", &T::conflagrate, "conflagrate", make_action<conflagrate_t> },
+  { "corruption", nullptr, nullptr, make_action<corruption_t> },
+  { "curse_of_agony", nullptr, nullptr, make_action<curse_of_agony_t> },
+  { "curse_of_doom", nullptr, nullptr, make_action<curse_of_doom_t> },
+  { "curse_of_elements", nullptr, nullptr, make_action<curse_of_elements_t> },
+  { "dark_pact", &T::dark_pact, "dark_pact", make_action<dark_pact_t> },
+  { "death_coil", nullptr, nullptr, make_action<death_coil_t> },
   { "demonic_empowerment", &T::demonic_empowerment, "demonic_empowerment",
-    make<demonic_empowerment_t> },
-  { "drain_life", nullptr, nullptr, make<drain_life_t> },
-  { "drain_soul", nullptr, nullptr, make<drain_soul_t> },
-  { "fel_armor", nullptr, nullptr, make_plain<fel_armor_t> },
-  { "fire_stone", nullptr, nullptr, make_plain<fire_stone_t> },
-  { "spell_stone", nullptr, nullptr, make_plain<spell_stone_t> },
-  { "haunt", &T::haunt, "haunt", make<haunt_t> },
-  { "immolate", nullptr, nullptr, make<immolate_t> },
-  { "immolation", nullptr, nullptr, make<immolation_t> },
-  { "shadowflame", nullptr, nullptr, make<shadowflame_t> },
-  { "incinerate", nullptr, nullptr, make<incinerate_t> },
-  { "inferno", nullptr, nullptr, make<inferno_t> },
-  { "life_tap", nullptr, nullptr, make<life_tap_t> },
-  { "metamorphosis", &T::metamorphosis, "metamorphosis", make<metamorphosis_t> },
-  { "sacrifice_pet", &T::demonic_sacrifice, "demonic_sacrifice", make_plain<sacrifice_pet_t> },
-  { "shadow_bolt", nullptr, nullptr, make<shadow_bolt_t> },
-  { "shadow_burn", &T::shadow_burn, "shadow_burn", make<shadow_burn_t> },
-  { "shadowfury", &T::shadowfury, "shadowfury", make<shadowfury_t> },
-  { "searing_pain", nullptr, nullptr, make<searing_pain_t> },
-  { "soul_fire", nullptr, nullptr, make<soul_fire_t> },
-  { "summon_pet", nullptr, nullptr, make<summon_pet_t> },
+    make_action<demonic_empowerment_t> },
+  { "drain_life", nullptr, nullptr, make_action<drain_life_t> },
+  { "drain_soul", nullptr, nullptr, make_action<drain_soul_t> },
+  { "fel_armor", nullptr, nullptr, make_plain_action<fel_armor_t> },
+  { "fire_stone", nullptr, nullptr, make_plain_action<fire_stone_t> },
+  { "spell_stone", nullptr, nullptr, make_plain_action<spell_stone_t> },
+  { "haunt", &T::haunt, "haunt", make_action<haunt_t> },
+  { "immolate", nullptr, nullptr, make_action<immolate_t> },
+  { "immolation", nullptr, nullptr, make_action<immolation_t> },
+  { "shadowflame", nullptr, nullptr, make_action<shadowflame_t> },
+  { "incinerate", nullptr, nullptr, make_action<incinerate_t> },
+  { "inferno", nullptr, nullptr, make_action<inferno_t> },
+  { "life_tap", nullptr, nullptr, make_action<life_tap_t> },
+  { "metamorphosis", &T::metamorphosis, "metamorphosis", make_action<metamorphosis_t> },
+  { "sacrifice_pet", &T::demonic_sacrifice, "demonic_sacrifice",
+    make_plain_action<sacrifice_pet_t> },
+  { "shadow_bolt", nullptr, nullptr, make_action<shadow_bolt_t> },
+  { "shadow_burn", &T::shadow_burn, "shadow_burn", make_action<shadow_burn_t> },
+  { "shadowfury", &T::shadowfury, "shadowfury", make_action<shadowfury_t> },
+  { "searing_pain", nullptr, nullptr, make_action<searing_pain_t> },
+  { "soul_fire", nullptr, nullptr, make_action<soul_fire_t> },
+  { "summon_pet", nullptr, nullptr, make_action<summon_pet_t> },
   { "unstable_affliction", &T::unstable_affliction, "unstable_affliction",
-    make<unstable_affliction_t> },
-  { "wait_for_decimation", &T::decimation, "decimation", make<wait_for_decimation_t> },
+    make_action<unstable_affliction_t> },
+  { "wait_for_decimation", &T::decimation, "decimation", make_action<wait_for_decimation_t> },
 };
 static_assert(sizeof warlock_actions / sizeof warlock_actions[0] == 31, "31 warlock actions");
-
-const warlock_action_row_t* find_action_row(const std::string& keyword)
-{
-  for (const warlock_action_row_t& row : warlock_actions)
-    if (keyword == row.keyword)
-      return &row;
-  return nullptr;
-}
-
-bool has_required_talent(const warlock_t* p, const std::string& keyword)
-{
-  const warlock_action_row_t* row = find_action_row(keyword);
-  return !row || !row->needs || p->talents.*row->needs > 0;
-}
-
-action_t* build_warlock_action(warlock_t* p, const std::string& name, const std::string& options,
-                               bool& known)
-{
-  const warlock_action_row_t* row = find_action_row(name);
-  known = row != nullptr;
-  if (!row)
-    return nullptr;
-  if (row->needs && p->talents.*row->needs <= 0)
-    quit_run("quillbex: Player %s cannot use the %s action without the %s talent.\n", p->name(),
-             row->keyword, row->talent_name);
-  return row->create(p, options);
-}
 }  // namespace
+
+// The warlock's own actions by keyword, then the player's generic actions
+// and the consumables.  A talent action without its talent ends the run
+// before anything is built.
+action_t* warlock_t::create_action(const std::string& action_name, const std::string& options_str)
+{
+  if (const warlock_action_row_t* row = find_action_row(this, talents, warlock_actions, action_name))
+    return row->create(this, options_str);
+  return player_t::create_action(action_name, options_str);
+}
 
 // The warlock's demon of that short name: the one built with the warlock,
 // else (for one of the six names) a new one; null for any other name.

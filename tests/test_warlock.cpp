@@ -26,29 +26,33 @@ constexpr double BASE_MANA = 3863;  // level 80
 // 3863 base, 20 for the first 20 intellect, 15 per point of the other 137
 constexpr double MAX_MANA = 5938;
 
+// A warlock initialised and reset for a fight, driven by the test.
 struct warlock_fixture_t
 {
-  sim_t sim;
-  player_t* w = nullptr;
+  class_run_t run;
+  sim_t& sim;
+  player_t* w;
 
   // `more` comes after the warlock's own options: further players, say.
   explicit warlock_fixture_t(const std::vector<std::string>& options = {},
                              const std::vector<std::string>& sim_options = {},
                              const std::vector<std::string>& more = {})
+    : run("warlock", joined({ "actions=wait" }, options, more), joined({ "max_time=300" }, sim_options),
+          "W"),
+      sim(run.sim), w(run.player)
   {
-    std::vector<std::string> tokens = { "optimal_raid=0", "target_level=80", "max_time=300" };
-    tokens.insert(tokens.end(), sim_options.begin(), sim_options.end());
-    tokens.push_back("warlock=W");
-    tokens.push_back("actions=wait");
-    tokens.insert(tokens.end(), options.begin(), options.end());
-    tokens.insert(tokens.end(), more.begin(), more.end());
-    for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
-    w = sim.find_player("W");
     sim.init();
     sim.reset();
     land(true);
     crit(false);
+  }
+
+  static std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b,
+                                         const std::vector<std::string>& c = {})
+  {
+    a.insert(a.end(), b.begin(), b.end());
+    a.insert(a.end(), c.begin(), c.end());
+    return a;
   }
 
   // Spells that always land (or always miss), crits always or never.
@@ -414,13 +418,9 @@ TEST(warlock_default_list, branch_and_demon_follow_the_key_talents)
   };
   for (const row_t& r : rows)
   {
-    sim_t sim;
-    std::vector<std::string> tokens = { "warlock=W" };
-    tokens.insert(tokens.end(), r.talents.begin(), r.talents.end());
-    for (const std::string& token : tokens)
-      ASSERT_TRUE(option_t::parse_token(&sim, token));
-    player_t* w = sim.find_player("W");
-    sim.init();
+    class_run_t run("warlock", r.talents, {}, "W");
+    player_t* w = run.player;
+    run.sim.init();
     const std::string& list = w->action_list_str;
     SCOPED_TRACE(list);
     EXPECT_EQ(w->action_list_default, 1);
@@ -1437,16 +1437,15 @@ TEST(warlock_pact, raises_a_mage_spell_power_while_it_lasts)
 // carries the raise.
 TEST(warlock_pact, honours_the_scale_delta_of_spell_power)
 {
-  sim_t sim;
+  class_run_t run("warlock", { "demonic_pact=5", "gear_spell_power=1000", "actions=wait", "mage=M",
+                              "armor_type=", "actions=wait" },
+                  {}, "W");
+  sim_t& sim = run.sim;
   sim.scaling->scale_stat = STAT_SPELL_POWER;
   sim.scaling->scale_value = 100;
-  for (const char* token : { "optimal_raid=0", "max_time=300", "warlock=W", "demonic_pact=5",
-                             "gear_spell_power=1000", "actions=wait", "mage=M", "armor_type=",
-                             "actions=wait" })
-    ASSERT_TRUE(option_t::parse_token(&sim, token));
   sim.init();
   sim.reset();
-  player_t* w = sim.find_player("W");
+  player_t* w = run.player;
   w->summon_pet("imp");
   // the imp has no auto attack: its crits are spell crits
   trigger_callbacks(w->find_pet("imp")->spell_result_callbacks[RESULT_CRIT],
@@ -1456,9 +1455,9 @@ TEST(warlock_pact, honours_the_scale_delta_of_spell_power)
   EXPECT_DOUBLE_EQ(w->find_pet("imp")->buffs.demonic_pact, 100);
 }
 
-// Felguard's pact up, then inferno sends the felguard away (cancelling the
-// pact's end with its other events), the canceled end is dropped and its
-// block goes to a new event; the infernal's crit then must not cancel it.
+// Felguard's pact up, then inferno sends the felguard away: the pact ends
+// with it, its canceled end is dropped when due and its block goes to a new
+// event; the infernal's crit then must not cancel that event.
 TEST(warlock_pact, a_dismissed_demon_keeps_no_hold_of_its_cancelled_pact)
 {
   warlock_fixture_t f({ "demonic_pact=5" });
@@ -1468,6 +1467,7 @@ TEST(warlock_pact, a_dismissed_demon_keeps_no_hold_of_its_cancelled_pact)
   f.run_until(1.0);
   f.build("inferno")->execute();
   ASSERT_EQ(felguard->sleeping, 1);
+  EXPECT_EQ(f.w->buffs.demonic_pact, 0) << "the pact went with the felguard";
 
   // the felguard's pact would have ended at 12 s: the loop drops it then and
   // hands its block to the next events posted

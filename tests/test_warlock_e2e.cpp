@@ -42,17 +42,6 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
   return found;
 }
 
-// The report without the lines that measure the machine.
-std::string without_timing(const std::string& report)
-{
-  std::istringstream in(report);
-  std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
-
 // One rank at one talent position (tree 0 to 2, position from 1).
 std::string talent_at(int tree, int position, int rank)
 {
