@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,6 @@ std::vector<std::string> lone_warlock(const std::string& target_level,
                                     "target_health=1000000000", "max_time=15", "warlock=W" };
   args.insert(args.end(), more.begin(), more.end());
   return args;
-}
-
-std::vector<std::string> lines_with(const std::string& text, const std::string& part)
-{
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
 }
 
 // One rank at one talent position (tree 0 to 2, position from 1).
