@@ -405,7 +405,8 @@ TEST(hunter_state, default_pets_follow_everyone_unless_a_pet_was_given)
     last = last->next;
   EXPECT_STREQ(last->name(), "H_wolf");
 
-  hunter_fixture_t one({ "pet=cat", "active=owner" });
+  // naming the family again finds the same pet rather than a second one
+  hunter_fixture_t one({ "pet=cat", "active=owner", "pet=cat", "active=owner" });
   EXPECT_NE(one.pet("cat"), nullptr);
   EXPECT_EQ(one.pet("wolf"), nullptr);
   EXPECT_EQ(one.h->pet_list->next_pet, nullptr);
