@@ -45,12 +45,6 @@ action_t* find_sync_action(action_t* a)
   return partner;
 }
 
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 // The shortest delay the engine distinguishes from "at once".
 constexpr double MIN_DELAY = 0.000001;
 }  // namespace

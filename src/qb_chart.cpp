@@ -215,12 +215,6 @@ double timeline_max(const std::vector<double>& values)
   return m;
 }
 
-// A share in percent; nothing to divide by is 0, never nan or inf.
-double percent(double part, double whole)
-{
-  return whole != 0 ? 100 * part / whole : 0;
-}
-
 bool compare_dmg(const stats_t* a, const stats_t* b)
 {
   return a->total_dmg > b->total_dmg;
@@ -581,7 +575,7 @@ const char* chart_t::action_dmg(std::string& chart, player_t* p)
   a.param("cht=p");
   a.param("chd=t:");
   for (size_t i = 0; i < records.size(); i++)
-    a.add(piece("%s%.0f", sep(i, ","), percent(records[i]->total_dmg, p->total_dmg)));
+    a.add(piece("%s%.0f", sep(i, ","), util_t::percent(records[i]->total_dmg, p->total_dmg)));
   a.param("chds=0,100");
   a.param("chco=");
   for (size_t i = 0; i < records.size(); i++)
@@ -615,7 +609,7 @@ const char* chart_t::gains(std::string& chart, player_t* p)
   a.param("cht=p");
   a.param("chd=t:");
   for (size_t i = 0; i < gains.size(); i++)
-    a.add(piece("%s%.0f", sep(i, ","), percent(gains[i]->actual, total)));
+    a.add(piece("%s%.0f", sep(i, ","), util_t::percent(gains[i]->actual, total)));
   a.param("chds=0,100");
   a.param(piece("chco=%s", class_color(p)));
   a.param("chl=");
@@ -654,7 +648,7 @@ const char* chart_t::uptimes_and_procs(std::string& chart, player_t* p)
   for (size_t i = 0; i < u; i++)
     a.add(piece("%s%.0f", sep(i, "|"), uptime_percent(uptimes[i])));
   for (size_t i = 0; i < procs.size(); i++)
-    a.add(piece("%s%.0f", sep(u + i, "|"), percent(procs[i]->count, m)));
+    a.add(piece("%s%.0f", sep(u + i, "|"), util_t::percent(procs[i]->count, m)));
   a.param("chds=0,200");
   a.param("chco=");
   for (size_t i = 0; i < u + procs.size(); i++)
@@ -712,7 +706,7 @@ const char* chart_t::timeline_dps(std::string& chart, player_t* p)
   a.param(piece("chds=0,%.0f", 60.0));
   a.param("chxt=x,y");
   a.param(piece("chxl=0:|0|sec=%d|1:|0|avg=%.0f|max=%.0f", (int)values.size(), p->dps, m));
-  a.param(piece("chxp=1,1,%.0f,100", percent(p->dps, m)));
+  a.param(piece("chxp=1,1,%.0f,100", util_t::percent(p->dps, m)));
   a.param(piece("chtt=%s+DPS+Timeline", encoded(p->name()).c_str()));
   a.param("chts=000000,20");
   chart = a.text;
@@ -736,7 +730,8 @@ const char* chart_t::distribution_dps(std::string& chart, player_t* p)
   a.param("chbh=5");
   a.param("chxt=x");
   a.param(piece("chxl=0:|min=%.0f|avg=%.0f|max=%.0f", p->dps_min, p->dps, p->dps_max));
-  a.param(piece("chxp=0,1,%.0f,100", percent(p->dps - p->dps_min, p->dps_max - p->dps_min)));
+  a.param(piece("chxp=0,1,%.0f,100",
+                util_t::percent(p->dps - p->dps_min, p->dps_max - p->dps_min)));
   a.param(piece("chtt=%s+DPS+Distribution", encoded(p->name()).c_str()));
   a.param("chts=000000,20");
   chart = a.text;

@@ -321,15 +321,8 @@ struct mana_potion_t : public potion_action_t
                                  { "trigger", OPTION_INT, &trigger },
                                  end_of_options };
     parse_options(options, options_str);
-    if (min == 0 && max == 0)
-      min = max = util_t::ability_rank(player->level, 4300, 80, 2400, 68, 1800, 0);
-    if (min > max)
-      std::swap(min, max);
-    if (max == 0)
-      max = trigger;
-    if (trigger == 0)
-      trigger = max;
-    return max > 0 && trigger > 0 ? nullptr : "max > 0 && trigger > 0";
+    int by_level = util_t::ability_rank(player->level, 4300, 80, 2400, 68, 1800, 0);
+    return complete_mana_restore(min, max, trigger, by_level) ? nullptr : "max > 0 && trigger > 0";
   }
 
   bool ready() override
@@ -352,20 +345,13 @@ constexpr double POTION_DURATION = 15;
 // A potion whose effect lasts 15 s under an aura of its own.
 struct timed_potion_t : public potion_action_t
 {
-  struct expiration_t : public event_t
+  // One potion a fight: nothing holds its end.
+  static void expire(expiration_t& e)
   {
-    timed_potion_t* potion;
-    expiration_t(sim_t* sim, timed_potion_t* potion)
-      : event_t(sim, potion->player, potion->expiration_name), potion(potion)
-    {
-      sim->add_event(this, POTION_DURATION);
-    }
-    void execute() override
-    {
-      player->aura_loss(potion->aura);
-      potion->change(-1);
-    }
-  };
+    timed_potion_t* potion = static_cast<timed_potion_t*>(e.source);
+    e.player->aura_loss(potion->aura);
+    potion->change(-1);
+  }
 
   const char* aura;
   const char* expiration_name;
@@ -390,7 +376,8 @@ struct timed_potion_t : public potion_action_t
       log_t::output(sim, "%s uses %s", player->name(), name());
     player->aura_gain(aura);
     change(+1);
-    new (sim) expiration_t(sim, this);
+    new (sim)
+      expiration_t(sim, player, expiration_name, POTION_DURATION, expire, nullptr, 0, this);
     player->potion_used = 1;
   }
 };

@@ -41,6 +41,7 @@ struct melee_enchant_callback_t;
 // One timed effect of a melee enchant: a hand's, or one both hands share.
 struct enchant_effect_t
 {
+  melee_enchant_callback_t* cb = nullptr;
   int* up;  // the flag others may read; `own_up` unless the player keeps it
   int own_up = 0;
   event_t* expiration = nullptr;
@@ -48,18 +49,8 @@ struct enchant_effect_t
   rng_t* rng = nullptr;
 };
 
-struct enchant_expiration_t : public event_t
-{
-  melee_enchant_callback_t* cb;
-  enchant_effect_t* effect;
-  enchant_expiration_t(sim_t* sim, player_t* p, const char* name, melee_enchant_callback_t* cb,
-                       enchant_effect_t* effect)
-    : event_t(sim, p, name), cb(cb), effect(effect)
-  {
-    sim->add_event(this, MELEE_ENCHANT_DURATION);
-  }
-  void execute() override;
-};
+// Ends the effect the expiration's source is.
+void expire_enchant(expiration_t& e);
 
 // The rule the three melee enchants share: each landed attack with a weapon
 // rolls the enchant's procs per minute at the attack's own swing time; a
@@ -82,8 +73,9 @@ struct melee_enchant_callback_t : public action_callback_t
   // Applies (+1) or removes (-1) the effect's statistic change.
   virtual void change(double sign) = 0;
 
-  static void init_effect(enchant_effect_t& e, player_t* p, const char* name, int* up)
+  void init_effect(enchant_effect_t& e, player_t* p, const char* name, int* up)
   {
+    e.cb = this;
     e.up = up ? up : &e.own_up;
     e.uptime = p->get_uptime(name);
     e.rng = p->get_rng(name, RNG_KIND_DISTRIBUTED);
@@ -97,16 +89,13 @@ struct melee_enchant_callback_t : public action_callback_t
     enchant_effect_t& e = effect_of(*w);
     if (e.rng->roll(w->proc_chance_on_swing(ppm, a->time_to_execute)))
     {
-      if (e.expiration)
-      {
-        e.expiration->reschedule(MELEE_ENCHANT_DURATION);
-      }
-      else
+      if (!expiration_t::refresh(e.expiration, MELEE_ENCHANT_DURATION))
       {
         listener->aura_gain(aura);
         *e.up = 1;
         change(+1);
-        e.expiration = new (sim) enchant_expiration_t(sim, listener, expiration_name, this, &e);
+        new (sim) expiration_t(sim, listener, expiration_name, MELEE_ENCHANT_DURATION,
+                               expire_enchant, &e.expiration, 0, &e);
       }
     }
     e.uptime->update(*e.up != 0);
@@ -121,9 +110,10 @@ struct melee_enchant_callback_t : public action_callback_t
   }
 };
 
-void enchant_expiration_t::execute()
+void expire_enchant(expiration_t& e)
 {
-  cb->expire(*effect);
+  enchant_effect_t* effect = static_cast<enchant_effect_t*>(e.source);
+  effect->cb->expire(*effect);
 }
 
 // Either hand's weapon: main for the main-hand slot, off for any other.

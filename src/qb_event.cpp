@@ -296,8 +296,8 @@ void drop_events(sim_t* sim)
 // ---------------------------------------------------------------------------
 
 expiration_t::expiration_t(sim_t* sim, player_t* owner, const char* name, double duration,
-                           expire_t expire, event_t** slot, double amount)
-  : event_t(sim, owner, name), slot(slot), expire(expire), amount(amount)
+                           expire_t expire, event_t** slot, double amount, void* source)
+  : event_t(sim, owner, name), slot(slot), expire(expire), amount(amount), source(source)
 {
   sim->add_event(this, duration);
   if (slot)
@@ -341,7 +341,8 @@ bool expiration_t::refresh(event_t*& slot, double duration)
     // a lazy move cannot bring an event forward
     e->canceled = 1;
     e->release();
-    new (sim) expiration_t(sim, e->player, e->name, duration, e->expire, e->slot, e->amount);
+    new (sim)
+      expiration_t(sim, e->player, e->name, duration, e->expire, e->slot, e->amount, e->source);
   }
   else
   {
@@ -459,19 +460,15 @@ regen_event_t::regen_event_t(sim_t* sim) : event_t(sim, nullptr, "Regen Event")
 void regen_event_t::execute()
 {
   target_t* t = sim->target;
-  if (t->uptimes.vulnerable)
-    t->uptimes.vulnerable->update(t->vulnerable != 0);
-  if (t->uptimes.invulnerable)
-    t->uptimes.invulnerable->update(t->invulnerable != 0);
+  sample(t->uptimes.vulnerable, t->vulnerable != 0);
+  sample(t->uptimes.invulnerable, t->invulnerable != 0);
   for (player_t* p = sim->player_list; p; p = p->next)
   {
     if (p->sleeping || p->primary_resource() == RESOURCE_NONE)
       continue;
     p->regen(sim->regen_periodicity);
-    if (p->uptimes.moving)
-      p->uptimes.moving->update(p->moving != 0);
-    if (p->uptimes.stunned)
-      p->uptimes.stunned->update(p->stunned != 0);
+    sample(p->uptimes.moving, p->moving != 0);
+    sample(p->uptimes.stunned, p->stunned != 0);
   }
   new (sim) regen_event_t(sim);
 }

@@ -168,12 +168,6 @@ const double frost_channeling_values[] = { 0.04, 0.07, 0.10 };
 // while casting, by rank.
 const double casting_regen_values[] = { 0.17, 0.33, 0.5 };
 
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 bool is_fire(int school)
 {
   return school == SCHOOL_FIRE || school == SCHOOL_FROSTFIRE;
@@ -276,6 +270,7 @@ const effect_t tier8_2pc_effect = { "Tier 8 2 Piece Expiration", 15, [](expirati
 
 // The talent and proc triggers, defined with the spell base.
 void trigger_ignite(action_t* spell, double damage);
+void trigger_crit_talents(action_t* spell, double damage);
 void stack_winters_chill(action_t* spell, double chance);
 void stack_improved_scorch(action_t* spell);
 void trigger_hot_streak(action_t* spell);
@@ -919,12 +914,7 @@ struct mage_spell_t : public spell_t
       }
       if (result == RESULT_CRIT)
       {
-        if (p->talents.burnout > 0 && resource_consumed > 0)
-          p->resource_loss(RESOURCE_MANA, 0.01 * p->talents.burnout * resource_consumed);
-        trigger_ignite(this, direct_dmg);
-        if (p->talents.master_of_elements > 0 && resource_consumed > 0)
-          p->resource_gain(RESOURCE_MANA, 0.1 * p->talents.master_of_elements * base_cost,
-                           p->_gains.master_of_elements);
+        trigger_crit_talents(this, direct_dmg);
         trigger_tier5_4pc(this);
       }
     }
@@ -1045,6 +1035,21 @@ void trigger_ignite(action_t* spell, double damage)
   dot->base_td = amount * 0.5;
   dot->current_tick = 0;
   dot->schedule_tick();
+}
+
+// What a mage spell's crit brings beside its damage: Burnout's mana on top
+// of what it cost, Ignite, and Master of Elements' share of the base cost
+// back.  A spell that cost nothing burns and returns nothing.
+void trigger_crit_talents(action_t* spell, double damage)
+{
+  mage_t* p = spell->player->cast_mage();
+  double consumed = spell->resource_consumed;
+  if (p->talents.burnout > 0 && consumed > 0)
+    p->resource_loss(RESOURCE_MANA, 0.01 * p->talents.burnout * consumed);
+  trigger_ignite(spell, damage);
+  if (p->talents.master_of_elements > 0 && consumed > 0)
+    p->resource_gain(RESOURCE_MANA, 0.1 * p->talents.master_of_elements * spell->base_cost,
+                     p->_gains.master_of_elements);
 }
 
 // Two kept crits in a row bring Hot Streak; anything else starts the count
@@ -1878,7 +1883,6 @@ struct living_bomb_t : public mage_spell_t
 
   void last_tick() override
   {
-    mage_t* p = mage();
     target_debuff(DMG_DIRECT);
     calculate_result();
     if (result_is_hit())
@@ -1888,14 +1892,7 @@ struct living_bomb_t : public mage_spell_t
       if (direct_dmg > 0)
         assess_damage(direct_dmg, DMG_DIRECT);
       if (result == RESULT_CRIT)
-      {
-        if (p->talents.burnout > 0 && resource_consumed > 0)
-          p->resource_loss(RESOURCE_MANA, resource_consumed * p->talents.burnout * 0.01);
-        trigger_ignite(this, explosion_dmg);
-        if (p->talents.master_of_elements > 0 && resource_consumed > 0)
-          p->resource_gain(RESOURCE_MANA, p->talents.master_of_elements * base_cost * 0.1,
-                           p->_gains.master_of_elements);
-      }
+        trigger_crit_talents(this, explosion_dmg);
     }
     update_stats(DMG_DIRECT);
     mage_spell_t::last_tick();
@@ -2249,15 +2246,7 @@ struct mana_gem_t : public action_t
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
-    if (min == 0 && max == 0)
-      min = max = trigger;
-    if (min > max)
-      std::swap(min, max);
-    if (max == 0)
-      max = trigger;
-    if (trigger == 0)
-      trigger = max;
-    if (!(max > 0 && trigger > 0))
+    if (!complete_mana_restore(min, max, trigger, trigger))
       quit_run("quillbex: Player %s has a 'mana_gem' action that fails the check "
                "'max > 0 && trigger > 0'.\n",
                p->name());

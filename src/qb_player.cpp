@@ -997,8 +997,7 @@ void player_t::regen(double periodicity)
         resource_gain(RESOURCE_MANA,
                       periodicity * resource_max[RESOURCE_MANA] * replenishment_rate(sim),
                       gains.replenishment);
-      if (uptimes.replenishment)
-        uptimes.replenishment->update(buffs.replenishment != 0);
+      sample(uptimes.replenishment, buffs.replenishment != 0);
 
       // Blessing of Wisdom and Mana Spring do not stack; the spring's value is
       // paid at half per second, the blessing's at a fifth.
@@ -1468,7 +1467,7 @@ constexpr double REPLENISHMENT_DURATION = 15;
 constexpr int REPLENISHMENT_TICKS = 15;  // one a second
 constexpr double FOCUS_MAGIC_FEEDBACK_DURATION = 10;
 
-// Whether an owner's pointer holds an event that will still run.  The event
+// Whether a provider's pointer holds a tick that will still run.  The tick
 // of a dismissed pet stays in place, canceled, until its time comes.
 bool pending(const event_t* e)
 {
@@ -1476,27 +1475,15 @@ bool pending(const event_t* e)
 }
 
 // The raid-wide model: ends one provider's Replenishment for everyone.
-struct replenish_expiration_t : public event_t
+void end_replenishment(expiration_t& e)
 {
-  replenish_expiration_t(sim_t* sim, player_t* provider)
-    : event_t(sim, provider, "Replenishment Expiration")
-  {
-    sim->add_event(this, REPLENISHMENT_DURATION);
-  }
-  // the provider never keeps a pointer to a deleted event
-  ~replenish_expiration_t() override
-  {
-    if (player->expirations.replenishment == this)
-      player->expirations.replenishment = nullptr;
-  }
-  void execute() override
-  {
-    for (player_t* p = sim->player_list; p; p = p->next)
-      if (p->buffs.replenishment > 0 && --p->buffs.replenishment == 0)
-        p->aura_loss("Replenishment");
-    player->expirations.replenishment = nullptr;
-  }
-};
+  for (player_t* p = e.sim->player_list; p; p = p->next)
+    if (p->buffs.replenishment > 0 && --p->buffs.replenishment == 0)
+      p->aura_loss("Replenishment");
+}
+
+const effect_t replenishment_effect = { "Replenishment Expiration", REPLENISHMENT_DURATION,
+                                        end_replenishment };
 
 // The targeted model: one second's mana for the provider's recipients.
 struct replenish_tick_t : public event_t
@@ -1616,28 +1603,14 @@ struct judgement_of_wisdom_callback_t : public action_callback_t
 // granted it Focus Magic Feedback for 10 seconds.
 struct focus_magic_feedback_callback_t : public action_callback_t
 {
-  // Its player is the listener, so cancelling the listener's events ends it.
-  struct expiration_t : public event_t
+  // The mage's buff, held by the listener's event (its source is the mage),
+  // so that dismissing a listening pet ends it.
+  static void expire(expiration_t& e)
   {
-    player_t* mage;
-
-    expiration_t(sim_t* sim, player_t* listener, player_t* mage)
-      : event_t(sim, listener, "Focus Magic Feedback Expiration"), mage(mage)
-    {
-      sim->add_event(this, FOCUS_MAGIC_FEEDBACK_DURATION);
-    }
-    ~expiration_t() override
-    {
-      if (mage->expirations.focus_magic_feedback == this)
-        mage->expirations.focus_magic_feedback = nullptr;
-    }
-    void execute() override
-    {
-      mage->aura_loss("Focus Magic Feedback");
-      mage->buffs.focus_magic_feedback = 0;
-      mage->expirations.focus_magic_feedback = nullptr;
-    }
-  };
+    player_t* mage = static_cast<player_t*>(e.source);
+    mage->aura_loss("Focus Magic Feedback");
+    mage->buffs.focus_magic_feedback = 0;
+  }
 
   explicit focus_magic_feedback_callback_t(player_t* p) : action_callback_t(p->sim, p) {}
 
@@ -1646,15 +1619,13 @@ struct focus_magic_feedback_callback_t : public action_callback_t
     player_t* mage = listener->buffs.focus_magic;
     if (!mage)
       return;
-    if (pending(mage->expirations.focus_magic_feedback))
-    {
-      mage->expirations.focus_magic_feedback->reschedule(FOCUS_MAGIC_FEEDBACK_DURATION);
+    event_t*& slot = mage->expirations.focus_magic_feedback;
+    if (expiration_t::refresh(slot, FOCUS_MAGIC_FEEDBACK_DURATION))
       return;
-    }
-    event_t* e = new (sim) expiration_t(sim, listener, mage);
+    new (sim) expiration_t(sim, listener, "Focus Magic Feedback Expiration",
+                           FOCUS_MAGIC_FEEDBACK_DURATION, expire, &slot, 0, mage);
     mage->aura_gain("Focus Magic Feedback");
     mage->buffs.focus_magic_feedback = 1;
-    mage->expirations.focus_magic_feedback = e;
   }
 };
 
@@ -1674,18 +1645,15 @@ void player_t::trigger_replenishment()
 
   if (sim->replenishment_targets <= 0)
   {
-    if (pending(expirations.replenishment))
-    {
-      expirations.replenishment->reschedule(REPLENISHMENT_DURATION);
+    if (replenishment_effect.refresh(expirations.replenishment))
       return;
-    }
     for (player_t* p = sim->player_list; p; p = p->next)
     {
       if (p->buffs.replenishment == 0)
         p->aura_gain("Replenishment");
       p->buffs.replenishment++;
     }
-    expirations.replenishment = new (sim) replenish_expiration_t(sim, this);
+    replenishment_effect.post(sim, this, expirations.replenishment);
     return;
   }
 
@@ -1961,21 +1929,12 @@ struct use_item_t : public action_t
 
   // Ends a statistic gain.  Named after the item and kept by nobody: the
   // item's cooldown keeps two from overlapping.
-  struct expiration_t : public event_t
+  static void expire(expiration_t& e)
   {
-    const item_t* item;
-
-    expiration_t(sim_t* sim, player_t* p, const item_t* item)
-      : event_t(sim, p, item->name()), item(item)
-    {
-      sim->add_event(this, item->use.duration);
-    }
-    void execute() override
-    {
-      player->aura_loss(item->name(), 0);
-      player->stat_loss(item->use.stat, item->use.amount);
-    }
-  };
+    const item_t* item = static_cast<const item_t*>(e.source);
+    e.player->aura_loss(item->name(), 0);
+    e.player->stat_loss(item->use.stat, item->use.amount);
+  }
 
   item_t* item = nullptr;
   action_t* discharge_spell = nullptr;  // in the player's list; the player deletes it
@@ -2040,7 +1999,8 @@ struct use_item_t : public action_t
       player->aura_gain(item->name(), 0);
       player->stat_gain(item->use.stat, item->use.amount);
       if (item->use.duration != 0)
-        new (sim) expiration_t(sim, player, item);
+        new (sim) expiration_t(sim, player, item->name(), item->use.duration, expire, nullptr, 0,
+                               item);
     }
     update_ready();
   }

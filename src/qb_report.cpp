@@ -22,12 +22,6 @@ std::string file_safe_name(const std::string& name)
   return safe;
 }
 
-// A percentage for the report; nothing to divide by reads 0, never nan.
-double percent(double part, double whole)
-{
-  return whole != 0 ? part * 100 / whole : 0;
-}
-
 // A haste factor multiplies cast times, so 1 / factor - 1 is the haste
 // gained, as a percentage.
 double haste_percent(double factor)
@@ -56,8 +50,9 @@ void print_action(FILE* file, const stats_t* s)
           s->name.c_str(), s->num_executes, s->frequency, s->dpe, s->portion_dmg * 100, s->dpet,
           s->dpr, s->portion_dps);
   fprintf(file, "  Miss=%.1f%%",
-          percent(s->execute_results[RESULT_MISS].count + s->tick_results[RESULT_MISS].count,
-                  s->num_executes + s->num_ticks));
+          util_t::percent(s->execute_results[RESULT_MISS].count +
+                            s->tick_results[RESULT_MISS].count,
+                          s->num_executes + s->num_ticks));
 
   const stats_t::stats_results_t& hit = s->execute_results[RESULT_HIT];
   const stats_t::stats_results_t& crit = s->execute_results[RESULT_CRIT];
@@ -69,18 +64,19 @@ void print_action(FILE* file, const stats_t* s)
     fprintf(file, "  Hit=%4.0f", hit.avg);
   if (crit.avg > 0)
     fprintf(file, "  Crit=%5.0f|%5.0f|%.1f%%", crit.avg, crit.max,
-            percent(crit.count, s->num_executes));
+            util_t::percent(crit.count, s->num_executes));
   if (glance.avg > 0)
-    fprintf(file, "  Glance=%4.0f|%.1f%%", glance.avg, percent(glance.count, s->num_executes));
+    fprintf(file, "  Glance=%4.0f|%.1f%%", glance.avg,
+            util_t::percent(glance.count, s->num_executes));
   if (dodge.count > 0)
-    fprintf(file, "  Dodge=%.1f%%", percent(dodge.count, s->num_executes));
+    fprintf(file, "  Dodge=%.1f%%", util_t::percent(dodge.count, s->num_executes));
   if (s->num_ticks > 0)
     fprintf(file, "  TickCount=%.0f", s->num_ticks);
   if (tick.avg > 0)
     fprintf(file, "  Tick=%.0f", tick.avg);
   if (crit_tick.avg > 0)
     fprintf(file, "  CritTick=%.0f|%.0f|%.1f%%", crit_tick.avg, crit_tick.max,
-            percent(crit_tick.count, s->num_ticks));
+            util_t::percent(crit_tick.count, s->num_ticks));
   fprintf(file, "\n");
 }
 
@@ -89,7 +85,7 @@ void print_ranking(FILE* file, const sim_t* sim)
   fprintf(file, "\nDPS Ranking:\n");
   fprintf(file, "%7.0f 100.0%%  Raid\n", sim->raid_dps);
   for (const player_t* p : sim->players_by_rank)
-    fprintf(file, "%7.0f  %4.1f%%  %s\n", p->dps, percent(p->total_dmg, sim->total_dmg),
+    fprintf(file, "%7.0f  %4.1f%%  %s\n", p->dps, util_t::percent(p->total_dmg, sim->total_dmg),
             p->name());
 }
 
@@ -189,7 +185,7 @@ void print_gains(FILE* file, const sim_t* sim)
         continue;
       print_heading(file, p->name(), headed);
       fprintf(file, "        %s=%.1f", g->name.c_str(), g->actual);
-      double overflow = percent(g->overflow, g->overflow + g->actual);
+      double overflow = util_t::percent(g->overflow, g->overflow + g->actual);
       if (overflow > 1)
         fprintf(file, "  (overflow=%.1f%%)", overflow);
       fprintf(file, "\n");
@@ -252,7 +248,8 @@ void print_waiting(FILE* file, const sim_t* sim)
   {
     if (p->quiet || p->total_waiting == 0)
       continue;
-    fprintf(file, "    %4.1f%% : %s\n", percent(p->total_waiting, p->total_seconds), p->name());
+    fprintf(file, "    %4.1f%% : %s\n", util_t::percent(p->total_waiting, p->total_seconds),
+            p->name());
     any = true;
   }
   if (!any)

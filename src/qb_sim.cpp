@@ -660,7 +660,6 @@ void sim_t::analyze()
     return;
   assert(iterations > 0);
   const double n = iterations;
-  auto ratio = [](double amount, double divisor) { return divisor != 0 ? amount / divisor : 0.0; };
   // higher dps first
   auto compare_dps = [](const player_t* a, const player_t* b) { return a->dps > b->dps; };
   // class, then tree, then name byte by byte (a prefix first)
@@ -697,13 +696,13 @@ void sim_t::analyze()
       s->analyze();  // once per record, so the owner's pass covers its pets'
       p->total_dmg += s->total_dmg;
     }
-    p->dps = ratio(p->total_dmg, p->total_seconds);
+    p->dps = util_t::ratio(p->total_dmg, p->total_seconds);
     if (p->quiet)
       continue;
 
     for (stats_t* s : records)
     {
-      s->portion_dmg = ratio(s->total_dmg, p->total_dmg);
+      s->portion_dmg = util_t::ratio(s->total_dmg, p->total_dmg);
       s->portion_dps = s->portion_dmg * p->dps;
     }
     players_by_rank.push_back(p);
@@ -724,9 +723,9 @@ void sim_t::analyze()
       p->resource_gained[r] /= n;
     }
     const int resource = p->primary_resource();
-    p->dpr = ratio(p->total_dmg, p->resource_lost[resource]);
-    p->rps_loss = ratio(p->resource_lost[resource], p->total_seconds);
-    p->rps_gain = ratio(p->resource_gained[resource], p->total_seconds);
+    p->dpr = util_t::ratio(p->total_dmg, p->resource_lost[resource]);
+    p->rps_loss = util_t::ratio(p->resource_lost[resource], p->total_seconds);
+    p->rps_gain = util_t::ratio(p->resource_gained[resource], p->total_seconds);
 
     for (gain_t* g = p->gain_list; g; g = g->next)
     {

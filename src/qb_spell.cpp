@@ -10,12 +10,6 @@
 
 namespace
 {
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 // Meta gems whose crit damage bonus (3 percent) spells take.
 bool meta_gem_boosts_spell_crit(int meta_gem)
 {

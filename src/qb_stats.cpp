@@ -59,12 +59,6 @@ void average_results(stats_t::stats_results_t (&results)[RESULT_MAX], double ite
     r.total /= iterations;
   }
 }
-
-// A ratio for the report; nothing to divide by reads as 0.
-double ratio(double amount, double divisor)
-{
-  return divisor > 0 ? amount / divisor : 0;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -196,9 +190,10 @@ void stats_t::analyze()
 
   if (total_dmg > 0)
   {
-    dpe = ratio(total_dmg, num_executes);
-    dpet = ratio(total_dmg, channeled ? total_execute_time + total_tick_time : total_execute_time);
-    dpr = ratio(total_dmg, resource_consumed);
+    dpe = util_t::ratio(total_dmg, num_executes);
+    dpet = util_t::ratio(total_dmg,
+                         channeled ? total_execute_time + total_tick_time : total_execute_time);
+    dpr = util_t::ratio(total_dmg, resource_consumed);
   }
   frequency = num_intervals != 0 ? total_intervals / num_intervals : 0;
 

@@ -141,23 +141,14 @@ void register_by_trigger(player_t* p, const trigger_row_t& row, action_callback_
 
 struct stat_proc_callback_t : public action_callback_t
 {
-  // Takes every stack off at once; named with the proc's own name.
-  struct expiration_t : public event_t
+  // Takes every stack off at once; the event is named with the proc's own name.
+  static void expire(expiration_t& e)
   {
-    stat_proc_callback_t* cb;
-    expiration_t(sim_t* sim, player_t* p, stat_proc_callback_t* cb)
-      : event_t(sim, p, cb->name.c_str()), cb(cb)
-    {
-      sim->add_event(this, cb->duration);
-    }
-    void execute() override
-    {
-      player->aura_loss(cb->name.c_str());
-      player->stat_loss(cb->stat, cb->stacks * cb->amount);
-      cb->expiration = nullptr;
-      cb->stacks = 0;
-    }
-  };
+    stat_proc_callback_t* cb = static_cast<stat_proc_callback_t*>(e.source);
+    e.player->aura_loss(cb->name.c_str());
+    e.player->stat_loss(cb->stat, cb->stacks * cb->amount);
+    cb->stacks = 0;
+  }
 
   std::string name;
   int stat;
@@ -212,13 +203,8 @@ struct stat_proc_callback_t : public action_callback_t
       listener->stat_gain(stat, amount);
     }
 
-    if (duration != 0)
-    {
-      if (expiration)
-        expiration->reschedule(duration);
-      else
-        expiration = new (sim) expiration_t(sim, listener, this);
-    }
+    if (duration != 0 && !expiration_t::refresh(expiration, duration))
+      new (sim) expiration_t(sim, listener, name.c_str(), duration, expire, &expiration, 0, this);
   }
 };
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct action_t;
@@ -184,6 +185,12 @@ struct util_t
   // with a pair whose min_level every level reaches (0).
   static double ability_rank(int level, double value, int min_level, ...);
   static int ability_rank(int level, int value, int min_level, ...);
+
+  // A quotient for the results and reports: a divisor of 0 reads 0, never
+  // nan or inf.
+  static double ratio(double amount, double divisor) { return divisor != 0 ? amount / divisor : 0; }
+  // A share in percent, by the same rule.
+  static double percent(double part, double whole) { return whole != 0 ? 100 * part / whole : 0; }
 
   // A heap copy that the caller owns and releases with free().
   static char* dup(const char* text);
@@ -548,10 +555,12 @@ struct regen_event_t : public event_t
 // The pending end of a timed effect (a buff, a debuff, a proc's bonus),
 // named "<Effect> Expiration".  Its owner is the player whose effect it is,
 // or null for the target's; it may carry an amount for its undo to take
-// back.  While pending it is held in `slot` when it has one, and nothing
-// else writes that slot: running, ending early, being canceled with its
-// owner (a dismissed pet) or being deleted unrun at the fight's end clears
-// it, so a slot never holds a finished or recycled event.  A slot must
+// back and the object the effect belongs to (`source`: an item, a callback,
+// another player), which the undo casts back.  While pending it is held in
+// `slot` when it has one, and nothing else writes that slot: running,
+// ending early, being canceled with its owner (a dismissed pet) or being
+// deleted unrun at the fight's end clears it, so a slot never holds a
+// finished or recycled event.  A slot must
 // outlive its event (a simulation flushes its events before it deletes its
 // players).
 struct expiration_t : public event_t
@@ -562,10 +571,11 @@ struct expiration_t : public event_t
   event_t** slot;
   expire_t expire;
   double amount;
+  void* source;
 
   // Posts itself `duration` seconds from now and fills `slot` when given.
   expiration_t(sim_t* sim, player_t* owner, const char* name, double duration, expire_t expire,
-               event_t** slot = nullptr, double amount = 0);
+               event_t** slot = nullptr, double amount = 0, void* source = nullptr);
   ~expiration_t() override { release(); }
   void execute() override;
   // Its owner was dismissed: the effect ends now, so nothing it applied
@@ -579,7 +589,7 @@ struct expiration_t : public event_t
   // Moves the end held in `slot` to `duration` seconds from now and answers
   // true; false when nothing is pending (the caller then starts the effect).
   // An end earlier than the pending one cancels that event and posts a new
-  // one with the same name, owner, undo and amount.
+  // one with the same name, owner, undo, amount and source.
   static bool refresh(event_t*& slot, double duration);
   // Ends the effect held in `slot` now: its undo runs and the pending event
   // is dropped.  Nothing happens when the slot is empty.
@@ -600,9 +610,10 @@ struct effect_t
   expiration_t::expire_t expire;
 
   // Starts the effect's end; the owner is null for the target's effects.
-  void post(sim_t* sim, player_t* owner, event_t*& slot, double amount = 0) const
+  void post(sim_t* sim, player_t* owner, event_t*& slot, double amount = 0,
+            void* source = nullptr) const
   {
-    new (sim) expiration_t(sim, owner, event_name, duration, expire, &slot, amount);
+    new (sim) expiration_t(sim, owner, event_name, duration, expire, &slot, amount, source);
   }
   // Moves a pending end a full duration on; false when none is pending.
   bool refresh(event_t*& slot) const { return expiration_t::refresh(slot, duration); }
@@ -634,6 +645,14 @@ struct uptime_t
   }
   double percentage() const { return up == 0 ? 0 : 100.0 * up / (double)(up + down); }
 };
+
+// One sample on a record that may not have been made (null): records exist
+// only for what a player's options and talents can bring.
+inline void sample(uptime_t* uptime, bool up)
+{
+  if (uptime)
+    uptime->update(up);
+}
 
 // Finds the record of that name in an ascending-by-name list, or inserts a
 // new one before the first record whose name sorts after it.
@@ -1175,6 +1194,25 @@ struct consumable_t
   static action_t* create_action(player_t* p, const std::string& name,
                                  const std::string& options);
 };
+
+// Completes the "min", "max" and "trigger" options of a mana restore (a
+// potion, a gem): with no range given both ends take `fallback`, ends given
+// the wrong way round swap, a missing maximum takes the trigger and a
+// missing trigger the maximum.  Answers whether "max > 0 && trigger > 0"
+// holds; the action ends the run with its own message when it does not.
+template <typename N>
+bool complete_mana_restore(N& min, N& max, N& trigger, N fallback)
+{
+  if (min == 0 && max == 0)
+    min = max = fallback;
+  if (min > max)
+    std::swap(min, max);
+  if (max == 0)
+    max = trigger;
+  if (trigger == 0)
+    trigger = max;
+  return max > 0 && trigger > 0;
+}
 
 // ---------------------------------------------------------------------------
 // Named records: gains, procs and per-action statistics
