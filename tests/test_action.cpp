@@ -43,20 +43,6 @@ struct tag_callback_t : public action_callback_t
   void trigger(action_t*) override { order->push_back(tag); }
 };
 
-// The exit status a stopping call ends the run with, or -1 when it returns.
-int stop_status(const std::function<void()>& call)
-{
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    return stop.status;
-  }
-  return -1;
-}
-
 struct ran_t
 {
   std::string name;
@@ -300,7 +286,7 @@ TEST_F(action_test, a_bad_option_is_reported_under_the_action_name_and_ends_the_
   {
     capture_output();
     action_t* a = make("fireball");
-    EXPECT_EQ(stop_status([&] { a->parse_options(nullptr, c.text); }), 1) << c.text;
+    EXPECT_EQ(capture_stop([&] { a->parse_options(nullptr, c.text); }).status, 1) << c.text;
     EXPECT_EQ(file_text(sim.output_file), c.report);
   }
 }
@@ -500,11 +486,9 @@ TEST_F(action_test, sync_lookups_that_cannot_work_end_the_run_at_the_first_reset
       built.push_back(new probe_action_t(p, name));
       built.back()->sync_str = sync;
     }
-    testing::internal::CaptureStdout();
-    int status = stop_status([&] { built.front()->reset(); });
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 1) << c.what;
-    EXPECT_EQ(out.rfind("quillbex: ", 0), 0u) << c.what;
+    captured_t stopped = capture_stop([&] { built.front()->reset(); });
+    EXPECT_EQ(stopped.status, 1) << c.what;
+    EXPECT_EQ(stopped.out.rfind("quillbex: ", 0), 0u) << c.what;
   }
 }
 
@@ -512,9 +496,9 @@ TEST_F(action_test, a_missing_sync_partner_names_both_actions)
 {
   action_t* a = make("fireball");
   a->sync_str = "frostbolt";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(stop_status([&] { a->reset(); }), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  captured_t c = capture_stop([&] { a->reset(); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out,
             "quillbex: Unable to find sync action 'frostbolt' for primary action 'fireball'\n");
 }
 
@@ -613,7 +597,7 @@ TEST_F(action_test, init_rank_with_no_fitting_row_reports_to_the_output_file_and
     player->level = c.level;
     action_t* a = make("fireball", SCHOOL_FIRE, RESOURCE_MANA);
     a->rank_index = c.rank_option;
-    EXPECT_EQ(stop_status([&] { a->init_rank(c.ranks, 1); }), 1);
+    EXPECT_EQ(capture_stop([&] { a->init_rank(c.ranks, 1); }).status, 1);
     EXPECT_EQ(file_text(sim.output_file), "Ann unable to find valid rank for fireball\n");
   }
 }

@@ -97,23 +97,13 @@ TEST(consumable_create, each_check_that_fails_ends_the_run_naming_it)
   for (const case_t& c : cases)
   {
     world_t w;
-    testing::internal::CaptureStdout();
-    bool stopped = false;
-    try
-    {
-      EXPECT_NE(consumable_t::create_action(w.player, c.keyword, c.options), nullptr);
-    }
-    catch (const run_stop_t& stop)
-    {
-      stopped = true;
-      EXPECT_EQ(stop.status, 1);
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(stopped, c.check != nullptr) << c.keyword << " " << c.options;
+    captured_t built = capture_stop(
+      [&] { EXPECT_NE(consumable_t::create_action(w.player, c.keyword, c.options), nullptr); });
+    EXPECT_EQ(built.status, c.check ? 1 : -1) << c.keyword << " " << c.options;
     if (c.check)
     {
-      EXPECT_EQ(out, std::string("quillbex: Player Ann has a '") + c.keyword +
-                       "' action that fails the check '" + c.check + "'.\n")
+      EXPECT_EQ(built.out, std::string("quillbex: Player Ann has a '") + c.keyword +
+                             "' action that fails the check '" + c.check + "'.\n")
         << c.keyword << " " << c.options;
     }
   }
@@ -129,9 +119,7 @@ TEST(consumable_create, other_names_are_no_consumable)
 TEST(consumable_create, a_bad_common_option_ends_the_run)
 {
   world_t w;
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(w.make("mana_potion", "bogus=1"), run_stop_t);
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(capture_stop([&] { w.make("mana_potion", "bogus=1"); }).status, 1);
 }
 
 // ---------------------------------------------------------------------------

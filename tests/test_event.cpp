@@ -30,16 +30,7 @@ void drain(sim_t& sim)
   while (event_t* e = sim.next_event())
   {
     ASSERT_GE(e->time, sim.current_time) << "the clock moved backwards at " << e->name;
-    sim.current_time = e->time;
-    if (e->canceled)
-      delete e;
-    else if (e->reschedule_time > e->time)
-      sim.reschedule_event(e);
-    else
-    {
-      e->execute();
-      delete e;
-    }
+    run_event(sim, e);
   }
 }
 
@@ -215,12 +206,14 @@ TEST(event_pool, a_deleted_block_serves_the_next_allocation)
 
 namespace
 {
-// When each undo ran and the amount it was given.
+// When each undo ran and the amount it was given, and its last source.
 std::vector<std::pair<double, double>> undos;
+void* undo_source = nullptr;
 
 void record_undo(expiration_t& e)
 {
   undos.emplace_back(e.sim->current_time, e.amount);
+  undo_source = e.source;
 }
 
 const effect_t probe_effect = { "Probe Expiration", 10, record_undo };
@@ -238,7 +231,7 @@ struct effect_test : public wheel_test
 
 // A later end moves the pending event; an earlier one cancels it and posts
 // anew, so the effect never outlives its newest length.  Either way the undo
-// runs once, with the amount it was posted with.
+// runs once, with the amount and source it was posted with.
 TEST_F(effect_test, refresh_moves_a_later_end_and_reposts_an_earlier_one)
 {
   struct row_t
@@ -256,7 +249,8 @@ TEST_F(effect_test, refresh_moves_a_later_end_and_reposts_an_earlier_one)
     sim.flush_events();
     sim.current_time = 0;
     undos.clear();
-    probe_effect.post(&sim, nullptr, slot, 250);
+    undo_source = nullptr;
+    probe_effect.post(&sim, nullptr, slot, 250, &trace);
     run_until(sim, r.refresh_at);
     ASSERT_TRUE(expiration_t::refresh(slot, r.duration)) << r.duration;
     EXPECT_DOUBLE_EQ(expiration_t::remains(slot), r.ends_at - r.refresh_at) << r.duration;
@@ -264,6 +258,7 @@ TEST_F(effect_test, refresh_moves_a_later_end_and_reposts_an_earlier_one)
     run_until(sim, 100);
     EXPECT_EQ(undos, (std::vector<std::pair<double, double>>{ { r.ends_at, 250 } }))
       << r.duration;
+    EXPECT_EQ(undo_source, &trace) << r.duration;
     EXPECT_EQ(slot, nullptr);
   }
   EXPECT_FALSE(probe_effect.refresh(slot));  // nothing pending: the caller starts it

@@ -17,28 +17,6 @@ namespace
 {
 typedef std::unique_ptr<act_expression_t> tree_t;
 
-struct outcome_t
-{
-  int status;  // -1 when the call returned
-  std::string out;
-};
-
-// What a call writes to standard output, and the status it stops with.
-outcome_t capture(const std::function<void()>& call)
-{
-  testing::internal::CaptureStdout();
-  int status = -1;
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    status = stop.status;
-  }
-  return { status, testing::internal::GetCapturedStdout() };
-}
-
 // The message block of a breaking error of the action "fireball".
 std::string breaking(const std::string& message)
 {
@@ -80,9 +58,9 @@ struct expression_test : public ::testing::Test
     return tree ? tree->to_string(0) : "(none)";
   }
 
-  outcome_t compile_capturing(const std::string& text)
+  captured_t compile_capturing(const std::string& text)
   {
-    return capture([&] { compile(text); });
+    return capture_stop([&] { compile(text); });
   }
 
   void define_aliases(const std::string& text)
@@ -204,7 +182,7 @@ TEST_F(expression_test, texts_without_anything_to_compile_give_no_tree)
   for (const char* text : { "", "   ", "()", "(  )", "nobody_knows_this", "global.ticking",
                             "other.nobody.knows", "buffs.nobody" })
   {
-    outcome_t o = compile_capturing(text);
+    captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, -1) << text;
     EXPECT_EQ(o.out, "") << text;
     EXPECT_EQ(printed(text), "(none)") << text;
@@ -256,7 +234,7 @@ TEST_F(expression_test, breaking_errors_print_their_message_and_end_the_run)
   };
   for (const auto& [text, message] : cases)
   {
-    outcome_t o = compile_capturing(text);
+    captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, 1) << text;
     EXPECT_EQ(o.out, breaking(message)) << text;
   }
@@ -267,7 +245,7 @@ TEST_F(expression_test, more_than_128_bracket_groups_is_a_breaking_error)
   std::string groups = "(1)";
   for (int i = 1; i < 129; i++)
     groups += "+(1)";
-  outcome_t o = compile_capturing(groups);
+  captured_t o = compile_capturing(groups);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, breaking("Too many bracket groups!"));
 }
@@ -275,7 +253,7 @@ TEST_F(expression_test, more_than_128_bracket_groups_is_a_breaking_error)
 TEST_F(expression_test, text_left_of_not_is_reported_and_ignored)
 {
   tree_t tree;
-  outcome_t o = capture([&] { tree = compile("time!ticking"); });
+  captured_t o = capture_stop([&] { tree = compile("time!ticking"); });
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.out, "Error(fireball): Unexpected text to the left of unary operator ! in : "
                    "time!ticking\n");
@@ -290,7 +268,7 @@ TEST_F(expression_test, a_long_message_is_written_whole_and_the_trace_gets_it_wi
   sim.output_file = tmpfile();  // the simulation closes it
   sim.debug = 1;
   std::string text = std::string(2000, 'x') + "!ticking";
-  outcome_t o = compile_capturing(text);
+  captured_t o = compile_capturing(text);
   std::string line =
     "Error(fireball): Unexpected text to the left of unary operator ! in : " + text;
   EXPECT_EQ(o.out, line + "\n");
@@ -660,7 +638,7 @@ TEST_F(expression_test, unknown_terms_reach_the_class_hook_with_their_parts)
   {
     hooked->calls.clear();
     // clang 14 cannot capture a structured binding, only a copy of it
-    capture([&, text = text] { compile(text); });
+    capture_stop([&, text = text] { compile(text); });
     ASSERT_EQ(hooked->calls.size(), 1u) << text;
     EXPECT_EQ(hooked->calls[0], call) << text;
   }
@@ -702,7 +680,7 @@ TEST_F(expression_test, alias_definitions_without_a_name_end_the_run)
   {
     alias_t alias;
     alias.alias_str = text;
-    outcome_t o = capture([&] { alias.init_parse(&sim); });
+    captured_t o = capture_stop([&] { alias.init_parse(&sim); });
     EXPECT_EQ(o.status, 1) << text;
     EXPECT_EQ(o.out, "Alias definition must be in name=text  format\n") << text;
   }
@@ -710,7 +688,7 @@ TEST_F(expression_test, alias_definitions_without_a_name_end_the_run)
 
 TEST_F(expression_test, a_redefined_alias_keeps_its_new_text_and_says_so)
 {
-  outcome_t o = capture([&] { define_aliases("x=time/x= ticking"); });
+  captured_t o = capture_stop([&] { define_aliases("x=time/x= ticking"); });
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.out, "Redefinition of alias (x):  ticking");
   EXPECT_EQ(sim.alias.find("x"), " ticking");
@@ -744,7 +722,7 @@ TEST_F(expression_test, an_alias_that_reaches_itself_is_a_breaking_error)
   };
   for (const auto& [text, message] : cases)
   {
-    outcome_t o = compile_capturing(text);
+    captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, 1) << text;
     EXPECT_EQ(o.out, breaking(message)) << text;
   }
@@ -864,14 +842,14 @@ TEST_F(expression_test, initialisation_compiles_every_condition_before_any_fight
   action->parse_options(nullptr, "if=time>5");
   action_t* plain = make("scorch");
   sim.debug_exp = 1;
-  outcome_t o = capture([&] { define_aliases(""); });
+  captured_t o = capture_stop([&] { define_aliases(""); });
   EXPECT_EQ(action->if_state, 1);
   EXPECT_EQ(plain->if_state, 0);
   EXPECT_EQ(o.out, "\n[0]:  >  : time>5\n\n  [1]:  FUNC  : time\n\n  [1]:  VALUE(5.00)   : 5\n");
 
   // compiled once: a later readiness test prints nothing more
   sim.current_time = 6;
-  o = capture([&] { action->ready(); });
+  o = capture_stop([&] { action->ready(); });
   EXPECT_EQ(o.out, "");
 }
 

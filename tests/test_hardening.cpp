@@ -4,6 +4,7 @@
 // results.  Found by fuzzing and by sweeping every option with extreme
 // numbers.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ bool drain(sim_t& sim, int limit = 1000)
     event_t* e = sim.next_event();
     if (!e)
       return true;
-    sim.current_time = e->time;
-    e->execute();
-    delete e;
+    run_event(sim, e);
   }
   return false;
 }
@@ -149,9 +148,9 @@ TEST(hardening, the_runaway_guard_stops_at_the_simulations_own_limit)
   // a regeneration period below 0 posts every tick at once: the clock never moves
   built_t b({ "max_time=10", "regen_periodicity=-5", "mage=M", "actions=wait" });
   b.sim.runaway_events = 1000;
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(b.sim.combat(0), run_stop_t);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "quillbex: Iteration 0 passed 1000 events without ending (last event: Regen Event).\n");
+  captured_t stopped = capture_stop([&] { b.sim.combat(0); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out,
+            "quillbex: Iteration 0 passed 1000 events without ending (last event: Regen Event).\n");
   EXPECT_EQ(b.sim.events_processed, 1001);
 }

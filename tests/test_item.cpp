@@ -762,9 +762,9 @@ TEST(item_proc, an_equip_stat_that_a_fight_cannot_change_is_refused_before_the_f
   proc_world_t w;
   w.player->items[SLOT_TRINKET_1].options_str = "charm,equip=onspellhit_10wdps";
   ASSERT_TRUE(w.player->items[SLOT_TRINKET_1].init());
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(unique_gear_t::register_callbacks(w.player), run_stop_t);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  captured_t stopped = capture_stop([&] { unique_gear_t::register_callbacks(w.player); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out,
             "quillbex: Player Ann has item charm whose 'equip=' effect names statistic "
             "'weapon_dps', which a fight cannot change.\n");
 }

@@ -12,6 +12,7 @@
 // hit of 1 never misses, a spell crit of +10 or -10 always or never crits,
 // and talents given more ranks than they have turn a proc chance into 1
 // (nothing clamps a rank).
+#include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -66,31 +67,9 @@ struct mage_fixture_t
     return a;
   }
 
-  // Runs the events due up to `until`, as the fight loop does, then sets
+  // Runs the events due before `until`, as the fight loop does, then sets
   // the clock there.
-  void run_until(double until)
-  {
-    while (sim.events_remaining > 0)
-    {
-      event_t* e = sim.next_event();
-      if (e->time > until)
-      {
-        sim.add_event(e, e->time - sim.current_time);
-        break;
-      }
-      sim.current_time = e->time;
-      if (e->canceled)
-        delete e;
-      else if (e->reschedule_time > e->time)
-        sim.reschedule_event(e);
-      else
-      {
-        e->execute();
-        delete e;
-      }
-    }
-    sim.current_time = until;
-  }
+  void run_until(double until) { ::run_until(sim, until); }
 
   void capture()
   {
@@ -102,14 +81,6 @@ struct mage_fixture_t
 
   double mana() const { return mage->resource_current[RESOURCE_MANA]; }
 };
-
-int count_in(const std::string& text, const std::string& needle)
-{
-  int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    n++;
-  return n;
-}
 
 // A plain talent link with the given digits at (tree, position) places.
 std::string talent_link(const std::vector<std::pair<int, int>>& ones)
@@ -733,8 +704,8 @@ TEST(mage_arcane, arcane_blast_stack_lasts_ten_seconds_after_the_last_cast)
   f.run_until(19.95);
   EXPECT_NEAR(blast->cost(), 0.08 * BASE_MANA, 1e-9);
   std::string t = f.trace();
-  EXPECT_EQ(count_in(t, "M gains Arcane Blast\n"), 1) << t;
-  EXPECT_EQ(count_in(t, "M loses Arcane Blast\n"), 1) << t;
+  EXPECT_EQ(count_of(t, "M gains Arcane Blast\n"), 1) << t;
+  EXPECT_EQ(count_of(t, "M loses Arcane Blast\n"), 1) << t;
 }
 
 TEST(mage_arcane, arcane_blast_max_blocks_at_that_many_stacks)
@@ -797,8 +768,8 @@ TEST(mage_arcane, missiles_fire_five_missiles_booked_as_ticks_of_one_record)
     EXPECT_NEAR(s->total_dmg, 5 * 360 * (r.barrage ? 1.15 : 1.0), 1e-6);
     EXPECT_NEAR(blast->cost(), 0.08 * BASE_MANA, 1e-9) << "the channel's end clears the stack";
     std::string t = f.trace();
-    EXPECT_EQ(count_in(t, "M loses Missile Barrage"), r.barrage ? 1 : 0) << t;
-    EXPECT_EQ(count_in(t, "M performs arcane_missiles"), 1) << t;
+    EXPECT_EQ(count_of(t, "M loses Missile Barrage"), r.barrage ? 1 : 0) << t;
+    EXPECT_EQ(count_of(t, "M performs arcane_missiles"), 1) << t;
   }
 }
 
@@ -1025,7 +996,7 @@ TEST(mage_fire, hot_streak_needs_two_crits_in_a_row)
       f.crit(c);
       fire_ball->execute();
     }
-    EXPECT_EQ(count_in(f.trace(), "M gains Hot Streak"), r.streaks) << r.crits.size();
+    EXPECT_EQ(count_of(f.trace(), "M gains Hot Streak"), r.streaks) << r.crits.size();
   }
 }
 
@@ -1793,13 +1764,13 @@ TEST(mage_pets, water_elemental_regen_counts_every_elemental_out)
   f.run_until(50.01);
   for (player_t* p = f.sim.player_list; p; p = p->next)
     EXPECT_EQ(p->buffs.water_elemental, 1) << p->name();
-  EXPECT_EQ(count_in(f.trace(), "loses Water Elemental Regen"), 0) << "one elemental is still out";
+  EXPECT_EQ(count_of(f.trace(), "loses Water Elemental Regen"), 0) << "one elemental is still out";
   f.run_until(55.01);
   for (player_t* p = f.sim.player_list; p; p = p->next)
     EXPECT_EQ(p->buffs.water_elemental, 0) << p->name();
   std::string t = f.trace();
-  EXPECT_EQ(count_in(t, "M gains Water Elemental Regen"), 1) << t;
-  EXPECT_EQ(count_in(t, "M loses Water Elemental Regen"), 1) << t;
+  EXPECT_EQ(count_of(t, "M gains Water Elemental Regen"), 1) << t;
+  EXPECT_EQ(count_of(t, "M loses Water Elemental Regen"), 1) << t;
 }
 
 TEST(mage_pets, create_pet_answers_the_pet_the_mage_has)

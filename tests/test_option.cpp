@@ -19,28 +19,6 @@ bool parse_line(sim_t& sim, std::string line)
   return option_t::parse_line(&sim, line.data());
 }
 
-// What standard output received while the call ran.
-std::string stdout_of(const std::function<void()>& call)
-{
-  testing::internal::CaptureStdout();
-  call();
-  return testing::internal::GetCapturedStdout();
-}
-
-// The exit status a stopping call ends the run with, or -1 when it returns.
-int stop_status(const std::function<void()>& call)
-{
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    return stop.status;
-  }
-  return -1;
-}
-
 const option_t* find_row(sim_t& sim, const std::string& name)
 {
   for (const option_t& row : sim.get_options())
@@ -242,18 +220,14 @@ TEST(option_row, deprecated_keys_name_their_replacement_and_end_the_run)
   static char replacement[] = "new_key";
   const option_t with_replacement = { "old_key", OPTION_DEPRECATED, replacement };
   const option_t without = { "old_key", OPTION_DEPRECATED, nullptr };
-  int status = 0;
+  captured_t stopped = capture_stop([&] { with_replacement.parse(nullptr, "old_key", "1"); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "quillbex: option 'old_key' has been deprecated.\n"
+                         "quillbex: please use 'new_key' instead.\n");
 
-  std::string out = stdout_of([&] {
-    status = stop_status([&] { with_replacement.parse(nullptr, "old_key", "1"); });
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "quillbex: option 'old_key' has been deprecated.\n"
-                 "quillbex: please use 'new_key' instead.\n");
-
-  out = stdout_of([&] { status = stop_status([&] { without.parse(nullptr, "old_key", "1"); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "quillbex: option 'old_key' has been deprecated.\n");
+  stopped = capture_stop([&] { without.parse(nullptr, "old_key", "1"); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "quillbex: option 'old_key' has been deprecated.\n");
 }
 
 TEST(option_lookup, earlier_row_wins_and_a_refusing_handler_lets_later_rows_try)
@@ -392,11 +366,9 @@ TEST(option_line, option_files_that_cannot_be_opened_end_the_run)
   for (const case_t& c : cases)
   {
     sim_t sim;
-    int status = 0;
-    std::string out =
-      stdout_of([&] { status = stop_status([&] { option_t::parse_token(&sim, c.token); }); });
-    EXPECT_EQ(status, 1) << c.token;
-    EXPECT_EQ(out, c.message) << c.token;
+    captured_t stopped = capture_stop([&] { option_t::parse_token(&sim, c.token); });
+    EXPECT_EQ(stopped.status, 1) << c.token;
+    EXPECT_EQ(stopped.out, c.message) << c.token;
     EXPECT_EQ(sim.option_file_depth, 0) << c.token;
   }
 }
@@ -439,16 +411,13 @@ TEST(option_stdin, a_second_dash_of_one_simulation_reads_nothing)
   sim.stdin_read = true;
   sim.stdin_text = "iterations=3 -\nmax_time=7\n";
   sim.max_time = 0;
-  int status = 0;
-  std::string out = stdout_of([&] {
-    status = stop_status([&] {
-      // the dash inside the text, then one more on the command line
-      EXPECT_TRUE(option_t::parse_token(&sim, "-"));
-      EXPECT_TRUE(option_t::parse_token(&sim, "-"));
-    });
+  captured_t read = capture_stop([&] {
+    // the dash inside the text, then one more on the command line
+    EXPECT_TRUE(option_t::parse_token(&sim, "-"));
+    EXPECT_TRUE(option_t::parse_token(&sim, "-"));
   });
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(read.status, -1);
+  EXPECT_EQ(read.out, "");
   EXPECT_EQ(sim.iterations, 3);
   EXPECT_EQ(sim.max_time, 7);
   EXPECT_EQ(sim.option_file_depth, 0);
@@ -743,11 +712,9 @@ TEST(sim_active, owner_returns_from_a_pet_and_is_an_error_without_one)
   for (player_t* active : { (player_t*)bob, (player_t*)nullptr })
   {
     sim.active_player = active;
-    int status = 0;
-    std::string out =
-      stdout_of([&] { status = stop_status([&] { parse_line(sim, "active=owner"); }); });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "quillbex: 'active=owner' needs an active pet or guardian.\n");
+    captured_t stopped = capture_stop([&] { parse_line(sim, "active=owner"); });
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.out, "quillbex: 'active=owner' needs an active pet or guardian.\n");
   }
 }
 
@@ -767,11 +734,10 @@ TEST(sim_active, armory_needs_a_region_a_server_and_a_name)
   for (const char* value : { "us", "us,realm", "us,,realm," })
   {
     sim_t sim;
-    int status = 0;
-    std::string out =
-      stdout_of([&] { status = stop_status([&] { sim.parse_option("armory", value); }); });
-    EXPECT_EQ(status, 1) << value;
-    EXPECT_EQ(out, "quillbex: Expected format is: armory=region,server,player1,player2,...\n")
+    captured_t stopped = capture_stop([&] { sim.parse_option("armory", value); });
+    EXPECT_EQ(stopped.status, 1) << value;
+    EXPECT_EQ(stopped.out,
+              "quillbex: Expected format is: armory=region,server,player1,player2,...\n")
       << value;
   }
 }
@@ -872,11 +838,9 @@ TEST(sim_command_line, files_that_cannot_be_written_end_the_run)
     std::vector<char*> argv;
     for (std::string& w : words)
       argv.push_back(w.data());
-    int status = 0;
-    std::string out = stdout_of(
-      [&] { status = stop_status([&] { sim.parse_options((int)argv.size(), argv.data()); }); });
-    EXPECT_EQ(status, 1) << c.key;
-    EXPECT_EQ(out, string_printf(c.message, path.c_str())) << c.key;
+    captured_t stopped = capture_stop([&] { sim.parse_options((int)argv.size(), argv.data()); });
+    EXPECT_EQ(stopped.status, 1) << c.key;
+    EXPECT_EQ(stopped.out, string_printf(c.message, path.c_str())) << c.key;
   }
 }
 

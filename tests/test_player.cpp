@@ -13,30 +13,6 @@
 
 namespace
 {
-// What standard output received while the call ran, and the exit status it
-// stopped the run with (-1 when it returned).
-struct stop_t
-{
-  std::string out;
-  int status = -1;
-};
-
-stop_t stop_of(const std::function<void()>& call)
-{
-  stop_t result;
-  testing::internal::CaptureStdout();
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    result.status = stop.status;
-  }
-  result.out = testing::internal::GetCapturedStdout();
-  return result;
-}
-
 // A mana user whose attributes and resources come from plain fields the
 // tests set before init.
 struct caster_t : public player_t
@@ -262,7 +238,7 @@ TEST_F(player_fixture, duplicate_item_warns_and_is_still_added)
 {
   test_player_t* p = new test_player_t(&sim, "ann");
   p->items_str = "trinket_x/trinket_x/trinket_y";
-  stop_t r = stop_of([&] { p->init(); });
+  captured_t r = capture_stop([&] { p->init(); });
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.out, "quillbex: Player ann has multiple trinket_x equipped.\n");
   EXPECT_EQ(p->items.size(), (size_t)SLOT_MAX + 3);
@@ -303,7 +279,7 @@ TEST_F(player_fixture, malformed_professions_end_the_run)
     sim_t local;
     test_player_t* p = new test_player_t(&local, "ann");
     p->professions_str = text;
-    stop_t r = stop_of([&] { p->init_professions(); });
+    captured_t r = capture_stop([&] { p->init_professions(); });
     EXPECT_EQ(r.status, 1) << text;
     EXPECT_EQ(r.out, std::string("Invalid profession encoding: ") + text + "\n");
   }
@@ -398,7 +374,7 @@ TEST_F(player_fixture, weapons_must_fit_their_slot)
     test_player_t* p = new test_player_t(&local, "ann");
     weapon_t* w = &(p->*row.slot);
     w->type = row.type;
-    stop_t r = stop_of([&] { p->init_weapon(w); });
+    captured_t r = capture_stop([&] { p->init_weapon(w); });
     if (!row.rule)
     {
       EXPECT_EQ(r.status, -1) << row.type;
@@ -414,7 +390,7 @@ TEST_F(player_fixture, refuses_negative_level_and_snapshots_without_interval)
 {
   test_player_t* p = new test_player_t(&sim, "ann");
   p->level = -3;
-  stop_t r = stop_of([&] { p->init(); });
+  captured_t r = capture_stop([&] { p->init(); });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("-3"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.rfind("quillbex: ", 0), 0u);
@@ -427,7 +403,7 @@ TEST_F(player_fixture, refuses_negative_level_and_snapshots_without_interval)
     local.armor_update_interval = interval;
     test_player_t* q = new test_player_t(&local, "tank");
     q->armor_snapshots = true;
-    stop_t s = stop_of([&] { q->init(); });
+    captured_t s = capture_stop([&] { q->init(); });
     EXPECT_EQ(s.status, 1);
     EXPECT_NE(s.out.find("armor_update_internval"), std::string::npos) << s.out;
   }
@@ -1017,11 +993,11 @@ TEST_F(player_fixture, stat_change_of_a_type_without_a_field_ends_the_run)
   test_player_t* p = new test_player_t(&sim, "ann");
   for (int stat : { STAT_NONE, STAT_WEAPON_DPS, STAT_WEAPON_SPEED, STAT_ALL })
   {
-    stop_t gain = stop_of([&] { p->stat_gain(stat, 10); });
+    captured_t gain = capture_stop([&] { p->stat_gain(stat, 10); });
     EXPECT_EQ(gain.status, 1) << stat;
     EXPECT_EQ(gain.out.rfind("quillbex: Player ann", 0), 0u) << gain.out;
     EXPECT_NE(gain.out.find(util_t::stat_type_string(stat)), std::string::npos) << gain.out;
-    stop_t loss = stop_of([&] { p->stat_loss(stat, 10); });
+    captured_t loss = capture_stop([&] { p->stat_loss(stat, 10); });
     EXPECT_EQ(loss.status, 1) << stat;
   }
 }
@@ -1036,7 +1012,7 @@ TEST_F(player_fixture, summon_or_dismiss_of_an_unknown_pet_ends_the_run)
   new test_pet_t(&sim, ann, "wolf");
   for (auto call : { &player_t::summon_pet, &player_t::dismiss_pet })
   {
-    stop_t r = stop_of([&] { (ann->*call)("Ann_wolf"); });
+    captured_t r = capture_stop([&] { (ann->*call)("Ann_wolf"); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "quillbex: Player Ann has no pet named 'Ann_wolf'.\n");
   }

@@ -42,32 +42,57 @@ struct stop_event_t : public event_t
   void execute() override { *reached = true; }
 };
 
+// Moves the clock to an event taken from the wheel and then, as the fight
+// loop does, drops it when canceled, posts it again when moved later, or
+// runs it.
+inline void run_event(sim_t& sim, event_t* e)
+{
+  sim.current_time = e->time;
+  if (e->canceled)
+    delete e;
+  else if (e->reschedule_time > e->time)
+    sim.reschedule_event(e);
+  else
+  {
+    e->execute();
+    delete e;
+  }
+}
+
 // Runs every event due before `time` the way the fight loop does (a stop
 // posted last runs before events due at the very same moment), then sets the
-// clock to it.
+// clock to it.  A loop that never lets the clock move fails the test instead
+// of hanging it.
 inline void run_until(sim_t& sim, double time)
 {
   if (time <= sim.current_time)
     return;
   bool reached = false;
-  new (&sim) stop_event_t(&sim, time - sim.current_time, &reached);
-  while (!reached)
+  event_t* stop = new (&sim) stop_event_t(&sim, time - sim.current_time, &reached);
+  for (int taken = 0; !reached; taken++)
   {
     event_t* e = sim.next_event();
     if (!e)
       break;
-    sim.current_time = e->time;
-    if (e->canceled)
-      delete e;
-    else if (e->reschedule_time > e->time)
-      sim.reschedule_event(e);
-    else
+    if (taken == 1000000)
     {
-      e->execute();
-      delete e;
+      ADD_FAILURE() << "the clock stays at " << sim.current_time
+                    << " (last event: " << (e->name ? e->name : "") << ")";
+      sim.add_event(e, 0);
+      stop->canceled = 1;  // it would mark a flag that is gone
+      break;
     }
+    run_event(sim, e);
   }
   sim.current_time = time;
+}
+
+// What a call that must not stop the run wrote to standard output.
+inline std::string stdout_of(const std::function<void()>& call)
+{
+  testing::internal::CaptureStdout();
+  call();
+  return testing::internal::GetCapturedStdout();
 }
 
 // What a call wrote to standard output, and the exit status it stopped the

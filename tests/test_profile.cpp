@@ -88,12 +88,7 @@ std::string saved_profile(player_t* p)
   FILE* file = tmpfile();
   EXPECT_NE(file, nullptr);
   EXPECT_TRUE(p->save(file));
-  fflush(file);
-  rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
+  std::string text = file_text(file);
   fclose(file);
   return text;
 }
@@ -383,15 +378,7 @@ TEST(profile_talents, wowhead_characters_after_the_third_tree_end_the_run)
     sim_t sim;
     capture_output(sim);
     talented_player_t* p = new talented_player_t(&sim);
-    try
-    {
-      p->parse_talents_wowhead(code);
-      ADD_FAILURE() << code << " decoded";
-    }
-    catch (const run_stop_t& stop)
-    {
-      EXPECT_EQ(stop.status, 1);
-    }
+    EXPECT_EQ(capture_stop([&] { p->parse_talents_wowhead(code); }).status, 1) << code;
     EXPECT_EQ(output_of(sim), "Malformed wowhead talent string. Too many trees specified.\n")
       << code;
   }

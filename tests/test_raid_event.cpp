@@ -24,19 +24,8 @@ struct stop_t
 
 stop_t stop_of(sim_t& sim, const std::function<void()>& call)
 {
-  stop_t result;
-  testing::internal::CaptureStdout();
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    result.status = stop.status;
-  }
-  result.out = testing::internal::GetCapturedStdout();
-  result.file = file_text(sim.output_file);
-  return result;
+  captured_t stopped = capture_stop(call);
+  return { stopped.out, file_text(sim.output_file), stopped.status };
 }
 
 // Records what the raid events ask of it; its interruption is the readiness

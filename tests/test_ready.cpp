@@ -77,29 +77,6 @@ struct caster_t : public player_t
   int primary_resource() const override { return RESOURCE_MANA; }
 };
 
-// Ends a run of the fight loop where it is posted.
-struct stop_t
-{
-  std::string out;
-  int status = -1;  // -1: the call returned
-};
-
-stop_t stop_of(const std::function<void()>& call)
-{
-  stop_t result;
-  testing::internal::CaptureStdout();
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    result.status = stop.status;
-  }
-  result.out = testing::internal::GetCapturedStdout();
-  return result;
-}
-
 // A simulation with its streams and target, and one initialised player whose
 // lag streams answer 0.2 (queue), 0.3 (gcd) and 0.4 (channel).
 struct ready_test : public ::testing::Test
@@ -140,27 +117,7 @@ struct ready_test : public ::testing::Test
   }
 
   // The fight loop, up to `seconds` from now.
-  void run_for(double seconds)
-  {
-    bool reached = false;
-    new (&sim) stop_event_t(&sim, seconds, &reached);
-    for (int guard = 0; !reached && guard < 100000; guard++)
-    {
-      event_t* e = sim.next_event();
-      ASSERT_NE(e, nullptr);
-      sim.current_time = e->time;
-      if (e->canceled)
-        delete e;
-      else if (e->reschedule_time > e->time)
-        sim.reschedule_event(e);
-      else
-      {
-        e->execute();
-        delete e;
-      }
-    }
-    ASSERT_TRUE(reached);
-  }
+  void run_for(double seconds) { run_until(sim, sim.current_time + seconds); }
 
   void capture_trace()
   {
@@ -589,7 +546,7 @@ TEST_F(ready_test, an_unknown_entry_ends_the_run_naming_the_whole_entry)
 {
   player = new test_player_t(&sim, "Ann");
   player->action_list_str = "wait/fireball_x,rank=3/restore_mana";
-  stop_t stop = stop_of([&] { player->init(); });
+  captured_t stop = capture_stop([&] { player->init(); });
   EXPECT_EQ(stop.out, "player_t: Unknown action: fireball_x,rank=3\n");
   EXPECT_EQ(stop.status, 1);
 }
@@ -610,7 +567,7 @@ TEST_F(ready_test, bad_options_of_a_generic_action_end_the_run)
   capture_trace();
   player = new test_player_t(&sim, "Ann");
   player->action_list_str = "wait,seconds=2";
-  stop_t stop = stop_of([&] { player->init(); });
+  captured_t stop = capture_stop([&] { player->init(); });
   EXPECT_EQ(stop.status, 1);
   EXPECT_NE(file_text(sim.output_file).find("Unexpected parameter 'seconds'"), std::string::npos);
 }
@@ -761,7 +718,7 @@ TEST_F(ready_test, restart_sequence_of_a_sequence_the_player_lacks_ends_the_run)
   make_player();
   action_t* restart = player->create_action("restart_sequence", "name=opener");
   new sequence_probe_t(player, "openers");
-  stop_t stop = stop_of([&] { restart->reset(); });
+  captured_t stop = capture_stop([&] { restart->reset(); });
   EXPECT_EQ(stop.out, "quillbex: Player Ann has 'restart_sequence' action for sequence 'opener', "
                       "which it does not have.\n");
   EXPECT_EQ(stop.status, 1);
@@ -840,7 +797,7 @@ TEST_F(ready_test, cycle_ignores_its_options_and_needs_an_action_after_it)
     p->init();
     if (row.hidden_follower)
       (new probe_t(p, "discharge"))->background = true;
-    stop_t stop = stop_of([&] { p->reset(); });
+    captured_t stop = capture_stop([&] { p->reset(); });
     EXPECT_EQ(stop.out, "quillbex: player Ann has no actions after 'cycle'\n") << row.actions;
     EXPECT_EQ(stop.status, 1);
   }
@@ -920,7 +877,7 @@ TEST_F(ready_test, use_item_refusals)
     player_t* p = new test_player_t(&local, "Ann");
     p->init();
     equip(p, SLOT_TRINKET_1, "trinket_a", row.stat, row.school, 100, 20, row.cooldown);
-    stop_t stop = stop_of([&] { p->create_action("use_item", row.options); });
+    captured_t stop = capture_stop([&] { p->create_action("use_item", row.options); });
     EXPECT_EQ(stop.out, row.message);
     EXPECT_EQ(stop.status, 1);
   }

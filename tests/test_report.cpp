@@ -642,15 +642,10 @@ TEST(text_report, odd_results_never_print_nan_or_inf)
 TEST(report_suite, a_report_file_that_cannot_be_opened_ends_the_run_with_status_one)
 {
   testing::internal::CaptureStderr();
-  int status = 0;
-  try
-  {
-    report_t::open_report("no_such_folder/report.html", "quillbex: Unable to open html file '%s'\n");
-  }
-  catch (const run_stop_t& stop)
-  {
-    status = stop.status;
-  }
+  int status = capture_stop([] {
+                 report_t::open_report("no_such_folder/report.html",
+                                       "quillbex: Unable to open html file '%s'\n");
+               }).status;
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quillbex: Unable to open html file 'no_such_folder/report.html'\n");
   EXPECT_EQ(status, 1);

@@ -1,6 +1,7 @@
 // Random streams: counting rules of roll, range and gauss, the report line,
 // the SFMT generator's outputs and block refills, and the stream factory.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,9 @@ TEST(rng, range_with_max_below_min_stops_the_run)
   for (bool average_range : { false, true })
   {
     scripted_rng_t rng({}, average_range);
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(rng.range(4, 2), run_stop_t);
-    std::string out = testing::internal::GetCapturedStdout();
+    captured_t stopped = capture_stop([&] { rng.range(4, 2); });
+    EXPECT_EQ(stopped.status, 1);
+    const std::string& out = stopped.out;
     EXPECT_EQ(out.rfind("quillbex: ", 0), 0u) << out;
     EXPECT_NE(out.find("min <= max"), std::string::npos) << out;
     EXPECT_EQ(rng.range_count, 0);

@@ -2,6 +2,7 @@
 // kinds' rolls, ranges and normal draws, their construction draws, and the
 // factory's choice of source stream.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,6 @@ std::vector<double> after_construction(int kind, std::vector<double> rest = {})
 
 const int SMOOTH_KINDS[] = { RNG_KIND_PHASE_SHIFT, RNG_KIND_DISTANCE_SIMPLE,
                              RNG_KIND_DISTANCE_BANDS, RNG_KIND_PRE_FILL };
-
-std::string captured(const std::function<void()>& what)
-{
-  testing::internal::CaptureStdout();
-  what();
-  return testing::internal::GetCapturedStdout();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -168,7 +162,7 @@ TEST(rng_smooth, verify_prints_chosen_counts_beside_plain_draws)
   dist.counts = { 1, 2 };
   dist.draws = 3;
   scripted_rng_t rng({ 0.1, 0.5, 0.9 });  // buckets 0, 1, 1
-  EXPECT_EQ(captured([&] { dist.verify(&rng); }),
+  EXPECT_EQ(stdout_of([&] { dist.verify(&rng); }),
             "distribution_t::verify:\n\tsum: 1.000000\n\t1 : 1\n\t2 : 2\n");
   EXPECT_EQ(rng.taken, 3u);
 }

@@ -84,29 +84,15 @@ struct sequence_test : public ::testing::Test
   void run_events()
   {
     while (event_t* e = sim.next_event())
-    {
-      sim.current_time = e->time;
-      e->execute();
-      delete e;
-    }
+      run_event(sim, e);
   }
 
   // Stops the run like a user error does; the message goes to standard output.
   std::string build_failure(const std::string& text)
   {
-    testing::internal::CaptureStdout();
-    int status = 0;
-    try
-    {
-      new sequence_t("seq", player, text);
-    }
-    catch (const run_stop_t& stop)
-    {
-      status = stop.status;
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 1);
-    return out;
+    captured_t stopped = capture_stop([&] { new sequence_t("seq", player, text); });
+    EXPECT_EQ(stopped.status, 1);
+    return stopped.out;
   }
 };
 }  // namespace

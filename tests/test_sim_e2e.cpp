@@ -271,9 +271,9 @@ TEST(sim_unit, parties_follow_the_party_list)
   sim_t bad;
   new test_player_t(&bad, "x");
   bad.party_encoding = { "x,nobody" };
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(bad.init(), run_stop_t);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "quillbex: ERROR! Unable to find player nobody\n");
+  captured_t stopped = capture_stop([&] { bad.init(); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "quillbex: ERROR! Unable to find player nobody\n");
 }
 
 TEST(sim_unit, derived_simulations_get_repeatable_distinct_seeds)

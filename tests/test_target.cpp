@@ -200,19 +200,9 @@ TEST(target, unknown_race_stops_the_run_with_status_1)
   {
     sim_t sim;
     sim.target->race_str = given;
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try
-    {
-      sim.target->init();
-    }
-    catch (const run_stop_t& stop)
-    {
-      status = stop.status;
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 1) << given;
-    EXPECT_EQ(out,
+    captured_t stopped = capture_stop([&] { sim.target->init(); });
+    EXPECT_EQ(stopped.status, 1) << given;
+    EXPECT_EQ(stopped.out,
               std::string("quillbex: '") + given + "' is not a valid value for 'target_race'\n");
   }
 }

@@ -2,6 +2,7 @@
 // merge of their results, stops on a worker, and the locks made on first use.
 #include "e2e.hpp"
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +44,6 @@ std::unique_ptr<sim_t> parsed_sim(command_t& command, const std::string& stdin_t
   sim->runtime_rng.srand((uint32_t)sim->seed);
   sim->report_progress = 0;
   return sim;
-}
-
-std::string stdout_of(const std::function<void()>& call)
-{
-  testing::internal::CaptureStdout();
-  call();
-  return testing::internal::GetCapturedStdout();
-}
-
-// The exit status a stopping call ends the run with, or -1 when it returns.
-int stop_status(const std::function<void()>& call)
-{
-  try
-  {
-    call();
-  }
-  catch (const run_stop_t& stop)
-  {
-    return stop.status;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -377,10 +357,10 @@ TEST(thread_stop, an_error_on_a_worker_ends_the_run_with_its_status_after_the_jo
   auto sim = parsed_sim(command);
   // the worker reads the file again, after it has changed: only it fails
   h.write("raid.txt", "mage=Ann\nparty=Nobody\n");
-  int status = 0;
-  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(count_of(out, "quillbex: ERROR! Unable to find player Nobody\n"), 1) << out;
+  captured_t stopped = capture_stop([&] { sim->execute(); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(count_of(stopped.out, "quillbex: ERROR! Unable to find player Nobody\n"), 1)
+    << stopped.out;
   EXPECT_TRUE(sim->children.empty());
   // nothing of the failed worker was merged
   EXPECT_EQ(sim->iterations, 2);
@@ -425,12 +405,11 @@ TEST(thread_stop, an_error_in_the_parents_share_waits_for_the_workers)
   // runaway guard stops the parent and the worker alike
   command_t command({ "mage=Ann", "max_time=0", "threads=2", "iterations=2", "seed=2" });
   auto sim = parsed_sim(command);
-  int status = 0;
-  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(out.find("quillbex: Iteration 0 passed 10000000 events without ending"),
+  captured_t stopped = capture_stop([&] { sim->execute(); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_NE(stopped.out.find("quillbex: Iteration 0 passed 10000000 events without ending"),
             std::string::npos)
-    << out;
+    << stopped.out;
   ASSERT_EQ(sim->children.size(), 1u);
   EXPECT_EQ(sim->children[0]->thread_handle, nullptr);
 }

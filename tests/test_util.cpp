@@ -1,6 +1,7 @@
 // The shared toolbox: enumeration names, rank pickers, text splitting, the
 // string helpers, the name normaliser and locale-independent numbers.
 #include "quillbex.hpp"
+#include "test_player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -316,18 +317,10 @@ TEST(util_strings, string_printf_has_no_length_limit)
 
 TEST(util_strings, quit_run_prints_and_stops_with_status_1)
 {
-  testing::internal::CaptureStdout();
-  int status = 0;
-  try
-  {
-    quit_run("quillbex: bad %s\n", "%s%n");  // outside text stays an argument
-  }
-  catch (const run_stop_t& stop)
-  {
-    status = stop.status;
-  }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "quillbex: bad %s%n\n");
-  EXPECT_EQ(status, 1);
+  // outside text stays an argument
+  captured_t stopped = capture_stop([] { quit_run("quillbex: bad %s\n", "%s%n"); });
+  EXPECT_EQ(stopped.out, "quillbex: bad %s%n\n");
+  EXPECT_EQ(stopped.status, 1);
 }
 
 // ---------------------------------------------------------------------------
