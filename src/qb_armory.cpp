@@ -1,6 +1,6 @@
 // The profile import: the name normaliser that buff, term, item and
-// character names all pass through, the "armory_clear_cache" switch and the
-// character download.
+// character names all pass through, the "armory_cache_clear" switch and the
+// character and item downloads.
 #include "quillbex.hpp"
 
 namespace
@@ -34,7 +34,7 @@ std::string& armory_t::format(std::string& name)
   return name;
 }
 
-// Handler of "armory_clear_cache": any value but "0" empties the download
+// Handler of "armory_cache_clear": any value but "0" empties the download
 // cache, but only from the first simulation, which owns it.
 bool armory_t::clear_cache(sim_t* sim, const std::string&, const std::string& value)
 {
@@ -43,8 +43,8 @@ bool armory_t::clear_cache(sim_t* sim, const std::string&, const std::string& va
   return true;
 }
 
-// Imports one character.  The network import comes with its own change;
-// until then every character is reported as not downloadable.
+// Imports one character: this build has no network import, so every
+// character is reported as not downloadable and none is built.
 player_t* armory_t::download_player(sim_t*, const std::string& region, const std::string& server,
                                     const std::string& name, bool)
 {
@@ -53,8 +53,9 @@ player_t* armory_t::download_player(sim_t*, const std::string& region, const std
   return nullptr;
 }
 
-// Imports one item by id.  The network import comes with its own change;
-// until then every item is reported as not downloadable.
+// Imports one item by id: this build has no network import, so every item
+// is reported as not downloadable and answers false (an item given by "id="
+// fails its initialisation).
 bool armory_t::download_item(item_t& item, const std::string& id)
 {
   printf("quillbex: Player %s unable to download item %s for slot %s.\n", item.player->name(),

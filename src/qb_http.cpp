@@ -2,8 +2,9 @@
 // runs.
 #include "quillbex.hpp"
 
-// The download cache is filled only by the character import, which comes in
-// its own change; loading and saving keep their places in the run until then.
+// This build downloads nothing, so the cache is always empty: loading and
+// saving succeed at once without touching "url_cache.dat", and clearing has
+// nothing to drop.
 bool http_t::cache_load()
 {
   return true;

@@ -107,7 +107,7 @@ TEST(raid_charts, dps_ranking_draws_25_players_a_chart_all_scaled_to_the_top_pla
 {
   chart_fixture_t f;
   for (int i = 0; i < 26; i++)
-    f.player("P" + std::to_string(i), MAGE, 2000 - i);
+    f.player(string_printf("P%d", i), MAGE, 2000 - i);
   std::vector<std::string> charts;
   EXPECT_EQ(chart_t::raid_dps(charts, &f.sim), 2);
   ASSERT_EQ(charts.size(), 2u);
@@ -136,7 +136,7 @@ TEST(raid_charts, damage_per_execute_time_draws_the_best_hundred_frequent_own_ac
   chart_fixture_t f;
   player_t* ann = f.player("Ann", MAGE, 100);
   for (int i = 0; i < 130; i++)
-    chart_fixture_t::record(ann, "a" + std::to_string(1000 + i), 1, 1000 + i);
+    chart_fixture_t::record(ann, string_printf("a%d", 1000 + i), 1, 1000 + i);
   chart_fixture_t::record(ann, "rare", 1, 5000, SCHOOL_FIRE, 4.9);
   stats_t* channel = chart_fixture_t::record(ann, "channel", 1, 4000);
   channel->total_execute_time = 0;
