@@ -103,6 +103,20 @@ buff_expiration_t::buff_expiration_t(pbuff_t* b, int aura, double duration)
   sim->add_event(this, duration);
 }
 
+buff_expiration_t::~buff_expiration_t()
+{
+  if (buff->expiration == this)
+    buff->expiration = nullptr;
+}
+
+// A replaced expiration is already canceled; the one the buff holds ends it.
+void buff_expiration_t::cancel()
+{
+  if (buff->expiration == this)
+    buff->cancel();
+  canceled = 1;
+}
+
 // Ends the buff, unless a trigger since this event was posted or moved has
 // taken over; either way the buff no longer holds this event.
 void buff_expiration_t::execute()

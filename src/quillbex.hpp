@@ -1299,6 +1299,8 @@ void merge_uptimes(uptime_t*& list, const uptime_t* other);
 
 // The pending end of a buff, from the simulation's event pool, named with
 // the buff's `expiration_name`; its player is the buff's.  Posts itself.
+// Like every timed effect's end, the buff never holds it once it is gone,
+// and canceled with its player (a dismissed pet) it ends the buff at once.
 struct buff_expiration_t : public event_t
 {
   pbuff_t* buff;
@@ -1306,7 +1308,9 @@ struct buff_expiration_t : public event_t
   int trigger_count;  // the buff's `triggers` when posted or last moved
 
   buff_expiration_t(pbuff_t* buff, int aura_id, double duration);
+  ~buff_expiration_t() override;
   void execute() override;
+  void cancel() override;
 };
 
 // A timed effect of one player: duration, internal cooldown, trigger chance

@@ -317,6 +317,33 @@ TEST(buff_expiry, cancel_ends_the_buff_and_drops_its_expiration)
   EXPECT_EQ(effects, 0);
 }
 
+// A dismissed pet's buff ends with it and holds nothing of the dropped
+// event: a later trigger starts the buff afresh and runs its whole length.
+TEST(buff_expiry, a_dismissed_pets_buff_ends_and_triggers_afresh)
+{
+  world_t w;
+  w.sim.log = 1;
+  capture_trace(w.sim);
+  pet_t* pet = new pet_t(&w.sim, w.player, "wolf");
+  pet->sleeping = 0;
+  pbuff_t* b = new pbuff_t(pet, "frenzy", 10);
+  w.run_until(1);
+  ASSERT_TRUE(b->trigger());
+  w.run_until(2);
+  pet->dismiss();
+  EXPECT_EQ(b->stacks, 0);
+  EXPECT_EQ(b->expiration, nullptr);
+
+  w.run_until(12);  // the dropped event comes due and goes
+  pet->sleeping = 0;
+  ASSERT_TRUE(b->trigger());
+  w.run_until(21);
+  EXPECT_TRUE(b->is_up(true));
+  w.run_until(23);
+  EXPECT_FALSE(b->is_up(true));
+  EXPECT_EQ(w.lines_with("gains frenzy"), 2);
+}
+
 TEST(buff_expiry, expiration_time_is_zero_down_time_left_up_and_one_when_due)
 {
   world_t w;
