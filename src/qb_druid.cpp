@@ -182,12 +182,6 @@ double less_ranks(double cost, double saving)
   return std::max(0.0, cost - saving);
 }
 
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 // A buff begun at `since` (0 when down) that has been up longer than the
 // reaction time: long enough for the druid to have seen it.
 bool established(const sim_t* sim, double since)

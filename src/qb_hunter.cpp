@@ -236,12 +236,6 @@ double rank_value(int rank, const double (&values)[N])
 
 // Ranged Weapon Specialization's damage by rank.
 const double ranged_weapon_specialization_values[] = { 0.01, 0.03, 0.05 };
-
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------

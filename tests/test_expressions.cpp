@@ -756,7 +756,7 @@ TEST_F(expression_test, a_condition_nests_at_most_1000_levels_of_operators_and_a
                                    std::string(20000, '!') + "time", chain + "|gcd",
                                    std::string("!deep") })
   {
-    outcome_t o = compile_capturing(text);
+    captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, 1) << text.substr(0, 20);
     EXPECT_EQ(o.out, too_deep) << text.substr(0, 20);
   }
@@ -774,7 +774,7 @@ TEST_F(expression_test, a_condition_makes_at_most_100000_nodes_whatever_its_alia
   }
   define_aliases(aliases);
   EXPECT_TRUE(compile("a10"));
-  outcome_t o = compile_capturing("a16");
+  captured_t o = compile_capturing("a16");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, breaking("Condition needs more than 100000 nodes"));
 }
@@ -790,7 +790,7 @@ TEST_F(expression_test, a_condition_with_its_aliases_written_out_holds_at_most_1
   }
   define_aliases(aliases);
   EXPECT_TRUE(compile("a2"));
-  outcome_t o = compile_capturing("a8");
+  captured_t o = compile_capturing("a8");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, breaking("Condition grows beyond 16777216 characters through its aliases"));
 }

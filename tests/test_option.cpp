@@ -172,12 +172,11 @@ TEST(option_row, a_talent_row_refuses_a_negative_rank)
   for (const char* value : { "-1", "-10" })
   {
     row_fields_t fields;
-    int status = 0;
-    std::string out = stdout_of(
-      [&] { status = stop_status([&] { option_t::parse(nullptr, fields.rows, "rank", value); }); });
-    EXPECT_EQ(status, 1) << value;
-    EXPECT_EQ(out, std::string("quillbex: Talent 'rank' cannot have the negative rank '") + value +
-                     "'.\n");
+    captured_t stopped =
+      capture_stop([&] { option_t::parse(nullptr, fields.rows, "rank", value); });
+    EXPECT_EQ(stopped.status, 1) << value;
+    EXPECT_EQ(stopped.out, std::string("quillbex: Talent 'rank' cannot have the negative rank '") +
+                             value + "'.\n");
     EXPECT_EQ(fields.rank, 0) << value;
   }
 }
@@ -681,10 +680,9 @@ TEST(sim_active, a_plain_integer_row_on_a_talent_tree_refuses_a_negative_rank)
   sim.active_player = cid;
   ASSERT_TRUE(parse_line(sim, "ignite=2 level=-1"));  // a level is no talent
   EXPECT_EQ(cid->ignite, 2);
-  int status = 0;
-  std::string out = stdout_of([&] { status = stop_status([&] { parse_line(sim, "ignite=-1"); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "quillbex: Talent 'ignite' cannot have the negative rank '-1'.\n");
+  captured_t stopped = capture_stop([&] { parse_line(sim, "ignite=-1"); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "quillbex: Talent 'ignite' cannot have the negative rank '-1'.\n");
 }
 
 TEST(sim_active, naming_no_player_refuses_and_leaves_none_active)
