@@ -174,12 +174,6 @@ typedef player_t::buffs_t B;
 // Small helpers
 // ---------------------------------------------------------------------------
 
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 // A base value less a talent's reduction, never below 0: a talent given more
 // ranks than it has must not make a cast time or a cooldown negative.
 double at_least_0(double value)

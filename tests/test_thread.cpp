@@ -375,10 +375,10 @@ TEST(thread_stop, an_error_on_a_worker_stops_the_parents_share_early)
   auto sim = parsed_sim(command);
   // only the worker reads the changed file: it stops before its first fight
   h.write("raid.txt", "mage=Ann actions=wait\nparty=Nobody\n");
-  int status = 0;
-  std::string out = stdout_of([&] { status = stop_status([&] { sim->execute(); }); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(count_of(out, "quillbex: ERROR! Unable to find player Nobody\n"), 1) << out;
+  captured_t stopped = capture_stop([&] { sim->execute(); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(count_of(stopped.out, "quillbex: ERROR! Unable to find player Nobody\n"), 1)
+    << stopped.out;
   // the parent left its million fights long before the end
   EXPECT_LT(sim->current_iteration, 999999);
 }
