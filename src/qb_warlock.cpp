@@ -204,12 +204,6 @@ typedef warlock_t::glyphs_t G;
 enum demon_kind { DEMON_FELGUARD = 1, DEMON_FELHUNTER = 2, DEMON_IMP = 3, DEMON_SUCCUBUS = 5,
                   DEMON_INFERNAL = 6, DEMON_DOOMGUARD = 7 };
 
-void sample(uptime_t* uptime, bool up)
-{
-  if (uptime)
-    uptime->update(up);
-}
-
 // The share of a destruction spell's cost Cataclysm saves: 4, 7 and 10 percent.
 double cataclysm_reduction(const warlock_t::talents_t& t)
 {
