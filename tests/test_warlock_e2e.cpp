@@ -31,13 +31,9 @@ std::vector<std::string> lone_warlock(const std::string& target_level,
   return args;
 }
 
-// One rank at one talent position (tree 0 to 2, position from 1).
-std::string talent_at(int tree, int position, int rank)
-{
-  std::string code(28 + 27 + 26, '0');
-  code[(tree == 0 ? 0 : tree == 1 ? 28 : 55) + position - 1] = (char)('0' + rank);
-  return "talents=http://www.wowarmory.com/talent-calc.xml?cid=9&tal=" + code;
-}
+// Shadowfury has no option: only the 23rd destruction digit sets it.
+const std::string shadowfury_talent =
+  "talents=http://www.wowarmory.com/talent-calc.xml?cid=9&tal=" + std::string(55 + 22, '0') + "1";
 }  // namespace
 
 // The rank's midpoint with no spell power, half again on a crit, less 2% per
@@ -86,7 +82,7 @@ TEST(warlock_e2e, lone_spells_deal_the_rank_midpoint_less_the_level_floor)
       "for 643 shadow damage (hit)", "" },
     { "80", { "actions=shadowflame/shadow_bolt" }, "W shadowflame ticks",
       "for 128 fire damage (hit)", "" },
-    { "83", { talent_at(2, 23, 1), "actions=shadowfury/shadow_bolt" }, "W shadowfury hits",
+    { "83", { shadowfury_talent, "actions=shadowfury/shadow_bolt" }, "W shadowfury hits",
       "for 996 fire damage (hit)", "" },
     { "83", { "actions=summon_pet,imp/wait" }, "W_imp fire_bolt hits",
       "for 202 fire damage (hit)", "" },
