@@ -17,7 +17,7 @@ constexpr double NO_MIN = std::numeric_limits<float>::max();
 void clear_results(stats_t::stats_results_t (&results)[RESULT_MAX])
 {
   for (stats_t::stats_results_t& r : results)
-    r = { 0, NO_MIN, 0, 0, 0 };
+    r = { 0, NO_MIN, 0, 0, 0, 0 };
 }
 
 void book_result(stats_t::stats_results_t& r, double amount)
@@ -41,6 +41,7 @@ void merge_results(stats_t::stats_results_t (&into)[RESULT_MAX],
     stats_t::stats_results_t& r = into[i];
     r.count += o.count;
     r.total += o.total;
+    r.without_damage += o.without_damage;
     if (o.min < r.min)
       r.min = o.min;
     if (o.max > r.max)
@@ -54,9 +55,11 @@ void average_results(stats_t::stats_results_t (&results)[RESULT_MAX], double ite
   {
     if (r.count == 0)
       continue;
-    r.avg = r.total / r.count;
+    double damaging = r.count - r.without_damage;
+    r.avg = damaging > 0 ? r.total / damaging : 0;
     r.count /= iterations;
     r.total /= iterations;
+    r.without_damage /= iterations;
   }
 }
 }  // namespace
@@ -115,6 +118,8 @@ void stats_t::add(double amount, int dmg_type, int result, double time)
     num_executes++;
     total_execute_time += time;
     book_result(execute_results[result], amount);
+    if (amount == 0)
+      execute_results[result].without_damage++;
     // The start of the fight, an execution at time 0 and a second execution
     // at the same moment open no gap.
     if (last_execute > 0 && last_execute != now)

@@ -2298,9 +2298,12 @@ const action_row_t<P, T>* find_action_row(const P* p, const T& talents,
 struct stats_t
 {
   // One kind of result: `min` starts at the largest single-precision number.
+  // `without_damage` counts the executions of that result that dealt no
+  // direct damage (a spell whose damage comes later, a miss): they count
+  // but are no part of the average.
   struct stats_results_t
   {
-    double count, min, max, avg, total;
+    double count, min, max, avg, total, without_damage;
   };
 
   std::string name;

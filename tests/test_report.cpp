@@ -394,20 +394,20 @@ struct report_fixture_t : public analysis_fixture_t
     ann->glyphs_str = "molten_armor/living_bomb";
 
     stats_t* fireball = record(ann, "fireball", 60000, 40);
-    fireball->execute_results[RESULT_HIT] = { 30, 1000, 1400, 0, 36000 };
-    fireball->execute_results[RESULT_CRIT] = { 10, 2200, 2600, 0, 24000 };
+    fireball->execute_results[RESULT_HIT] = { 30, 1000, 1400, 0, 36000, 0 };
+    fireball->execute_results[RESULT_CRIT] = { 10, 2200, 2600, 0, 24000, 0 };
     fireball->total_execute_time = 60;
     fireball->resource_consumed = 8000;
     fireball->total_intervals = 190;
     fireball->num_intervals = 38;
 
     stats_t* bomb = record(ann, "living_bomb", 23000, 10);
-    bomb->execute_results[RESULT_MISS] = { 2, 0, 0, 0, 0 };
-    bomb->execute_results[RESULT_HIT] = { 8, 1000, 1000, 0, 8000 };
+    bomb->execute_results[RESULT_MISS] = { 2, 0, 0, 0, 0, 0 };
+    bomb->execute_results[RESULT_HIT] = { 8, 1000, 1000, 0, 8000, 0 };
     bomb->num_ticks = 40;
-    bomb->tick_results[RESULT_MISS] = { 2, 0, 0, 0, 0 };
-    bomb->tick_results[RESULT_HIT] = { 28, 300, 300, 0, 8400 };
-    bomb->tick_results[RESULT_CRIT] = { 10, 500, 700, 0, 6000 };
+    bomb->tick_results[RESULT_MISS] = { 2, 0, 0, 0, 0, 0 };
+    bomb->tick_results[RESULT_HIT] = { 28, 300, 300, 0, 8400, 0 };
+    bomb->tick_results[RESULT_CRIT] = { 10, 500, 700, 0, 6000, 0 };
     bomb->total_execute_time = 15;
 
     record(ann, "arcane_intellect", 0, 2);

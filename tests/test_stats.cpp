@@ -484,6 +484,28 @@ TEST_F(stats_fixture, analyze_turns_sums_into_per_iteration_figures_once)
   }
 }
 
+TEST_F(stats_fixture, a_direct_result_without_damage_counts_but_is_not_averaged)
+{
+  // a bomb: the cast lands with no damage, the explosion later with all of it
+  sim.iterations = 2;
+  stats_t* bomb = player->get_stats("bomb");
+  stats_t* worker = player->get_stats("bomb_of_a_worker");
+  add_at(bomb, 1.0, 0, DMG_DIRECT, RESULT_HIT, 1.5);
+  add_at(bomb, 13.0, 1159, DMG_DIRECT, RESULT_HIT, 0);
+  add_at(worker, 1.0, 0, DMG_DIRECT, RESULT_CRIT, 1.5);
+  add_at(worker, 13.0, 2000, DMG_DIRECT, RESULT_CRIT, 0);
+  bomb->merge(*worker);
+  bomb->analyze();
+  const stats_t::stats_results_t& hit = bomb->execute_results[RESULT_HIT];
+  const stats_t::stats_results_t& crit = bomb->execute_results[RESULT_CRIT];
+  EXPECT_DOUBLE_EQ(hit.avg, 1159);
+  EXPECT_DOUBLE_EQ(crit.avg, 2000);
+  // every execution still counts, for the crit rate among them
+  EXPECT_DOUBLE_EQ(hit.count, 1);
+  EXPECT_DOUBLE_EQ(crit.count, 1);
+  EXPECT_DOUBLE_EQ(bomb->num_executes, 2);
+}
+
 TEST_F(stats_fixture, damage_ratios_with_nothing_to_divide_by_are_zero)
 {
   const struct
