@@ -101,6 +101,13 @@ bool dps_difference(const player_t* p, const sim_t* higher, const sim_t* lower,
   factor = (high->dps - low->dps) / separation;
   return true;
 }
+// A factor is kept when it is at least the noise threshold.  One that would
+// print as -0.00 (a negative threshold lets the faintest losses through)
+// shows no effect at all, so it stays 0.
+bool kept_factor(double factor, double noise)
+{
+  return factor >= noise && !(factor < 0 && factor > -0.005);
+}
 }  // namespace
 
 // The gear weights read the raw factors, so they come before normalising.
@@ -170,7 +177,7 @@ void scaling_t::analyze_stats()
     {
       double factor;
       if (p->scales_with[i] && dps_difference(p, changed.get(), reference, separation, factor) &&
-          factor >= scale_factor_noise)
+          kept_factor(factor, scale_factor_noise))
         p->scale_factors.set_stat(i, factor);
     }
 
@@ -203,7 +210,7 @@ void scaling_t::analyze_lag()
   {
     double factor;
     if (dps_difference(p, reference.get(), lagged.get(), added_ms, factor) &&
-        factor >= scale_factor_noise)
+        kept_factor(factor, scale_factor_noise))
       p->lag_scale_factor = factor;
   }
 }

@@ -365,3 +365,21 @@ TEST(scale_factors_e2e, players_of_one_name_are_compared_by_their_place_in_the_l
   // the Ann who only waits gains nothing from spell power
   EXPECT_NE(waiter.find("  SP=0.00"), std::string::npos) << waiter;
 }
+
+TEST(scale_factors_e2e, a_negative_noise_threshold_lets_no_factor_print_as_minus_zero)
+{
+  // spirit without an armour only speeds up regeneration, which a short
+  // fight never needs: the factor is noise, a faint loss with this seed
+  e2e_t h;
+  std::vector<std::string> args = only_deltas({ "scale_spirit=100000" });
+  args.insert(args.begin(), { "mage=Ann", "armor_type=", "actions=fire_ball", "iterations=20",
+                              "max_time=30", "seed=1" });
+  args.insert(args.end(), { "calculate_scale_factors=1", "smooth_scale_factors=0",
+                            "scale_factor_noise=-1", "output=out.txt" });
+  auto r = h.run(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string text = r.file("out.txt");
+  ASSERT_NE(text.find("  Spi="), std::string::npos) << text;
+  EXPECT_NE(text.find("  Spi=0.00"), std::string::npos) << text;
+  EXPECT_EQ(text.find("-0.00"), std::string::npos) << text;
+}
