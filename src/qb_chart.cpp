@@ -157,11 +157,14 @@ std::string piece(const char* format, ...)
   return text;
 }
 
-// An address being built: the base, then parameters joined by "&amp;".
+// An address being built: the run's chart service, then parameters joined
+// by "&amp;".
 struct address_t
 {
-  std::string text = chart_t::chart_service;
+  std::string text;
   bool first = true;
+
+  explicit address_t(const sim_t* sim) : text(sim->chart_service_url) {}
 
   // Starts the next parameter.
   void param(const std::string& p)
@@ -335,7 +338,7 @@ int chart_t::raid_dps(std::vector<std::string>& charts, sim_t* sim)
   {
     std::vector<player_t*> group(players.begin() + start,
                                  players.begin() + std::min(start + group_size, players.size()));
-    address_t a;
+    address_t a(sim);
     a.param(piece("chs=450x%d", 20 * (int)group.size() + 30));
     a.param("cht=bhg");
     a.param("chbh=15");
@@ -376,7 +379,7 @@ int chart_t::raid_dpet(std::vector<std::string>& charts, sim_t* sim)
     size_t start = g * group_size;
     std::vector<stats_t*> group(records.begin() + start,
                                 records.begin() + std::min(start + group_size, records.size()));
-    address_t a;
+    address_t a(sim);
     a.param(piece("chs=500x%d", 15 * (int)group.size() + 30));
     a.param("cht=bhg");
     a.param("chbh=10");
@@ -423,7 +426,7 @@ int chart_t::raid_gear(std::vector<std::string>& charts, sim_t* sim)
   {
     std::vector<player_t*> group(players.begin() + start,
                                  players.begin() + std::min(start + group_size, players.size()));
-    address_t a;
+    address_t a(sim);
     a.param(piece("chs=450x%d", 20 * (int)group.size() + 30));
     a.param("cht=bhs");
     a.param("chbh=15");
@@ -468,7 +471,7 @@ const char* chart_t::raid_downtime(std::string& chart, sim_t* sim)
   if (waiting.empty())
     return nullptr;
 
-  address_t a;
+  address_t a(sim);
   a.param(piece("chs=500x%d", 30 * (int)waiting.size() + 30));
   a.param("cht=bhg");
   a.param("chd=t:");
@@ -480,7 +483,7 @@ const char* chart_t::raid_downtime(std::string& chart, sim_t* sim)
     a.add(piece("%s%s", sep(i, ","), class_color(waiting[i])));
   a.param("chm=");
   for (size_t i = 0; i < waiting.size(); i++)
-    a.add(piece("%st++%.0f%%++%s,%s,%d,0,15", sep(i, "|"), shares[i],
+    a.add(piece("%st++%.0f%%25++%s,%s,%d,0,15", sep(i, "|"), shares[i],
                 encoded(waiting[i]->name()).c_str(), class_color(waiting[i]), (int)i));
   a.param("chtt=Raid+Down-Time");
   a.param("chts=000000,20");
@@ -498,7 +501,7 @@ const char* chart_t::raid_uptimes(std::string& chart, sim_t* sim)
   if (records.empty())
     return nullptr;
 
-  address_t a;
+  address_t a(sim);
   a.param(piece("chs=500x%d", 30 * (int)records.size() + 30));
   a.param("cht=bhs");
   a.param("chd=t:");
@@ -507,7 +510,7 @@ const char* chart_t::raid_uptimes(std::string& chart, sim_t* sim)
   a.param("chds=0,200");
   a.param("chm=");
   for (size_t i = 0; i < records.size(); i++)
-    a.add(piece("%st++%.0f%%++%s,000000,0,%d,15", sep(i, "|"), uptime_percent(records[i]),
+    a.add(piece("%st++%.0f%%25++%s,000000,0,%d,15", sep(i, "|"), uptime_percent(records[i]),
                 encoded(records[i]->name).c_str(), (int)i));
   a.param("chtt=Global+Up-Times");
   a.param("chts=000000,20");
@@ -535,7 +538,7 @@ const char* chart_t::action_dpet(std::string& chart, player_t* p)
     return nullptr;
   std::stable_sort(records.begin(), records.end(), compare_dpet);
 
-  address_t a;
+  address_t a(p->sim);
   a.param(piece("chs=500x%d", 30 * (int)records.size() + 65));
   a.param("cht=bhg");
   a.param("chd=t:");
@@ -570,7 +573,7 @@ const char* chart_t::action_dmg(std::string& chart, player_t* p)
     return nullptr;
   std::stable_sort(records.begin(), records.end(), compare_dmg);
 
-  address_t a;
+  address_t a(p->sim);
   a.param(piece("chs=500x%d", 10 * (int)records.size() + 200));
   a.param("cht=p");
   a.param("chd=t:");
@@ -604,7 +607,7 @@ const char* chart_t::gains(std::string& chart, player_t* p)
     return nullptr;
   std::stable_sort(gains.begin(), gains.end(), compare_gain);
 
-  address_t a;
+  address_t a(p->sim);
   a.param(piece("chs=550x%d", 10 * (int)gains.size() + 200));
   a.param("cht=p");
   a.param("chd=t:");
@@ -641,7 +644,7 @@ const char* chart_t::uptimes_and_procs(std::string& chart, player_t* p)
     return nullptr;
   const size_t u = uptimes.size();
 
-  address_t a;
+  address_t a(p->sim);
   a.param(piece("chs=500x%d", 30 * (int)(u + procs.size()) + 65));
   a.param("cht=bhg");
   a.param("chd=t:");
@@ -655,7 +658,7 @@ const char* chart_t::uptimes_and_procs(std::string& chart, player_t* p)
     a.add(piece("%s%s", sep(i, ","), i < u ? "00FF00" : "FF0000"));
   a.param("chm=");
   for (size_t i = 0; i < u; i++)
-    a.add(piece("%st++%.0f%%++%s,000000,%d,0,15", sep(i, "|"), uptime_percent(uptimes[i]),
+    a.add(piece("%st++%.0f%%25++%s,000000,%d,0,15", sep(i, "|"), uptime_percent(uptimes[i]),
                 encoded(uptimes[i]->name).c_str(), (int)i));
   for (size_t i = 0; i < procs.size(); i++)
     a.add(piece("%st++%.0f+(%.2fsec)++%s,000000,%d,0,15", sep(u + i, "|"), procs[i]->count,
@@ -676,7 +679,7 @@ const char* chart_t::timeline_resource(std::string& chart, player_t* p)
     return nullptr;
   const double m = timeline_max(values);
 
-  address_t a;
+  address_t a(p->sim);
   a.param("chs=425x150");
   a.param("cht=lc");
   a.param("chd=s:");
@@ -698,7 +701,7 @@ const char* chart_t::timeline_dps(std::string& chart, player_t* p)
   const std::vector<double>& values = p->timeline_dps;
   const double m = timeline_max(values);
 
-  address_t a;
+  address_t a(p->sim);
   a.param("chs=425x130");
   a.param("cht=lc");
   a.param("chd=s:");
@@ -720,7 +723,7 @@ const char* chart_t::distribution_dps(std::string& chart, player_t* p)
   const std::vector<int>& counts = p->distribution_dps;
   int m = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
 
-  address_t a;
+  address_t a(p->sim);
   a.param("chs=525x130");
   a.param("cht=bvs");
   a.param("chd=t:");
@@ -802,7 +805,11 @@ const char* chart_t::gear_weights_pawn(std::string& text, player_t* p)
     return p->scale_factors.get_stat(a) > p->scale_factors.get_stat(b);
   });
 
-  text = string_printf("( Pawn: v1: \"%s\": ", p->name());
+  // the add-on's name is quoted and knows no escape: a quote in the
+  // player's name would end it early, so it becomes an apostrophe
+  std::string name = p->name();
+  std::replace(name.begin(), name.end(), '"', '\'');
+  text = string_printf("( Pawn: v1: \"%s\": ", name.c_str());
   bool first = true;
   for (int stat : stats)
   {

@@ -664,6 +664,8 @@ std::vector<option_t>& sim_t::get_options()
     // Condition aliases
     { "alias", OPTION_STRING, &alias.alias_str },
     { "alias+", OPTION_APPEND, &alias.alias_str },
+    // Reports: the chart service the XML and wiki addresses name
+    { "chart_service_url", OPTION_STRING, &chart_service_url },
     { nullptr, OPTION_END, nullptr },
   };
   option_t::copy(options, sim_options);

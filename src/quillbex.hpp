@@ -894,8 +894,9 @@ struct report_t
 // vector's new size.
 struct chart_t
 {
-  // Base addresses of the outside services (settings): the chart service's
-  // ends with "/chart?", the two gear sites' with "/".
+  // Base addresses of the outside services: the chart service's default
+  // (a run takes its own from "chart_service_url") ends with "/chart?", the
+  // two gear sites' with "/".
   static const char* const chart_service;
   static const char* const item_database_site;
   static const char* const item_ranking_site;
@@ -2587,6 +2588,9 @@ struct sim_t
   std::vector<player_t*> players_by_rank, players_by_name;
   std::vector<std::string> dps_charts, dpet_charts, gear_charts;
   std::string downtime_chart, uptimes_chart;
+  // The base address of the chart service the chart addresses name (the
+  // "chart_service_url" option); the HTML report draws them itself.
+  std::string chart_service_url = chart_t::chart_service;
 
   sim_t(sim_t* parent = nullptr, int thread_index = 0);
   virtual ~sim_t();

@@ -205,7 +205,7 @@ TEST(raid_charts, downtime_draws_players_who_waited_more_than_one_percent)
   ASSERT_NE(chart_t::raid_downtime(chart, &f.sim), nullptr);
   EXPECT_EQ(chart, base +
                      "chs=500x90&amp;cht=bhg&amp;chd=t:20|5&amp;chds=0,40&amp;chco=C79C6E,9BB453"
-                     "&amp;chm=t++20%++Bob,C79C6E,0,0,15|t++5%++Cid,9BB453,1,0,15&amp;"
+                     "&amp;chm=t++20%25++Bob,C79C6E,0,0,15|t++5%25++Cid,9BB453,1,0,15&amp;"
                      "chtt=Raid+Down-Time&amp;chts=000000,20");
 
   chart_fixture_t idle;
@@ -231,7 +231,7 @@ TEST(raid_charts, global_uptimes_draw_every_target_record_ever_up)
   ASSERT_NE(chart_t::raid_uptimes(chart, &f.sim), nullptr);
   EXPECT_EQ(chart, base +
                      "chs=500x90&amp;cht=bhs&amp;chd=t:0,75&amp;chds=0,200&amp;"
-                     "chm=t++0%++chill,000000,0,0,15|t++75%++scorch,000000,0,1,15&amp;"
+                     "chm=t++0%25++chill,000000,0,0,15|t++75%25++scorch,000000,0,1,15&amp;"
                      "chtt=Global+Up-Times&amp;chts=000000,20");
 
   chart_fixture_t quiet;
@@ -323,7 +323,7 @@ TEST(player_charts, uptimes_of_a_whole_percent_and_procs_once_a_fight_are_drawn)
   EXPECT_EQ(param(chart, "chs="), "500x155");
   EXPECT_EQ(param(chart, "chd="), "t:25|100|25");
   EXPECT_EQ(param(chart, "chco="), "00FF00,FF0000,FF0000");
-  EXPECT_EQ(param(chart, "chm="), "t++25%++buff,000000,0,0,15|"
+  EXPECT_EQ(param(chart, "chm="), "t++25%25++buff,000000,0,0,15|"
                                   "t++4+(25.00sec)++often,000000,1,0,15|"
                                   "t++1+(100.00sec)++some,000000,2,0,15");
   EXPECT_EQ(param(chart, "chtt="), "Ann|Up-Times+and+Procs+(100sec)");
@@ -509,6 +509,20 @@ TEST(chart_names, names_are_percent_encoded_in_every_address)
   }
 }
 
+TEST(chart_names, addresses_start_with_the_runs_chart_service)
+{
+  chart_fixture_t f;
+  f.sim.chart_service_url = "http://127.0.0.1:8080/chart?";
+  player_t* p = f.player("Ann", MAGE, 100);
+  std::vector<std::string> charts;
+  chart_t::raid_dps(charts, &f.sim);
+  std::string timeline;
+  chart_t::timeline_dps(timeline, p);
+  charts.push_back(timeline);
+  for (const std::string& chart : charts)
+    EXPECT_EQ(chart.rfind("http://127.0.0.1:8080/chart?chs=", 0), 0u) << chart;
+}
+
 TEST(chart_names, a_piece_longer_than_1023_bytes_is_cut_without_half_an_escape)
 {
   chart_fixture_t f;
@@ -558,6 +572,13 @@ TEST(gear_weights, links_and_string_of_a_mage_list_the_weighted_statistics)
                             "wow/wr.asp?Gem=3&amp;Cla=128&amp;Int=0.50&amp;spd=1.00&amp;Ver=6&amp;"
                             "usr=&amp;ser=&amp;grp=www");
   EXPECT_EQ(w.pawn(), "( Pawn: v1: \"Ann\":  SpellDamage=1.00, Intellect=0.50 )");
+}
+
+TEST(gear_weights, a_quote_in_the_name_cannot_end_the_add_ons_name)
+{
+  weighted_t w(MAGE, { { STAT_INTELLECT, 0.5 } });
+  w.p->name_str = "Ann \"the\" Red";
+  EXPECT_EQ(w.pawn(), "( Pawn: v1: \"Ann 'the' Red\":  Intellect=0.50 )");
 }
 
 TEST(gear_weights, without_factors_only_the_frames_remain)

@@ -330,12 +330,14 @@ TEST(markup_reports, names_links_and_the_text_report_are_escaped_and_addresses_k
   EXPECT_NE(page.find("<pre>\n\nDPS Ranking:\n"), std::string::npos);
   EXPECT_NE(page.find("\nPlayer=" + name + " ("), std::string::npos);
   EXPECT_NE(page.find("    fire&amp;ice  "), std::string::npos);
-  EXPECT_NE(page.find(">( Pawn: v1: &quot;" + name + "&quot;:  Intellect=1.00 )</pre>"),
+  // the add-on's name cannot hold a quote: it holds an apostrophe instead
+  const std::string pawn_name = "A&amp;B&lt;'x'&gt;";
+  EXPECT_NE(page.find(">( Pawn: v1: &quot;" + pawn_name + "&quot;:  Intellect=1.00 )</pre>"),
             std::string::npos);
   EXPECT_NE(xml.find("    <player name=\"" + name + "\" talent_url=\"" + talents + "\">\n"),
             std::string::npos);
   EXPECT_NE(xml.find("\nPlayer=" + name + " ("), std::string::npos);
-  EXPECT_NE(xml.find("<pawn_string>( Pawn: v1: &quot;" + name), std::string::npos);
+  EXPECT_NE(xml.find("<pawn_string>( Pawn: v1: &quot;" + pawn_name), std::string::npos);
   for (const std::string* report : { &page, &xml })
   {
     // the addresses' separators are written once, never as "&amp;amp;"
