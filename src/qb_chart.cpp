@@ -2,12 +2,15 @@
 // query in the service's own parameter language; its parameters are joined
 // by "&amp;" because the reports write it into markup as it is, so every
 // name inside it is percent-encoded and no other text needs escaping there.
-// Nothing is fetched.
+// Nothing is fetched: the HTML report's pictures are drawn here, as SVG,
+// from the addresses themselves.
 #include "quillbex.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <numbers>
 
 const char* const chart_t::chart_service = "http://chart.apis.google.com/chart?";
 const char* const chart_t::item_database_site = "http://www.wowhead.com/";
@@ -824,4 +827,558 @@ const char* chart_t::gear_weights_pawn(std::string& text, player_t* p)
   }
   text += " )";
   return text.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+//
+// The chart service the addresses were made for is gone, so the HTML report
+// draws every chart itself, here, from the address alone: the drawing shows
+// exactly the data the address encodes.  Only the parameters the builders
+// above write are understood: the size, the title, the chart type (grouped
+// or stacked horizontal bars, a pie, a line, stacked vertical bars), the
+// data in text or simple encoding with its range, the colours, the text
+// markers, the axis labels and positions, the pie labels and the legend.
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// The parameters of an address, text still encoded.
+struct query_t
+{
+  std::vector<std::pair<std::string, std::string>> params;
+
+  std::string get(const char* key) const
+  {
+    for (const auto& [k, v] : params)
+      if (k == key)
+        return v;
+    return "";
+  }
+  bool has(const char* key) const
+  {
+    for (const auto& param : params)
+      if (param.first == key)
+        return true;
+    return false;
+  }
+};
+
+// The run's service base comes first; an address from elsewhere starts its
+// parameters after its first "?".
+query_t read_query(const std::string& address, const std::string& base)
+{
+  size_t at = 0;
+  if (!base.empty() && address.compare(0, base.size(), base) == 0)
+    at = base.size();
+  else if (size_t mark = address.find('?'); mark != std::string::npos)
+    at = mark + 1;
+  query_t q;
+  while (at <= address.size())
+  {
+    size_t end = address.find("&amp;", at);
+    std::string piece = address.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t eq = piece.find('=');
+    if (eq != std::string::npos)
+      q.params.emplace_back(piece.substr(0, eq), piece.substr(eq + 1));
+    if (end == std::string::npos)
+      break;
+    at = end + 5;
+  }
+  return q;
+}
+
+// Every piece between separators, empty ones included.
+std::vector<std::string> pieces(const std::string& text, char separator)
+{
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + 1)
+    out.push_back(text.substr(at, next - at));
+  out.push_back(text.substr(at));
+  return out;
+}
+
+int hex_digit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// Text of the address as the service shows it: "+" is a blank and "%XX" a byte.
+std::string decoded(const std::string& text)
+{
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++)
+  {
+    if (text[i] == '+')
+      out += ' ';
+    else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+             hex_digit(text[i + 2]) >= 0)
+    {
+      out += (char)(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+      i += 2;
+    }
+    else
+      out += text[i];
+  }
+  return out;
+}
+
+// "RRGGBB" as an SVG colour; anything else draws in the service's blue.
+std::string colour(const std::string& code)
+{
+  bool valid = code.size() == 6;
+  for (char c : code)
+    valid = valid && hex_digit(c) >= 0;
+  return "#" + (valid ? code : std::string("4D89F9"));
+}
+
+// The colour `share` of the way from `code` to white, for the slices of a
+// pie given a single colour.
+std::string lighter(const std::string& code, double share)
+{
+  std::string c = colour(code).substr(1);
+  std::string out = "#";
+  for (int k = 0; k < 3; k++)
+  {
+    int v = hex_digit(c[2 * k]) * 16 + hex_digit(c[2 * k + 1]);
+    v = (int)std::lround(v + (255 - v) * std::clamp(share, 0.0, 1.0));
+    out += string_printf("%02X", v);
+  }
+  return out;
+}
+
+// The chart's numbers: the series of the "chd" data with the range they are
+// drawn against ("chds" for text, 0 to 61 for the simple encoding).  A
+// missing simple value ("_") is a gap.
+struct chart_data_t
+{
+  std::vector<std::vector<double>> series;
+  double low = 0, high = 100;
+
+  size_t points() const
+  {
+    size_t n = 0;
+    for (const auto& s : series)
+      n = std::max(n, s.size());
+    return n;
+  }
+  // A value's share of the range, 0 to 1.
+  double share(double v) const
+  {
+    if (!(high > low) || !std::isfinite(v))
+      return 0;
+    return std::clamp((v - low) / (high - low), 0.0, 1.0);
+  }
+};
+
+chart_data_t read_data(const query_t& q)
+{
+  chart_data_t d;
+  std::string chd = q.get("chd");
+  if (chd.rfind("t:", 0) == 0)
+  {
+    for (const std::string& s : pieces(chd.substr(2), '|'))
+    {
+      std::vector<double> values;
+      for (const std::string& v : pieces(s, ','))
+        values.push_back(parse_real(v));
+      d.series.push_back(values);
+    }
+    std::vector<std::string> range = pieces(q.get("chds"), ',');
+    if (range.size() >= 2)
+    {
+      d.low = parse_real(range[0]);
+      d.high = parse_real(range[1]);
+    }
+  }
+  else if (chd.rfind("s:", 0) == 0)
+  {
+    for (const std::string& s : pieces(chd.substr(2), ','))
+    {
+      std::vector<double> values;
+      for (char c : s)
+      {
+        const char* at = std::strchr(simple_alphabet, c);
+        values.push_back(at && c ? (double)(at - simple_alphabet) : NAN);
+      }
+      d.series.push_back(values);
+    }
+    d.low = 0;
+    d.high = 61;
+  }
+  return d;
+}
+
+// An axis's labels ("chxl") and their places in percent ("chxp"), for the
+// axes of "chxt" by their letter.
+struct axis_t
+{
+  std::vector<std::string> labels;
+  std::vector<double> places;  // 0 to 1; evenly spread unless given
+};
+
+std::vector<std::pair<std::string, axis_t>> read_axes(const query_t& q)
+{
+  std::vector<std::pair<std::string, axis_t>> axes;
+  for (const std::string& type : pieces(q.get("chxt"), ','))
+    axes.push_back({ type, axis_t() });
+  int current = -1;
+  for (const std::string& piece : pieces(q.get("chxl"), '|'))
+  {
+    if (piece.size() >= 2 && piece.back() == ':')
+      current = (int)parse_real(piece.substr(0, piece.size() - 1));
+    else if (current >= 0 && current < (int)axes.size())
+      axes[current].second.labels.push_back(decoded(piece));
+  }
+  for (const std::string& entry : pieces(q.get("chxp"), '|'))
+  {
+    std::vector<std::string> values = pieces(entry, ',');
+    int index = (int)parse_real(values[0]);
+    if (index < 0 || index >= (int)axes.size())
+      continue;
+    for (size_t i = 1; i < values.size(); i++)
+      axes[index].second.places.push_back(std::clamp(parse_real(values[i]) / 100, 0.0, 1.0));
+  }
+  for (auto& [type, axis] : axes)
+    if (axis.places.size() != axis.labels.size())
+    {
+      axis.places.clear();
+      for (size_t i = 0; i < axis.labels.size(); i++)
+        axis.places.push_back(axis.labels.size() > 1 ? (double)i / (axis.labels.size() - 1) : 0);
+    }
+  return axes;
+}
+
+const axis_t* find_axis(const std::vector<std::pair<std::string, axis_t>>& axes, const char* type)
+{
+  for (const auto& [t, axis] : axes)
+    if (t == type)
+      return &axis;
+  return nullptr;
+}
+
+// An SVG document being written, in whole pixels of the chart's size.
+struct drawing_t
+{
+  std::string out;
+  int width, height;
+
+  void text(double x, double y, const std::string& t, double size, const char* anchor = "start",
+            const std::string& fill = "#000000")
+  {
+    out += string_printf("<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" text-anchor=\"%s\" "
+                         "fill=\"%s\">%s</text>\n",
+                         x, y, size, anchor, fill.c_str(), markup(t).c_str());
+  }
+  void rect(double x, double y, double w, double h, const std::string& fill)
+  {
+    out += string_printf("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                         "fill=\"%s\"/>\n",
+                         x, y, std::max(w, 0.0), std::max(h, 0.0), fill.c_str());
+  }
+  void line(double x1, double y1, double x2, double y2)
+  {
+    out += string_printf("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+                         "stroke=\"#808080\"/>\n",
+                         x1, y1, x2, y2);
+  }
+};
+
+// The title lines ("chtt", "|" between lines) in the "chts" colour and
+// size; answers the height they take.
+double draw_title(drawing_t& d, const query_t& q)
+{
+  if (!q.has("chtt"))
+    return 4;
+  std::vector<std::string> style = pieces(q.get("chts"), ',');
+  double size = style.size() >= 2 ? std::clamp(parse_real(style[1]), 8.0, 24.0) : 14;
+  std::string fill = colour(style[0].empty() ? "000000" : style[0]);
+  double y = 4;
+  for (const std::string& line : pieces(q.get("chtt"), '|'))
+  {
+    y += size + 2;
+    d.text(d.width / 2.0, y, decoded(line), size, "middle", fill);
+  }
+  return y + 6;
+}
+
+// A text marker: "t" and its text, colour, series, point, size.
+struct marker_t
+{
+  std::string text, fill;
+  int series, point;
+  double size;
+};
+
+std::vector<marker_t> read_markers(const query_t& q)
+{
+  std::vector<marker_t> markers;
+  if (!q.has("chm"))
+    return markers;
+  for (const std::string& entry : pieces(q.get("chm"), '|'))
+  {
+    std::vector<std::string> f = pieces(entry, ',');
+    if (f.size() < 5 || f[0].empty() || f[0][0] != 't')
+      continue;
+    markers.push_back({ decoded(f[0].substr(1)), colour(f[1]), (int)parse_real(f[2]),
+                        (int)parse_real(f[3]), std::clamp(parse_real(f[4]), 6.0, 20.0) });
+  }
+  return markers;
+}
+
+// Grouped ("bhg": one bar per series and point) or stacked ("bhs": one bar
+// per point, the series one after another) horizontal bars, labelled by the
+// markers at their ends, by the left axis's labels (listed bottom up) and by
+// the legend.
+void draw_horizontal_bars(drawing_t& d, const query_t& q, double top, bool stacked)
+{
+  chart_data_t data = read_data(q);
+  std::vector<std::string> colours = pieces(q.get("chco"), ',');
+  auto series_colour = [&](size_t s) { return colour(colours.empty() ? "" : colours[s % colours.size()]); };
+
+  struct bar_t
+  {
+    int series, point;
+    std::vector<std::pair<double, std::string>> segments;
+  };
+  std::vector<bar_t> bars;
+  for (size_t p = 0; p < data.points(); p++)
+  {
+    if (stacked)
+    {
+      bar_t bar{ 0, (int)p, {} };
+      for (size_t s = 0; s < data.series.size(); s++)
+        if (p < data.series[s].size())
+          bar.segments.push_back({ data.share(data.series[s][p]), series_colour(s) });
+      bars.push_back(bar);
+    }
+    else
+      for (size_t s = 0; s < data.series.size(); s++)
+        if (p < data.series[s].size())
+          bars.push_back({ (int)s, (int)p, { { data.share(data.series[s][p]), series_colour(s) } } });
+  }
+  if (bars.empty())
+    return;
+
+  std::vector<std::string> legend;
+  if (q.has("chdl"))
+    for (const std::string& l : pieces(q.get("chdl"), '|'))
+      legend.push_back(decoded(l));
+  // the legend goes below the bars, on room the drawing adds for it
+  const int per_row = std::max(1, (d.width - 12) / 90);
+  double legend_height = legend.empty() ? 0 : 16.0 * ((legend.size() + per_row - 1) / per_row) + 4;
+  d.height += (int)legend_height;
+
+  auto axes = read_axes(q);
+  const axis_t* names = find_axis(axes, "y");
+  double left = 6;
+  if (names)
+  {
+    size_t longest = 0;
+    for (const std::string& l : names->labels)
+      longest = std::max(longest, l.size());
+    left = std::min(d.width / 3.0, 7.0 * longest + 10);
+  }
+  const double right = d.width - 6;
+  const double room = d.height - top - legend_height - 4;
+  double pitch = room / bars.size();
+  double thickness = q.has("chbh") ? parse_real(q.get("chbh")) : pitch - 4;
+  thickness = std::clamp(thickness, 1.0, std::max(1.0, pitch - 1));
+  pitch = std::min(pitch, thickness + 5);
+
+  for (size_t i = 0; i < bars.size(); i++)
+  {
+    double y = top + i * pitch;
+    double x = left;
+    for (const auto& [share, fill] : bars[i].segments)
+    {
+      double w = share * (right - left);
+      d.rect(x, y, w, thickness, fill);
+      x += w;
+    }
+    if (names && names->labels.size() == bars.size())
+      d.text(left - 4, y + thickness / 2 + 4, names->labels[bars.size() - 1 - i], 11, "end");
+    for (const marker_t& m : read_markers(q))
+      if (m.point == bars[i].point && (stacked || m.series == bars[i].series))
+        d.text(x + 3, y + thickness / 2 + m.size / 3, m.text, std::min(m.size, pitch + 2), "start",
+               m.fill);
+  }
+
+  for (size_t k = 0; k < legend.size(); k++)
+  {
+    double x = 6 + (k % per_row) * 90.0;
+    double y = d.height - legend_height + (k / per_row) * 16.0;
+    d.rect(x, y + 2, 10, 10, series_colour(k));
+    d.text(x + 14, y + 11, legend[k], 11);
+  }
+}
+
+// A pie of the first series' values, each slice its share of their sum,
+// labelled by "chl"; one colour given for many slices is shaded lighter
+// slice by slice.
+void draw_pie(drawing_t& d, const query_t& q, double top)
+{
+  chart_data_t data = read_data(q);
+  if (data.series.empty())
+    return;
+  const std::vector<double>& values = data.series[0];
+  double total = 0;
+  for (double v : values)
+    if (v > 0 && std::isfinite(v))
+      total += v;
+  std::vector<std::string> colours = pieces(q.get("chco"), ',');
+  std::vector<std::string> labels;
+  if (q.has("chl"))
+    for (const std::string& l : pieces(q.get("chl"), '|'))
+      labels.push_back(decoded(l));
+
+  const double cx = d.width / 2.0, cy = top + (d.height - top) / 2.0;
+  const double r = std::max(5.0, std::min(d.width / 4.0, (d.height - top) / 2.0 - 16));
+  double angle = -std::numbers::pi / 2;
+  for (size_t i = 0; i < values.size(); i++)
+  {
+    double v = values[i] > 0 && std::isfinite(values[i]) ? values[i] : 0;
+    double sweep = total > 0 ? 2 * std::numbers::pi * v / total : 0;
+    std::string fill = colours.size() >= values.size() ? colour(colours[i])
+                       : lighter(colours.empty() ? "" : colours[0], (double)i / values.size());
+    if (sweep >= 2 * std::numbers::pi - 1e-9)
+      d.out += string_printf("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\"/>\n", cx, cy,
+                             r, fill.c_str());
+    else if (sweep > 0)
+      d.out += string_printf(
+        "<path d=\"M %.1f %.1f L %.1f %.1f A %.1f %.1f 0 %d 1 %.1f %.1f Z\" fill=\"%s\"/>\n", cx,
+        cy, cx + r * std::cos(angle), cy + r * std::sin(angle), r, r, sweep > std::numbers::pi ? 1 : 0,
+        cx + r * std::cos(angle + sweep), cy + r * std::sin(angle + sweep), fill.c_str());
+    if (i < labels.size() && sweep > 0)
+    {
+      double mid = angle + sweep / 2;
+      d.text(cx + (r + 6) * std::cos(mid), cy + (r + 6) * std::sin(mid) + 4, labels[i], 11,
+             std::cos(mid) >= 0 ? "start" : "end");
+    }
+    angle += sweep;
+  }
+}
+
+// The labels of the x axis under a plot from `left` to `right`.
+void draw_x_labels(drawing_t& d, const axis_t* axis, double left, double right, double y)
+{
+  if (!axis)
+    return;
+  for (size_t i = 0; i < axis->labels.size(); i++)
+  {
+    double place = axis->places[i];
+    const char* anchor = place <= 0.02 ? "start" : place >= 0.98 ? "end" : "middle";
+    d.text(left + place * (right - left), y, axis->labels[i], 11, anchor);
+  }
+}
+
+// A line through the first series ("lc"), or its values as stacked vertical
+// bars ("bvs"), over labelled axes.
+void draw_plot(drawing_t& d, const query_t& q, double top, bool line)
+{
+  chart_data_t data = read_data(q);
+  auto axes = read_axes(q);
+  const axis_t* x_axis = find_axis(axes, "x");
+  const axis_t* y_axis = find_axis(axes, "y");
+  size_t longest = 0;
+  if (y_axis)
+    for (const std::string& l : y_axis->labels)
+      longest = std::max(longest, l.size());
+  const double left = y_axis ? std::min(d.width / 3.0, 6.0 * longest + 8) : 8;
+  const double right = d.width - 8;
+  const double bottom = d.height - (x_axis ? 18 : 6);
+  d.line(left, bottom, right, bottom);
+  if (y_axis)
+  {
+    d.line(left, top, left, bottom);
+    for (size_t i = 0; i < y_axis->labels.size(); i++)
+      d.text(left - 3, bottom - y_axis->places[i] * (bottom - top) + 4, y_axis->labels[i], 10,
+             "end");
+  }
+  draw_x_labels(d, x_axis, left, right, d.height - 5);
+  if (data.series.empty() || data.series[0].empty())
+    return;
+  const std::vector<double>& values = data.series[0];
+  const size_t n = values.size();
+
+  if (line)
+  {
+    std::string points;
+    for (size_t i = 0; i < n; i++)
+    {
+      if (!std::isfinite(values[i]))
+        continue;
+      double x = n > 1 ? left + (right - left) * i / (n - 1) : left;
+      double y = bottom - data.share(values[i]) * (bottom - top);
+      points += string_printf("%.1f,%.1f ", x, y);
+    }
+    if (n == 1)
+      points += string_printf("%.1f,%.1f", right, bottom - data.share(values[0]) * (bottom - top));
+    d.out += "<polyline fill=\"none\" stroke=\"" + colour(pieces(q.get("chco"), ',')[0]) +
+             "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
+    return;
+  }
+  double slot = (right - left) / n;
+  double width = std::clamp(q.has("chbh") ? parse_real(q.get("chbh")) : slot - 1, 1.0,
+                            std::max(1.0, slot - 1));
+  for (size_t i = 0; i < n; i++)
+  {
+    double h = data.share(values[i]) * (bottom - top);
+    d.rect(left + i * slot, bottom - h, width, h, colour(pieces(q.get("chco"), ',')[0]));
+  }
+}
+
+}  // namespace
+
+// The chart the address describes, as an SVG document titled `name`; an
+// empty address (a chart with nothing to show) draws a note saying so.
+std::string chart_t::svg(const std::string& address, const std::string& base,
+                         const std::string& name)
+{
+  query_t q = read_query(address, base);
+  drawing_t d;
+  d.width = 425;
+  d.height = address.empty() ? 40 : 200;
+  std::vector<std::string> size = pieces(q.get("chs"), 'x');
+  if (size.size() == 2)
+  {
+    d.width = (int)std::clamp(parse_real(size[0]), 50.0, 2000.0);
+    d.height = (int)std::clamp(parse_real(size[1]), 30.0, 2000.0);
+  }
+  if (address.empty())
+    d.text(d.width / 2.0, d.height / 2.0 + 4, "No chart for " + name, 12, "middle", "#808080");
+  else
+  {
+    double top = draw_title(d, q);
+    std::string type = q.get("cht");
+    if (type == "bhg" || type == "bhs")
+      draw_horizontal_bars(d, q, top, type == "bhs");
+    else if (type == "p")
+      draw_pie(d, q, top);
+    else if (type == "lc" || type == "bvs")
+      draw_plot(d, q, top, type == "lc");
+  }
+  // the frame last: a legend may have made the drawing taller
+  std::string body;
+  body.swap(d.out);
+  d.out = string_printf("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                        "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\">\n",
+                        d.width, d.height, d.width, d.height);
+  d.out += "<title>" + markup(name) + "</title>\n";
+  d.rect(0, 0, d.width, d.height, "#FFFFFF");
+  return d.out + body + "</svg>\n";
+}
+
+std::string chart_t::image_source(const std::string& address, const std::string& base,
+                                  const std::string& name)
+{
+  // percent-encoded, so the page's text still shows every number drawn
+  return "data:image/svg+xml," + encoded(svg(address, base, name));
 }

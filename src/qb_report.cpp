@@ -325,107 +325,6 @@ const char* const html_failure = "quillbex: Unable to open html file '%s'\n";
 const char* const wiki_failure = "quillbex: Unable to open wiki file '%s'\n";
 const char* const xml_failure = "quillbex: Unable to open xml file '%s'\n";
 
-// What a character XML cannot hold, and a byte that starts no well-formed
-// UTF-8 character, become this: U+FFFD, the replacement character.
-const char* const replacement = "\xEF\xBF\xBD";
-
-// The length of the well-formed UTF-8 character starting at text[i] that
-// XML 1.0 allows (no surrogates, U+FFFE or U+FFFF), or 0.
-size_t utf8_length(const std::string& text, size_t i)
-{
-  unsigned char lead = (unsigned char)text[i];
-  size_t length;
-  uint32_t code, least;
-  if (lead >= 0xC2 && lead <= 0xDF)
-  {
-    length = 2;
-    code = lead & 0x1F;
-    least = 0x80;
-  }
-  else if (lead >= 0xE0 && lead <= 0xEF)
-  {
-    length = 3;
-    code = lead & 0x0F;
-    least = 0x800;
-  }
-  else if (lead >= 0xF0 && lead <= 0xF4)
-  {
-    length = 4;
-    code = lead & 0x07;
-    least = 0x10000;
-  }
-  else
-  {
-    return 0;
-  }
-  if (i + length > text.size())
-    return 0;
-  for (size_t k = 1; k < length; k++)
-  {
-    unsigned char next = (unsigned char)text[i + k];
-    if ((next & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-      code == 0xFFFF)
-    return 0;
-  return length;
-}
-
-// Text as HTML or XML character data or attribute value: "&", "<", ">" and
-// '"' become references, and what XML cannot carry becomes U+FFFD, so the
-// file stays well-formed whatever names the user gave.  With
-// `keep_escaped`, an "&amp;" already there (the separators of an address
-// built for markup) stays as it is instead of being escaped twice.
-std::string markup(const std::string& text, bool keep_escaped = false)
-{
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();)
-  {
-    unsigned char c = (unsigned char)text[i];
-    if (c >= 0x80)
-    {
-      size_t length = utf8_length(text, i);
-      if (length == 0)
-      {
-        out += replacement;
-        i++;
-      }
-      else
-      {
-        out.append(text, i, length);
-        i += length;
-      }
-      continue;
-    }
-    if (c == '&' && keep_escaped && text.compare(i, 5, "&amp;") == 0)
-    {
-      out += "&amp;";
-      i += 5;
-      continue;
-    }
-    switch (c)
-    {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t':
-      case '\n':
-      case '\r': out += (char)c; break;
-      default:
-        if (c < 0x20)
-          out += replacement;
-        else
-          out += (char)c;
-    }
-    i++;
-  }
-  return out;
-}
-
 // An address built for markup (a chart or a gear-weight link).
 std::string address(const std::string& text)
 {
@@ -535,19 +434,25 @@ void print_wiki_player(FILE* file, const player_t* p)
   fprintf(file, "|| %s || ||\n", resource.c_str());
 }
 
-// An HTML image of a chart, headed by a comment naming it.
-void print_html_chart(FILE* file, const char* heading, const std::string& chart)
+// An HTML image of a chart, headed by a comment naming it.  The page draws
+// the chart itself (no chart service is left to draw it from its address):
+// the image carries its own drawing, and its alternative text names it.
+void print_html_chart(FILE* file, const sim_t* sim, const char* heading, const std::string& chart)
 {
   fprintf(file, "\n<!-- %s: -->\n", heading);
-  fprintf(file, "<img src=\"%s\" />\n", address(chart).c_str());
+  fprintf(file, "<img src=\"%s\" alt=\"%s\" title=\"%s\" />\n",
+          chart_t::image_source(chart, sim->chart_service_url, heading).c_str(), heading, heading);
 }
 
 // A player's HTML image of a chart, grouped by `group` for the menu.
 void print_html_player_chart(FILE* file, const player_t* p, const char* heading,
                              const char* group, const std::string& chart)
 {
+  std::string name = std::string(p->name()) + " " + heading;
   fprintf(file, "\n<!-- %s %s: -->\n", comment(p->name()).c_str(), heading);
-  fprintf(file, "<img name=\"%s\" src=\"%s\" />\n", group, address(chart).c_str());
+  fprintf(file, "<img name=\"%s\" src=\"%s\" alt=\"%s\" title=\"%s\" />\n", group,
+          chart_t::image_source(chart, p->sim->chart_service_url, name).c_str(),
+          markup(name).c_str(), markup(name).c_str());
 }
 
 const char* const html_script =
@@ -686,15 +591,15 @@ void report_t::print_html(sim_t* sim)
     assert(sim -> dps_charts.size() == sim -> gear_charts.size());
     for (size_t i = 0; i < sim->dps_charts.size(); i++)
     {
-      print_html_chart(file, "DPS Ranking", sim->dps_charts[i]);
-      print_html_chart(file, "Gear Overview", sim->gear_charts[i]);
+      print_html_chart(file, sim, "DPS Ranking", sim->dps_charts[i]);
+      print_html_chart(file, sim, "Gear Overview", sim->gear_charts[i]);
     }
     if (!sim->downtime_chart.empty())
-      print_html_chart(file, "Raid Downtime", sim->downtime_chart);
+      print_html_chart(file, sim, "Raid Downtime", sim->downtime_chart);
     if (!sim->uptimes_chart.empty())
-      print_html_chart(file, "Global Up-Times", sim->uptimes_chart);
+      print_html_chart(file, sim, "Global Up-Times", sim->uptimes_chart);
     for (const std::string& chart : sim->dpet_charts)
-      print_html_chart(file, "Raid Damage Per Execute Time", chart);
+      print_html_chart(file, sim, "Raid Damage Per Execute Time", chart);
     fprintf(file, "<hr />\n");
   }
 

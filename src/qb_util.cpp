@@ -710,3 +710,111 @@ double parse_real(const std::string& text)
   }
   return negative ? -value : value;
 }
+
+// ---------------------------------------------------------------------------
+// Markup
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// What a character XML cannot hold, and a byte that starts no well-formed
+// UTF-8 character, become this: U+FFFD, the replacement character.
+const char* const replacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 character starting at text[i] that
+// XML 1.0 allows (no surrogates, U+FFFE or U+FFFF), or 0.
+size_t utf8_length(const std::string& text, size_t i)
+{
+  unsigned char lead = (unsigned char)text[i];
+  size_t length;
+  uint32_t code, least;
+  if (lead >= 0xC2 && lead <= 0xDF)
+  {
+    length = 2;
+    code = lead & 0x1F;
+    least = 0x80;
+  }
+  else if (lead >= 0xE0 && lead <= 0xEF)
+  {
+    length = 3;
+    code = lead & 0x0F;
+    least = 0x800;
+  }
+  else if (lead >= 0xF0 && lead <= 0xF4)
+  {
+    length = 4;
+    code = lead & 0x07;
+    least = 0x10000;
+  }
+  else
+  {
+    return 0;
+  }
+  if (i + length > text.size())
+    return 0;
+  for (size_t k = 1; k < length; k++)
+  {
+    unsigned char next = (unsigned char)text[i + k];
+    if ((next & 0xC0) != 0x80)
+      return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+      code == 0xFFFF)
+    return 0;
+  return length;
+}
+}  // namespace
+
+// Text as HTML or XML character data or attribute value: "&", "<", ">" and
+// '"' become references, and what XML cannot carry becomes U+FFFD, so the
+// file stays well-formed whatever names the user gave.  With
+// `keep_escaped`, an "&amp;" already there (the separators of an address
+// built for markup) stays as it is instead of being escaped twice.
+std::string markup(const std::string& text, bool keep_escaped)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+  {
+    unsigned char c = (unsigned char)text[i];
+    if (c >= 0x80)
+    {
+      size_t length = utf8_length(text, i);
+      if (length == 0)
+      {
+        out += replacement;
+        i++;
+      }
+      else
+      {
+        out.append(text, i, length);
+        i += length;
+      }
+      continue;
+    }
+    if (c == '&' && keep_escaped && text.compare(i, 5, "&amp;") == 0)
+    {
+      out += "&amp;";
+      i += 5;
+      continue;
+    }
+    switch (c)
+    {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t':
+      case '\n':
+      case '\r': out += (char)c; break;
+      default:
+        if (c < 0x20)
+          out += replacement;
+        else
+          out += (char)c;
+    }
+    i++;
+  }
+  return out;
+}

@@ -216,6 +216,12 @@ std::string trim(const std::string& text);
 bool my_isdigit(char c);
 std::string proper_option_name(const std::string& text);
 
+// Text as HTML, XML or SVG character data or attribute value: "&", "<", ">"
+// and '"' become references, and what XML cannot carry becomes U+FFFD.  With
+// `keep_escaped`, an "&amp;" already there (an address built for markup)
+// stays as it is.
+std::string markup(const std::string& text, bool keep_escaped = false);
+
 // One minus a fraction, never below 0: a cost or cooldown that talent ranks
 // shorten never turns negative, however many ranks above a talent's
 // maximum it is given.
@@ -920,6 +926,15 @@ struct chart_t
   // The class a player's colours and gear weights go by: a pet's or a
   // guardian's is its owner's (a pet that is not quiet is ranked too).
   static int player_class(const player_t* p);
+  // The chart an address (made with the service `base`) describes, drawn
+  // here as an SVG document titled `name`, since no chart service draws it
+  // any more; an empty address draws a note that there is no chart.  The
+  // image source is that document as a (percent-encoded) data address, for
+  // the HTML report.
+  static std::string svg(const std::string& address, const std::string& base,
+                         const std::string& name);
+  static std::string image_source(const std::string& address, const std::string& base,
+                                  const std::string& name);
 };
 
 // ---------------------------------------------------------------------------

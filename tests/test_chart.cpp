@@ -688,3 +688,104 @@ TEST(gear_weights, a_pet_is_weighted_for_its_owners_class)
   EXPECT_EQ(std::string(chart_t::gear_weights_pawn(link, cat)),
             "( Pawn: v1: \"Hunt_cat\":  RangedDps=1.00 )");
 }
+
+// ---------------------------------------------------------------------------
+// Drawings: the charts the HTML report draws from the addresses
+// ---------------------------------------------------------------------------
+
+namespace
+{
+int count_of_text(const std::string& text, const std::string& needle)
+{
+  int n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    n++;
+  return n;
+}
+}  // namespace
+
+TEST(chart_drawing, the_drawing_shows_what_the_address_encodes)
+{
+  const std::string service = "http://c/chart?";
+  struct case_t
+  {
+    const char* what;
+    std::string address;
+    std::vector<std::string> drawn;  // pieces of the drawing, in order
+    const char* counted;             // an element, and how often it is drawn
+    int count;
+  };
+  const case_t cases[] = {
+    { "grouped bars scaled to the range, with their markers",
+      service + "chs=450x70&amp;cht=bhg&amp;chbh=15&amp;chd=t:100|50&amp;chds=0,250&amp;"
+                "chco=69CCF0,C79C6E&amp;chm=t++100++Ann,69CCF0,0,0,15|t++50%25++Bob,C79C6E,1,0,15"
+                "&amp;chtt=DPS+Ranking&amp;chts=000000,20",
+      { "width=\"450\" height=\"70\"", ">DPS Ranking</text>", "width=\"175.2\"",
+        "fill=\"#69CCF0\"", ">  100  Ann</text>", "width=\"87.6\"", "fill=\"#C79C6E\"",
+        ">  50%  Bob</text>" },
+      "<rect", 3 },
+    { "stacked bars named bottom up, with their legend",
+      service + "chs=437x90&amp;cht=bhs&amp;chd=t:10,20|30,0&amp;chds=0,40&amp;"
+                "chco=FF0000,00FF00&amp;chxt=y&amp;chxl=0:|Bob|Ann&amp;chdl=Str|Agi",
+      { "width=\"100.0\"", "fill=\"#FF0000\"", "x=\"131.0\"", "width=\"300.0\"",
+        "fill=\"#00FF00\"", ">Ann</text>", "width=\"200.0\"", ">Bob</text>", ">Str</text>",
+        ">Agi</text>" },
+      "<rect", 7 },
+    { "a pie of shares with one colour each and their labels",
+      service + "chs=500x220&amp;cht=p&amp;chd=t:75,25&amp;chds=0,100&amp;"
+                "chco=C41F3B,69CCF0&amp;chl=fire+ball|frost",
+      { "fill=\"#C41F3B\"", ">fire ball</text>", "fill=\"#69CCF0\"", ">frost</text>" },
+      "<path", 2 },
+    { "a line through the simple-encoded values over labelled axes",
+      service + "chs=425x150&amp;cht=lc&amp;chd=s:A9A&amp;chds=0,60&amp;chxt=x,y&amp;"
+                "chxl=0:|0|sec=3|1:|0|max=9",
+      { ">0</text>", ">max=9</text>", ">0</text>", ">sec=3</text>", "<polyline" },
+      ",", 3 },
+    { "a histogram of vertical bars",
+      service + "chs=525x130&amp;cht=bvs&amp;chd=t:1,3,2&amp;chds=0,3&amp;chbh=5&amp;"
+                "chxt=x&amp;chxl=0:|min=1|avg=2|max=3&amp;chxp=0,1,50,100",
+      { ">min=1</text>", ">avg=2</text>", ">max=3</text>" },
+      "<rect", 4 },
+    { "an address of another service, read after its question mark",
+      "http://elsewhere/x?chs=300x40&amp;cht=bhg&amp;chd=t:1&amp;chds=0,2&amp;chtt=Mine",
+      { "width=\"300\" height=\"40\"", ">Mine</text>", "width=\"144.0\"" },
+      "<rect", 2 },
+    { "no address: a note that there is no chart",
+      "",
+      { "<title>Ann Resource Timeline</title>", ">No chart for Ann Resource Timeline</text>" },
+      "<rect", 1 },
+  };
+  for (const case_t& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::string name = c.address.empty() ? "Ann Resource Timeline" : "chart";
+    std::string svg = chart_t::svg(c.address, service, name);
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" ", 0), 0u) << svg;
+    size_t at = 0;
+    for (const std::string& piece : c.drawn)
+    {
+      size_t found = svg.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << piece << "\n" << svg;
+      at = found + piece.size();
+    }
+    if (std::string(c.counted) == ",")
+    {
+      // three points of the line: "x,y " each
+      size_t line = svg.find("points=\"");
+      ASSERT_NE(line, std::string::npos);
+      std::string points = svg.substr(line + 8, svg.find('"', line + 8) - line - 8);
+      EXPECT_EQ(count_of_text(points, ","), 3) << points;
+    }
+    else
+      EXPECT_EQ(count_of_text(svg, c.counted), c.count) << svg;
+    EXPECT_FALSE(has_nan_or_inf(svg)) << svg;
+  }
+}
+
+TEST(chart_drawing, the_image_source_carries_the_drawing_percent_encoded)
+{
+  std::string source = chart_t::image_source("", base, "A&B <x>");
+  ASSERT_EQ(source.rfind("data:image/svg+xml,%3Csvg%20", 0), 0u) << source;
+  EXPECT_EQ(source.find_first_of("<>\"& "), std::string::npos) << source;
+  EXPECT_NE(source.find("A%26amp%3BB%20%26lt%3Bx%26gt%3B"), std::string::npos) << source;
+}

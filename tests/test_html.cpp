@@ -159,6 +159,38 @@ std::string between(const std::string& text, const std::string& from, const std:
   return end == std::string::npos ? "" : text.substr(start, end + to.size() - start);
 }
 
+// The image element the page draws a chart with, as the report writes it.
+std::string drawn(const sim_t& sim, const std::string& chart, const std::string& name,
+                  const std::string& group = "")
+{
+  std::string named = group.empty() ? "" : "name=\"" + group + "\" ";
+  return "<img " + named + "src=\"" + chart_t::image_source(chart, sim.chart_service_url, name) +
+         "\" alt=\"" + name + "\" title=\"" + name + "\" />\n";
+}
+
+// The SVG documents of the page's images, decoded from their data addresses.
+std::vector<std::string> drawings_of(const std::string& page)
+{
+  const std::string prefix = "src=\"data:image/svg+xml,";
+  std::vector<std::string> drawings;
+  for (size_t at = page.find(prefix); at != std::string::npos; at = page.find(prefix, at + 1))
+  {
+    size_t start = at + prefix.size();
+    std::string encoded = page.substr(start, page.find('"', start) - start);
+    std::string svg;
+    for (size_t i = 0; i < encoded.size(); i++)
+      if (encoded[i] == '%' && i + 2 < encoded.size())
+      {
+        svg += (char)std::stoi(encoded.substr(i + 1, 2), nullptr, 16);
+        i += 2;
+      }
+      else
+        svg += encoded[i];
+    drawings.push_back(svg);
+  }
+  return drawings;
+}
+
 // Whether the pieces occur in this order.
 bool in_order(const std::string& text, const std::vector<std::string>& pieces)
 {
@@ -215,13 +247,17 @@ TEST(html_report, a_raid_page_has_the_script_the_raid_charts_and_the_menu)
                    "<title>Quillbex Results</title>\n<script type=\"text/javascript\">\n"
                    "function hideElement(el) {if (el) el.style.display='none';}\n",
                    "showElement(els[i]);}}\n</script>\n</head>\n<body>\n<h1>Raid</h1>\n",
-                   "\n<!-- DPS Ranking: -->\n<img src=\"" + f.sim.dps_charts[0] + "\" />\n",
-                   "\n<!-- Gear Overview: -->\n<img src=\"" + f.sim.gear_charts[0] + "\" />\n",
-                   "\n<!-- Raid Downtime: -->\n<img src=\"" + f.sim.downtime_chart + "\" />\n",
-                   "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"" + f.sim.dpet_charts[0] +
-                       "\" />\n",
-                   "\n<!-- Raid Damage Per Execute Time: -->\n<img src=\"http://x/"
-                   "chart?second&amp;dpet\" />\n<hr />\n",
+                   "\n<!-- DPS Ranking: -->\n" + drawn(f.sim, f.sim.dps_charts[0], "DPS Ranking"),
+                   "\n<!-- Gear Overview: -->\n" +
+                     drawn(f.sim, f.sim.gear_charts[0], "Gear Overview"),
+                   "\n<!-- Raid Downtime: -->\n" +
+                     drawn(f.sim, f.sim.downtime_chart, "Raid Downtime"),
+                   "\n<!-- Raid Damage Per Execute Time: -->\n" +
+                     drawn(f.sim, f.sim.dpet_charts[0], "Raid Damage Per Execute Time"),
+                   "\n<!-- Raid Damage Per Execute Time: -->\n" +
+                     drawn(f.sim, "http://x/chart?second&amp;dpet",
+                           "Raid Damage Per Execute Time") +
+                     "<hr />\n",
                    "<a href=\"javascript:hideElement(document.getElementById("
                    "'trigger_menu'));\">-</a> ",
                    "Resource Timeline<br />\n</div>\n<hr />\n<div id=\"players\">\n",
@@ -244,16 +280,20 @@ TEST(html_report, every_player_shows_its_timeline_images_even_without_an_address
   ASSERT_TRUE(ann->timeline_resource_chart.empty());  // no primary resource
   EXPECT_TRUE(in_order(
     page, { "<h1><a href=\"\">Ann</a></h1>\n",
-            "\n<!-- Ann Damage Per Execute Time: -->\n<img name=\"chart_dpet\" src=\"" +
-              ann->action_dpet_chart + "\" />\n",
-            "<br />\n\n<!-- Ann Damage Sources: -->\n<img name=\"chart_sources\" src=\"" +
-              ann->action_dmg_chart + "\" />\n<br />\n",
-            "\n<!-- Ann DPS Timeline: -->\n<img name=\"chart_dps_timeline\" src=\"" +
-              ann->timeline_dps_chart + "\" />\n",
-            "\n<!-- Ann DPS Distribution: -->\n<img name=\"chart_dps_distribution\" src=\"" +
-              ann->distribution_dps_chart + "\" />\n",
-            "\n<!-- Ann Resource Timeline: -->\n<img name=\"chart_resource_timeline\" src=\"\" "
-            "/>\n<hr />\n</div>\n" }))
+            "\n<!-- Ann Damage Per Execute Time: -->\n" +
+              drawn(f.sim, ann->action_dpet_chart, "Ann Damage Per Execute Time", "chart_dpet"),
+            "<br />\n\n<!-- Ann Damage Sources: -->\n" +
+              drawn(f.sim, ann->action_dmg_chart, "Ann Damage Sources", "chart_sources") +
+              "<br />\n",
+            "\n<!-- Ann DPS Timeline: -->\n" +
+              drawn(f.sim, ann->timeline_dps_chart, "Ann DPS Timeline", "chart_dps_timeline"),
+            "\n<!-- Ann DPS Distribution: -->\n" +
+              drawn(f.sim, ann->distribution_dps_chart, "Ann DPS Distribution",
+                    "chart_dps_distribution"),
+            // no address: the image says there is no chart
+            "\n<!-- Ann Resource Timeline: -->\n" +
+              drawn(f.sim, "", "Ann Resource Timeline", "chart_resource_timeline") +
+              "<hr />\n</div>\n" }))
     << page;
   EXPECT_EQ(page.find("chart_gains"), std::string::npos);
   EXPECT_EQ(page.find("chart_uptimes"), std::string::npos);
@@ -342,9 +382,13 @@ TEST(markup_reports, names_links_and_the_text_report_are_escaped_and_addresses_k
   {
     // the addresses' separators are written once, never as "&amp;amp;"
     EXPECT_EQ(report->find("&amp;amp;"), std::string::npos);
-    EXPECT_NE(report->find("?chs="), std::string::npos);
     EXPECT_EQ(report->find("A&B"), std::string::npos);
   }
+  // the XML keeps the addresses; the page draws the charts and names them
+  EXPECT_NE(xml.find("?chs="), std::string::npos);
+  EXPECT_EQ(page.find("?chs="), std::string::npos);
+  EXPECT_NE(page.find(" alt=\"" + name + " DPS Timeline\" title=\"" + name + " DPS Timeline\""),
+            std::string::npos);
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
   ASSERT_TRUE(parses(f.sim.xml_file_str, ""));
 
@@ -575,6 +619,15 @@ TEST(markup_reports_e2e, reports_parse_whatever_the_names_and_talent_links_hold)
               std::string::npos);
     EXPECT_EQ(r.file("r.html").find("DPS Scale Factors") != std::string::npos, scale);
     EXPECT_EQ(r.file("r.xml").find("<scale_factors>") != std::string::npos, scale);
+    // and every chart the page draws is a well-formed drawing of its own
+    std::vector<std::string> drawings = drawings_of(r.file("r.html"));
+    EXPECT_GE(drawings.size(), 2u * 7);  // seven a player, and the raid's
+    for (size_t i = 0; i < drawings.size(); i++)
+    {
+      std::string path = r.dir + "/chart" + std::to_string(i) + ".svg";
+      std::ofstream(path, std::ios::binary) << drawings[i];
+      EXPECT_TRUE(parses(path, "")) << drawings[i];
+    }
   }
 }
 
@@ -628,4 +681,95 @@ TEST(markup_reports_e2e, a_report_file_that_cannot_be_made_or_written_ends_the_r
     EXPECT_FALSE(r.has_file(c.later));
     EXPECT_NE(r.file("out.txt").find("\nDPS Ranking:\n"), std::string::npos);
   }
+}
+
+// ---------------------------------------------------------------------------
+// In a browser
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// A headless Chromium: QUILLBEX_CHROMIUM names it, else the first of its
+// usual names on the path; empty when there is none.
+std::string find_chromium()
+{
+  if (const char* named = getenv("QUILLBEX_CHROMIUM"); named && *named)
+    return named;
+  const char* path = getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    for (const char* name : { "chromium", "chromium-browser" })
+      if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
+        return folder + "/" + name;
+  return "";
+}
+
+// Lists, once the page has loaded, the size each image is drawn at and its
+// alternative text, one line each, in an element of its own.
+const char* const measuring_script =
+  "<script type=\"text/javascript\">\n"
+  "window.addEventListener('load', function () {\n"
+  "  var images = document.getElementsByTagName('img');\n"
+  "  var lines = [];\n"
+  "  for (var i = 0; i < images.length; i++)\n"
+  "    lines.push(images[i].naturalWidth + 'x' + images[i].naturalHeight + ' ' + images[i].alt);\n"
+  "  var pre = document.createElement('pre');\n"
+  "  pre.id = 'measured';\n"
+  "  pre.textContent = lines.join('\\n');\n"
+  "  document.body.appendChild(pre);\n"
+  "});\n"
+  "</script>\n";
+}  // namespace
+
+TEST(html_browser, every_chart_of_the_page_draws_in_a_browser)
+{
+  std::string chromium = find_chromium();
+  const char* required = getenv("QUILLBEX_REQUIRE_BROWSER");
+  if (chromium.empty())
+  {
+    if (required && std::string(required) == "1")
+      FAIL() << "QUILLBEX_REQUIRE_BROWSER=1 but no chromium on the path (or QUILLBEX_CHROMIUM)";
+    GTEST_SKIP() << "no chromium on the path";
+  }
+
+  e2e_t h;
+  auto r = h.run({ "mage=Ann", "actions=fire_ball", "mage=Bob", "iterations=20", "max_time=60",
+                   "html=r.html", "output=out.txt" });
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string page = r.file("r.html");
+  const int images = count_of(page, "<img ");
+  ASSERT_GE(images, 2 * 7);
+  size_t end = page.rfind("</body>");
+  ASSERT_NE(end, std::string::npos);
+  h.write("measured.html", page.substr(0, end) + measuring_script + page.substr(end));
+
+  // the page is whole offline: the browser may resolve no name at all
+  const std::string screenshot = "html_report_in_a_browser.png";
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run "
+                        "--disable-background-networking --disable-component-update "
+                        "--disable-sync --host-resolver-rules='MAP * ~NOTFOUND' "
+                        "--user-data-dir='" + h.dir + "/profile' " +
+                        (geteuid() == 0 ? "--no-sandbox " : "") +
+                        "--virtual-time-budget=5000 --window-size=1200,3000 --screenshot='" +
+                        screenshot + "' --dump-dom 'file://" + h.dir + "/measured.html'";
+  command_result_t browser = run_command(command + " 2>/dev/null");
+  ASSERT_EQ(browser.status, 0) << command << "\n" << browser.out;
+  std::string measured = between(browser.out, "<pre id=\"measured\">", "</pre>");
+  ASSERT_FALSE(measured.empty()) << browser.out;
+  measured = measured.substr(20, measured.size() - 26);
+
+  std::istringstream lines(measured);
+  int drawn = 0;
+  for (std::string line; std::getline(lines, line); drawn++)
+  {
+    int width = 0, height = 0;
+    ASSERT_EQ(sscanf(line.c_str(), "%dx%d", &width, &height), 2) << line;
+    EXPECT_GT(width, 0) << line;
+    EXPECT_GT(height, 0) << line;
+    // the alternative text names the chart
+    EXPECT_GT(line.size(), line.find(' ') + 1) << line;
+  }
+  EXPECT_EQ(drawn, images);
+  EXPECT_TRUE(exists(screenshot)) << "the screenshot is kept in the test's folder";
 }
