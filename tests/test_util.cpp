@@ -436,7 +436,12 @@ TEST(util_numbers, parse_real_ignores_a_comma_locale)
     if ((set = setlocale(LC_NUMERIC, n)))
       break;
   if (!set)
+  {
+    const char* required = getenv("QUILLBEX_REQUIRE_COMMA_LOCALE");
+    if (required && std::string(required) == "1")
+      FAIL() << "QUILLBEX_REQUIRE_COMMA_LOCALE=1 but no locale with a decimal comma is installed";
     GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
   double value = parse_real("1.5");
   double plain = 0;
   bool is_plain = str_to_float("2.5", plain);
