@@ -65,6 +65,8 @@ action_t::~action_t()
     if (*link == this)
     {
       *link = next;
+      if (player->action_list_end == &next)
+        player->action_list_end = link;
       break;
     }
 }
@@ -84,10 +86,10 @@ action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int t
     assert(false && "action created before its player's initialisation");
   }
 
-  action_t** last = &player->action_list;
-  while (*last)
-    last = &(*last)->next;
-  *last = this;
+  // appended at the end the player keeps, so a list of any length builds in
+  // one pass
+  *player->action_list_end = this;
+  player->action_list_end = &next;
   player->foreground_actions_stale = true;
 
   for (int i = RESULT_NONE; i < RESULT_MAX; i++)

@@ -7,6 +7,7 @@
 // tell laps apart wait on a time-ordered overflow list instead.
 #include "quillbex.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -46,6 +47,33 @@ int64_t slot_index(double time, double granularity)
 // A larger table only costs memory and the time of every flush; events
 // further out wait on the overflow list.
 constexpr int64_t max_wheel_size = (int64_t)1 << 20;
+
+// The order in which pending events are taken: by time, and among events of
+// the same time the one posted last (the higher id) first.
+bool taken_before(const event_t* a, const event_t* b)
+{
+  return a->time < b->time || (a->time == b->time && a->id > b->id);
+}
+
+// The heap's order: its front is the event taken first.
+bool taken_after(const event_t* a, const event_t* b)
+{
+  return taken_before(b, a);
+}
+
+void push_canceled(std::vector<event_t*>& heap, event_t* e)
+{
+  heap.push_back(e);
+  std::push_heap(heap.begin(), heap.end(), taken_after);
+}
+
+event_t* pop_canceled(std::vector<event_t*>& heap)
+{
+  std::pop_heap(heap.begin(), heap.end(), taken_after);
+  event_t* e = heap.back();
+  heap.pop_back();
+  return e;
+}
 
 void drop_events(sim_t* sim);
 }  // namespace
@@ -163,8 +191,25 @@ void sim_t::add_event(event_t* e, double delay)
   }
   else
     link = &overflow_list;
+  // A canceled event passed here moves to a heap of canceled events, so
+  // that events canceled again and again (a player stunned every few
+  // microseconds loses its ready event each time) cost one walk each, not
+  // one per later post.
+  bool in_slot = link != &overflow_list;
   while (*link && (*link)->time < e->time)
-    link = &(*link)->next;
+  {
+    event_t* passed = *link;
+    if (passed->canceled)
+    {
+      *link = passed->next;
+      passed->next = nullptr;
+      if (in_slot)
+        wheel_events--;
+      push_canceled(in_slot ? canceled_events : canceled_overflow, passed);
+      continue;
+    }
+    link = &passed->next;
+  }
   e->next = *link;
   *link = e;
 
@@ -176,23 +221,29 @@ void sim_t::add_event(event_t* e, double delay)
 
 namespace
 {
-// Moves the overflow events that the wheel can now hold into their slots.
-// An overflow event was posted before any wheel event of the same time, so
-// it joins behind them.
+// Moves the overflow events that the wheel can now hold into their slots,
+// and the canceled ones among them into the heap of canceled events.  An
+// overflow event was posted before any wheel event of the same time, so it
+// joins behind them.
 void migrate_overflow(sim_t* sim)
 {
   double base = sim->current_time;
   // Nothing nearer is pending: the clock jumps to the first overflow event,
-  // which moves whatever its time, so the wheel is never left empty.
-  bool jump = sim->wheel_events == 0;
-  if (jump)
+  // canceled or not, which moves whatever its time (even an endless one),
+  // so the wheel is never left empty.
+  bool jump_live = false, jump_canceled = false;
+  if (sim->wheel_events == 0 && sim->canceled_events.empty())
   {
-    base = sim->overflow_list->time;
+    std::vector<event_t*>& canceled = sim->canceled_overflow;
+    jump_canceled = !canceled.empty() &&
+                    (!sim->overflow_list || taken_before(canceled.front(), sim->overflow_list));
+    jump_live = !jump_canceled;
+    base = jump_canceled ? canceled.front()->time : sim->overflow_list->time;
     sim->timing_slice = (int)(slot_index(base, sim->timing_granularity) & sim->wheel_mask);
   }
-  while (sim->overflow_list && (jump || sim->overflow_list->time - base < sim->wheel_reach))
+  while (sim->overflow_list && (jump_live || sim->overflow_list->time - base < sim->wheel_reach))
   {
-    jump = false;
+    jump_live = false;
     event_t* e = sim->overflow_list;
     sim->overflow_list = e->next;
     event_t** link =
@@ -203,20 +254,54 @@ void migrate_overflow(sim_t* sim)
     *link = e;
     sim->wheel_events++;
   }
+  while (!sim->canceled_overflow.empty() &&
+         (jump_canceled || sim->canceled_overflow.front()->time - base < sim->wheel_reach))
+  {
+    jump_canceled = false;
+    push_canceled(sim->canceled_events, pop_canceled(sim->canceled_overflow));
+  }
 }
 }  // namespace
 
 // Takes the first event of the first non-empty slot at or after the current
-// one, or answers null when nothing is pending.
+// one, or the first canceled event taken out of the slots when it comes
+// before that; null when nothing is pending.  Canceled events are within the
+// wheel's reach, so the search never passes the slot of the first of them.
 event_t* sim_t::next_event()
 {
   if (events_remaining == 0)
     return nullptr;
-  if (overflow_list)
+  if (overflow_list || !canceled_overflow.empty())
     migrate_overflow(this);
-  while (!timing_wheel[timing_slice])
-    timing_slice = (timing_slice + 1) & wheel_mask;
-  event_t* e = timing_wheel[timing_slice];
+
+  event_t* e = nullptr;
+  if (canceled_events.empty())
+  {
+    while (!timing_wheel[timing_slice])
+      timing_slice = (timing_slice + 1) & wheel_mask;
+    e = timing_wheel[timing_slice];
+  }
+  else
+  {
+    event_t* first = canceled_events.front();
+    int slot = (int)(slot_index(first->time, timing_granularity) & wheel_mask);
+    if (wheel_events > 0)
+    {
+      while (timing_slice != slot && !timing_wheel[timing_slice])
+        timing_slice = (timing_slice + 1) & wheel_mask;
+      event_t* head = timing_wheel[timing_slice];
+      if (head && (timing_slice != slot || taken_before(head, first)))
+        e = head;
+    }
+    if (!e)
+    {
+      pop_canceled(canceled_events);
+      timing_slice = slot;
+      events_remaining--;
+      events_processed++;
+      return first;
+    }
+  }
   timing_wheel[timing_slice] = e->next;
   e->next = nullptr;
   wheel_events--;
@@ -283,6 +368,12 @@ void drop_events(sim_t* sim)
   for (int k = 0; sim->wheel_events > 0 && k < sim->wheel_size; k++)
     sim->wheel_events -= drop_chain(sim->timing_wheel[(sim->timing_slice + k) & sim->wheel_mask]);
   drop_chain(sim->overflow_list);
+  for (std::vector<event_t*>* heap : { &sim->canceled_events, &sim->canceled_overflow })
+  {
+    for (event_t* e : *heap)
+      delete e;
+    heap->clear();
+  }
   sim->events_remaining = 0;
   sim->wheel_events = 0;
   sim->events_processed = 0;

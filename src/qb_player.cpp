@@ -277,7 +277,12 @@ player_t::player_t(sim_t* s, int t, const std::string& n)
 // listens with.  Its pets are players of the simulation, which deletes them.
 player_t::~player_t()
 {
-  delete_list(action_list);
+  // each action unlinks itself, found at the head: one step apiece
+  while (action_list)
+  {
+    assert(action_list->player == this);
+    delete action_list;
+  }
   delete_list(gain_list);
   delete_list(proc_list);
   delete_list(stats_list);

@@ -310,6 +310,26 @@ void check_event(const raid_event_t& e, const std::string& piece)
     if (e.*b.field < 0)
       quit_run("quillbex: Raid event '%s': the bound '%s' must not be negative.\n",
                piece.c_str(), b.name);
+
+  // Starts and finishes closer together than one slot of the wheel would
+  // pile up without the clock moving: a fight of millions of events.
+  const double slot = 1 / e.sim->timing_granularity;
+  const struct
+  {
+    const char* name;
+    double value;
+    bool set;
+  } times[] = {
+    { "cooldown", e.cooldown, true },
+    { "cooldown>", e.cooldown_min, e.cooldown_min > 0 },
+    { "duration", e.duration, e.duration > 0 },
+    { "duration>", e.duration_min, e.duration_min > 0 },
+  };
+  for (const auto& t : times)
+    if (t.set && t.value < slot)
+      quit_run("quillbex: Raid event '%s': '%s' of %g s is shorter than the event wheel's "
+               "granularity of %g s.\n",
+               piece.c_str(), t.name, t.value, slot);
 }
 }  // namespace
 

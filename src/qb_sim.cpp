@@ -404,12 +404,16 @@ void sim_t::combat(int iteration)
     if (target->initial_health == 0 && current_time > 0.5 * max_time)
       target->recalculate_health();
 
-    if (events_processed > runaway_events)
+    if (events_processed > runaway_events || events_remaining > runaway_pending)
     {
       std::string last = e->name ? e->name : "(no name)";
       delete e;
-      quit_run("quillbex: Iteration %d passed %lld events without ending (last event: %s).\n",
-               iteration, (long long)runaway_events, last.c_str());
+      if (events_processed > runaway_events)
+        quit_run("quillbex: Iteration %d passed %lld events without ending (last event: %s).\n",
+                 iteration, (long long)runaway_events, last.c_str());
+      quit_run("quillbex: Iteration %d passed %lld pending events without ending (last event: "
+               "%s).\n",
+               iteration, (long long)runaway_pending, last.c_str());
     }
 
     if (e->canceled)

@@ -1514,6 +1514,7 @@ struct player_t
 
   // Action list
   action_t* action_list = nullptr;
+  action_t** action_list_end = &action_list;  // the last action's next link, where a new one goes
   // The actions the ready scan looks at, in list order: those not background
   // when the list was last built, and those ever lent to the foreground.  A
   // guardian of background chains then scans nothing.
@@ -2505,6 +2506,12 @@ struct sim_t
   int timing_slice = 0;
   event_t* overflow_list = nullptr;
   int64_t wheel_events = 0;      // events in the slots (the rest are on the overflow list)
+  // Canceled events that a post walked past, taken out of their slot (or
+  // out of the overflow list) so that no later post walks them again: heaps,
+  // earliest (and among the same time the last posted) first.  They still
+  // come up at their time.
+  std::vector<event_t*> canceled_events;    // within the wheel's reach
+  std::vector<event_t*> canceled_overflow;  // beyond it, until the clock brings them within
   double timing_granularity = 0;  // slots per second in effect
   double wheel_reach = 0;         // events due this far ahead or more wait on the overflow list
 
@@ -2516,6 +2523,9 @@ struct sim_t
   // A normal fight takes a few thousand events; an iteration past this many
   // is a loop that never lets the clock move, and ends the run.
   int64_t runaway_events = 10000000;
+  // A fight keeps a few dozen events pending; one that piles up more than
+  // this posts faster than the clock moves, and ends the run too.
+  int64_t runaway_pending = 1000000;
   int64_t events_processed = 0, total_events_processed = 0;
   double total_seconds = 0;
   double elapsed_cpu_seconds = 0;

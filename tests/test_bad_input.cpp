@@ -233,6 +233,17 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: Option 'cooldown' needs a finite number, not 'nan'.\n" } },
     { mage({ "raid_events=damage,cooldown=10,duration=1" }),
       { "a damage event must have a duration of 0.\n" } },
+    { mage({ "raid_events=stun,cooldown=2e-6,duration=" }),
+      { "quillbex: Raid event 'stun,cooldown=2e-6,duration=': 'cooldown' of 2e-06 s is shorter "
+        "than the event wheel's granularity of 0.1 s.\n" } },
+    { mage({ "raid_events=stun,cooldown=2e-6t1cooldown=!\xce,duration=" }),
+      { "'cooldown' of 2e-06 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
+    { mage({ "raid_events=stun,cooldown=0000000000.00001058028706Hdurati\xff\xff\xff\xbf!n=5" }),
+      { "'cooldown' of 1.05803e-05 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
+    { mage({ "raid_events=movement,cooldown=30,duration=0.05" }),
+      { "'duration' of 0.05 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
+    { mage({ "wheel_granularity=1", "raid_events=stun,cooldown=30,cooldown>=0.5" }),
+      { "'cooldown>' of 0.5 s is shorter than the event wheel's granularity of 1 s.\n" } },
   };
   for (const bad_input_t& row : rows)
     expect_refused(row);

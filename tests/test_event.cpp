@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <unordered_map>
+
 namespace
 {
 // Records the order and time at which events run.
@@ -162,6 +165,94 @@ TEST_F(wheel_test, cancel_events_flags_only_that_players_events)
   EXPECT_FALSE(nobodys->canceled);
   drain(sim);
   EXPECT_EQ(names(trace), (std::vector<std::string>{ "nobodys", "anns" }));
+}
+
+// A player stunned again and again loses its ready event each time and gets
+// a new one due a little later: the canceled ones leave the slot as a post
+// walks past them, so the slot never piles up and no post walks a pile.
+TEST_F(wheel_test, a_canceled_event_is_walked_past_once)
+{
+  event_t* ready = nullptr;
+  for (int i = 0; i < 100000; i++)
+  {
+    if (ready)
+      ready->canceled = 1;
+    ready = new (&sim) probe_event_t(&sim, &trace, "ready", 1.5 + i * 1e-9);
+  }
+  int chain = 0;
+  for (event_t* e = sim.timing_wheel[15]; e; e = e->next)
+    chain++;
+  EXPECT_EQ(chain, 1);
+  EXPECT_EQ(sim.events_remaining, 100000);
+  // the canceled ones still come up at their time, each as one event
+  drain(sim);
+  EXPECT_EQ(names(trace), (std::vector<std::string>{ "ready" }));
+  EXPECT_EQ(sim.events_processed, 100000);
+}
+
+// Any mix of posts near and beyond the span, cancels and takes: events come
+// up by time, the last posted first among equal times, canceled ones among
+// them in their place, and the clock never moves backwards.
+TEST_F(wheel_test, events_come_up_in_order_whatever_is_canceled)
+{
+  struct marker_t : public event_t
+  {
+    marker_t(sim_t* s, double delay) : event_t(s, nullptr, "marker") { s->add_event(this, delay); }
+    void execute() override {}
+  };
+  auto first_taken = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+  };
+  std::set<std::pair<double, int>, decltype(first_taken)> expected(first_taken);
+  std::vector<event_t*> pending;
+  std::unordered_map<int, size_t> place;  // by id, in pending
+  const double delays[] = { 0, 1e-7, 0.05, 0.1, 0.15, 1, 1, 2.5, 819, 819.15, 900, 2000 };
+  runtime_rng_t rng;
+  rng.srand(7);
+
+  // false once an event comes up out of order
+  auto take = [&] {
+    event_t* e = sim.next_event();
+    EXPECT_NE(e, nullptr);
+    if (!e)
+      return false;
+    EXPECT_EQ(std::make_pair(e->time, e->id), *expected.begin());
+    if (std::make_pair(e->time, e->id) != *expected.begin())
+      return false;
+    expected.erase(expected.begin());
+    sim.current_time = e->time;
+    size_t at = place[e->id];
+    pending[at] = pending.back();
+    place[pending[at]->id] = at;
+    pending.pop_back();
+    place.erase(e->id);
+    delete e;
+    return true;
+  };
+  for (int step = 0; step < 20000; step++)
+  {
+    int roll = rng.rand() % 10;
+    if (roll < 5)
+    {
+      event_t* e = new (&sim) marker_t(&sim, delays[rng.rand() % 12]);
+      expected.insert({ e->time, e->id });
+      place[e->id] = pending.size();
+      pending.push_back(e);
+    }
+    else if (roll < 8 && !pending.empty())
+      pending[rng.rand() % pending.size()]->canceled = 1;
+    else if (!pending.empty() && !take())
+      return;
+    // now and then down to the last few, far or canceled, events
+    if (step % 500 == 499)
+      while (pending.size() > 3)
+        if (!take())
+          return;
+  }
+  while (!pending.empty())
+    if (!take())
+      return;
+  EXPECT_EQ(sim.next_event(), nullptr);
 }
 
 TEST_F(wheel_test, flush_empties_the_wheel_and_restarts_ids)

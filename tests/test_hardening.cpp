@@ -143,6 +143,29 @@ TEST(hardening, results_of_a_billion_iterations_grow_as_the_fights_end)
   EXPECT_EQ(b.mage->iteration_dps[1499999], 0);
 }
 
+TEST(hardening, a_fight_whose_pending_events_pile_up_stops_as_a_runaway)
+{
+  // each one posts two more: the events pending double every second
+  struct doubling_t : public event_t
+  {
+    doubling_t(sim_t* s) : event_t(s, nullptr, "Doubling") { s->add_event(this, 1); }
+    void execute() override
+    {
+      new (sim) doubling_t(sim);
+      new (sim) doubling_t(sim);
+    }
+  };
+  built_t b({ "max_time=100", "mage=M", "actions=wait" });
+  b.sim.runaway_pending = 1000;
+  new (&b.sim) doubling_t(&b.sim);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(b.sim.combat(0), run_stop_t);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "quillbex: Iteration 0 passed 1000 pending events without ending (last event: "
+                 "Doubling).\n");
+  EXPECT_LE(b.sim.events_remaining, 1002);
+}
+
 TEST(hardening, the_runaway_guard_stops_at_the_simulations_own_limit)
 {
   // a regeneration period below 0 posts every tick at once: the clock never moves

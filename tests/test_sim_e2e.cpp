@@ -109,6 +109,22 @@ TEST(sim_e2e, trace_lines_carry_the_clock)
   EXPECT_NE(r.file("trace.txt").find("\n0.00     Add Event: Regen Event 1.00 1\n"), std::string::npos);
 }
 
+// An option file may append entry after entry: building and tearing down the
+// list takes one pass however long it is.
+TEST(sim_e2e, a_list_of_100000_actions_builds_in_one_pass)
+{
+  e2e_t h;
+  std::string profile = "mage=M\niterations=1\nmax_time=10\nactions=wait\n";
+  for (int i = 0; i < 100000; i++)
+    profile += "actions+=/fire_ball\n";
+  h.write("long.txt", profile);
+  run_options_t options;
+  options.timeout_seconds = 60;
+  auto r = h.run({ "long.txt" }, options);
+  EXPECT_EQ(r.status, 0) << r.out.substr(0, 500) << r.err;
+  EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos);
+}
+
 TEST(sim_unit, progress_marks_count_down_by_tenths)
 {
   struct row_t
