@@ -234,17 +234,17 @@ struct warlock_pet_t : public pet_t
     event_t *demonic_empathy, *demonic_pact;
   } _expirations = {};
 
-  warlock_pet_t(sim_t* sim, player_t* owner, const std::string& name, int pet_type)
-    : pet_t(sim, owner, name, false), pet_type(pet_type)
-  {
-    assert(owner->type == WARLOCK);
-  }
-
   // The demon's own ability in its default list, and the lowest level its
   // rank table serves; null for a demon without one.
   const char* ability = nullptr;
   int ability_level = 0;
   std::string default_actions;  // the list the demon was built with
+
+  warlock_pet_t(sim_t* sim, player_t* owner, const std::string& name, int pet_type)
+    : pet_t(sim, owner, name, false), pet_type(pet_type)
+  {
+    assert(owner->type == WARLOCK);
+  }
 
   warlock_t* warlock() const { return owner->cast_warlock(); }
 
@@ -592,8 +592,8 @@ const char* const ignored_glyphs[] = {
 };
 }  // namespace
 
-// The player's options, then one integer row per talent that has one; built
-// on the first call.
+// The player's options, then one talent row per talent that has one (a
+// negative rank ends the run); built on the first call.
 std::vector<option_t>& warlock_t::get_options()
 {
   if (!options.empty())

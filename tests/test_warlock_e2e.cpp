@@ -324,7 +324,8 @@ TEST(warlock_e2e, traces_show_each_tree_procs_and_demon_actions)
 }
 
 // Every branch of the default lists builds and runs whole fights with the
-// examples' gear; the examples themselves are the first three rows.
+// examples' gear; the examples themselves are the first three rows.  The
+// report shows the demon's block within its warlock's.
 TEST(warlock_e2e, default_lists_of_every_branch_run_a_thousand_fights)
 {
   struct row_t
@@ -333,16 +334,19 @@ TEST(warlock_e2e, default_lists_of_every_branch_run_a_thousand_fights)
     std::vector<std::string> talents;
     const char* player_tree;
     const char* shown;  // a piece of the priorities only that branch has
+    const char* demon;
   };
   const row_t rows[] = {
-    { "affliction", {}, "affliction", "haunt,debuff=1/corruption/curse_of_agony" },
-    { "demonology", {}, "demonology", "demonic_empowerment/life_tap,trigger=10000" },
-    { "destruction", {}, "destruction", "curse_of_doom,time_to_die>=80/immolate/conflagrate" },
+    { "affliction", {}, "affliction", "haunt,debuff=1/corruption/curse_of_agony", "succubus" },
+    { "demonology", {}, "demonology", "demonic_empowerment/life_tap,trigger=10000", "felguard" },
+    { "destruction", {}, "destruction", "curse_of_doom,time_to_die>=80/immolate/conflagrate",
+      "imp" },
     { "demonology", { "metamorphosis=0", "emberstorm=5" }, "demonology",
-      "soul_fire,decimation=1/immolate/curse_of_agony/corruption" },
+      "soul_fire,decimation=1/immolate/curse_of_agony/corruption", "felguard" },
     { "destruction", { "chaos_bolt=0", "decimation=2" }, "demonology",
-      "soul_fire,decimation=1/immolate/conflagrate/curse_of_agony" },
-    { "affliction", { "haunt=0" }, "affliction", "corruption/curse_of_agony/immolate/shadow_bolt" },
+      "soul_fire,decimation=1/immolate/conflagrate/curse_of_agony", "imp" },
+    { "affliction", { "haunt=0" }, "affliction", "corruption/curse_of_agony/immolate/shadow_bolt",
+      "succubus" },
   };
   for (const row_t& r : rows)
   {
@@ -357,6 +361,7 @@ TEST(warlock_e2e, default_lists_of_every_branch_run_a_thousand_fights)
     EXPECT_NE(run.out.find(std::string(" (") + r.player_tree + ")  DPS="), std::string::npos)
       << run.out;
     EXPECT_NE(run.out.find(r.shown), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::string("_T8_") + r.demon + "  (DPS="), std::string::npos);
     EXPECT_EQ(run.out.find("nan"), std::string::npos);
     EXPECT_EQ(run.out.find("inf"), std::string::npos);
   }
