@@ -315,6 +315,12 @@ TEST(classes_e2e, every_class_keyword_builds_a_player_the_run_lists)
     // a hunter's default shots need a ranged weapon
     if (row.type == HUNTER)
       args.push_back("ranged=bow,weapon=bow_2.8speed_100dps");
+    // a rogue's default list swings and poisons both hands
+    if (row.type == ROGUE)
+    {
+      args.push_back("main_hand=sword,weapon=sword_2.6speed_100dps");
+      args.push_back("off_hand=dagger,weapon=dagger_1.4speed_100dps");
+    }
   }
   auto r = h.run(args);
   EXPECT_EQ(r.status, 0) << r.out;
