@@ -321,6 +321,9 @@ TEST(classes_e2e, every_class_keyword_builds_a_player_the_run_lists)
       args.push_back("main_hand=sword,weapon=sword_2.6speed_100dps");
       args.push_back("off_hand=dagger,weapon=dagger_1.4speed_100dps");
     }
+    // and a warrior's swings a main-hand weapon
+    if (row.type == WARRIOR)
+      args.push_back("main_hand=axe,weapon=axe2h_3.6speed_200dps");
   }
   auto r = h.run(args);
   EXPECT_EQ(r.status, 0) << r.out;
