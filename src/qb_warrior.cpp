@@ -489,7 +489,7 @@ void warrior_t::regen(double periodicity)
   player_t::regen(periodicity);
   if (talents.anger_management && !sim->infinite_resource[RESOURCE_RAGE])
     resource_gain(RESOURCE_RAGE, periodicity / 3.0, gains_anger_management);
-  uptimes_rage_cap->update(resource_current[RESOURCE_RAGE] == resource_max[RESOURCE_RAGE]);
+  sample(uptimes_rage_cap, resource_current[RESOURCE_RAGE] == resource_max[RESOURCE_RAGE]);
 }
 
 // Health lost turns into rage, counted from what was asked even while health
@@ -1145,7 +1145,7 @@ struct melee_t : public warrior_attack_t
     double t = attack_t::execute_time();
     if (p->_buffs.flurry > 0)
       t /= 1.0 + 0.05 * p->talents.flurry;
-    p->uptimes_flurry->update(p->_buffs.flurry > 0);
+    sample(p->uptimes_flurry, p->_buffs.flurry > 0);
     return t;
   }
 
@@ -1164,7 +1164,7 @@ struct melee_t : public warrior_attack_t
         strike->cancel();
         strike = nullptr;
       }
-      p->uptimes_heroic_strike->update(strike != nullptr);
+      sample(p->uptimes_heroic_strike, strike != nullptr);
       if (strike && !proc)
       {
         strike->execute();
