@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -158,6 +160,46 @@ void refuse_negative_tree_rank(player_t* p, const std::string& key, const std::s
 FILE* open_for_writing(const std::string& name)
 {
   return fopen(name.c_str(), "w");
+}
+
+// No two outputs of a run may name one file: the one written later would
+// replace the other.  Names are compared as the places they lead to ("o.txt"
+// and "./o.txt" are one); a device or pipe such as /dev/null takes any
+// number of them.
+void check_distinct_outputs(sim_t* sim)
+{
+  namespace fs = std::filesystem;
+  struct output_t
+  {
+    std::string what, place;
+  };
+  std::vector<output_t> outputs;
+  auto add = [&](const std::string& what, const std::string& name) {
+    if (name.empty())
+      return;
+    std::error_code error;
+    fs::file_status status = fs::status(name, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status))
+      return;
+    fs::path place = fs::weakly_canonical(fs::absolute(name, error), error);
+    std::string key = error ? name : place.string();
+    for (const output_t& o : outputs)
+      if (o.place == key)
+      {
+        std::string first = o.what;
+        first[0] = (char)(first[0] - 'a' + 'A');
+        quit_run("quillbex: %s and %s name the same file '%s'.\n", first.c_str(), what.c_str(),
+                 name.c_str());
+      }
+    outputs.push_back({ what, key });
+  };
+  add("option 'output'", sim->output_file_str);
+  add("option 'combat_log'", sim->combat_log_str);
+  add("option 'html'", sim->html_file_str);
+  add("option 'wiki'", sim->wiki_file_str);
+  add("option 'xml'", sim->xml_file_str);
+  for (const player_t* p = sim->player_list; p; p = p->next)
+    add("the profile of player " + p->name_str, report_t::profile_file_name(sim, p));
 }
 }  // namespace
 
@@ -713,6 +755,7 @@ bool sim_t::parse_options(int arg_count, char** arg_values)
   }
   else
   {
+    check_distinct_outputs(this);
     if (!output_file_str.empty())
     {
       FILE* file = open_for_writing(output_file_str);

@@ -371,15 +371,16 @@ bool full_text_report(sim_t* sim, std::string& text)
   end_after_failed_file();
 }
 
-// Closes a finished report.  One that could not be written to the end fails
-// the run like one that could not be opened, rather than passing for done.
-void close_report(FILE* file, const std::string& file_name, const char* failure_format)
+// Closes a finished report.  One that could not be written to the end (a
+// full disk) fails the run, rather than passing for done; `what` names the
+// kind of report in the message.
+void close_report(FILE* file, const std::string& file_name, const char* what)
 {
-  bool failed = ferror(file) != 0;
-  if (fclose(file) != 0)
-    failed = true;
-  if (failed)
-    fail_report(file_name, failure_format);
+  if (!close_checked(file))
+  {
+    report_write_failure(what, file_name);
+    end_after_failed_file();
+  }
 }
 
 // Opens the report named by `file_name` and makes its embedded text report;
@@ -677,7 +678,7 @@ void report_t::print_html(sim_t* sim)
   fprintf(file, "</pre>\n");
   fprintf(file, "</body>\n");
   fprintf(file, "</html>");
-  close_report(file, sim->html_file_str, html_failure);
+  close_report(file, sim->html_file_str, "html file");
 }
 
 // The wiki page: the raid charts, the scale factors, each player's section,
@@ -740,7 +741,7 @@ void report_t::print_wiki(sim_t* sim)
   fprintf(file, "{{{\n");
   fprintf(file, "%s", text.c_str());
   fprintf(file, "}}}\n");
-  close_report(file, sim->wiki_file_str, wiki_failure);
+  close_report(file, sim->wiki_file_str, "wiki file");
 }
 
 // The XML document: raid charts, each player's charts and scale factors,
@@ -833,7 +834,7 @@ void report_t::print_xml(sim_t* sim)
   fprintf(file, "    </raw_text>\n");
   fprintf(file, "  </simulation_details>\n");
   fprintf(file, "</xml>");
-  close_report(file, sim->xml_file_str, xml_failure);
+  close_report(file, sim->xml_file_str, "xml file");
 }
 
 // A file that cannot be opened ends the run like a user error, with the URL
@@ -859,22 +860,26 @@ void report_t::print_suite(sim_t* sim)
   print_profiles(sim);
 }
 
+std::string report_t::profile_file_name(const sim_t* sim, const player_t* p)
+{
+  if (p->is_pet())
+    return std::string();
+  if (!p->save_str.empty() || !sim->save_profiles)
+    return p->save_str;
+  return "save_" + file_safe_name(p->name_str) + ".quillbex";
+}
+
 // Every player but pets, quiet ones included; a file that cannot be opened
-// lets the next player follow and fails the run at the end.
+// or written lets the next player follow and fails the run at the end.  No
+// two profiles share a file: the options were refused before the run.
 void report_t::print_profiles(sim_t* sim)
 {
   bool failed = false;
   for (player_t* p = sim->player_list; p; p = p->next)
   {
-    if (p->is_pet())
-      continue;
-    std::string file_name = p->save_str;
+    std::string file_name = profile_file_name(sim, p);
     if (file_name.empty())
-    {
-      if (!sim->save_profiles)
-        continue;
-      file_name = "save_" + file_safe_name(p->name_str) + ".quillbex";
-    }
+      continue;
     FILE* file = fopen(file_name.c_str(), "w");
     if (!file)
     {
@@ -884,7 +889,12 @@ void report_t::print_profiles(sim_t* sim)
       continue;
     }
     p->save(file);
-    fclose(file);
+    if (!close_checked(file))
+    {
+      fprintf(stderr, "quillbex: Unable to write profile '%s' for player %s\n", file_name.c_str(),
+              p->name());
+      failed = true;
+    }
   }
   if (failed)
     end_after_failed_file();

@@ -123,6 +123,9 @@ int sim_t::main(int arg_count, char** arg_values)
     {
       if (max_time <= 0 && target->initial_health <= 0)
         quit_run("quillbex: One of -max_time or -target_health must be specified.\n");
+      // no fight, no report: a run of none is no run
+      if (iterations < 1)
+        quit_run("quillbex: Option 'iterations' must be at least 1, not '%d'.\n", iterations);
 
       printf("\nGenerating baseline... \n");
       fflush(stdout);
@@ -140,9 +143,42 @@ int sim_t::main(int arg_count, char** arg_values)
     return stop.status;
   }
 
-  fflush(output_file);
   http_t::cache_save();
-  return 0;
+  return close_outputs() ? 0 : 1;
+}
+
+// Closes the output file and the combat log and flushes standard output,
+// each checked: a report or log that did not reach its file makes the run
+// fail, with a message for each one lost.
+bool sim_t::close_outputs()
+{
+  bool written = true;
+  if (output_file != stdout)
+  {
+    FILE* file = output_file;
+    output_file = stdout;
+    if (!close_checked(file))
+    {
+      report_write_failure("output file", output_file_str);
+      written = false;
+    }
+  }
+  if (combat_log_file)
+  {
+    FILE* file = combat_log_file;
+    combat_log_file = nullptr;
+    if (!close_checked(file))
+    {
+      report_write_failure("combat log file", combat_log_str);
+      written = false;
+    }
+  }
+  if (!flush_checked(stdout))
+  {
+    report_write_failure("standard output", std::string());
+    written = false;
+  }
+  return written;
 }
 
 // Splits, iterates, merges and analyses this simulation, timing the four.

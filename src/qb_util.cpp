@@ -584,6 +584,27 @@ std::string proper_option_name(const std::string& text)
 // Stopping the run and formatting
 // ---------------------------------------------------------------------------
 
+bool flush_checked(FILE* file)
+{
+  bool flushed = fflush(file) == 0;
+  return flushed && !ferror(file);
+}
+
+bool close_checked(FILE* file)
+{
+  bool written = flush_checked(file);
+  return fclose(file) == 0 && written;
+}
+
+void report_write_failure(const char* what, const std::string& name)
+{
+  if (name.empty())
+    fprintf(stderr, "quillbex: Unable to write %s\n", what);
+  else
+    fprintf(stderr, "quillbex: Unable to write %s '%s'\n", what, name.c_str());
+  fflush(stderr);
+}
+
 [[noreturn]] void quit_run(const char* format, ...)
 {
   va_list args;

@@ -143,6 +143,17 @@ extern thread_local std::string* quit_run_message;
 #endif
   ;
 
+// Every file the run writes is checked when it is done with, so that a
+// report that never reached its file is no success.  flush_checked flushes
+// a file that stays open (standard output); close_checked flushes and
+// closes one.  Both answer false when any write so far, the flush or the
+// close failed.
+bool flush_checked(FILE* file);
+bool close_checked(FILE* file);
+// The message of a write that failed, on standard error: "quillbex: Unable
+// to write <what> '<name>'", or without the name when it is empty.
+void report_write_failure(const char* what, const std::string& name);
+
 // printf into a std::string; never overruns, whatever the arguments' length.
 std::string string_printf(const char* format, ...)
 #if defined(__GNUC__)
@@ -886,6 +897,10 @@ struct report_t
   static void print_html(sim_t* sim);
   static void print_wiki(sim_t* sim);
   static void print_xml(sim_t* sim);
+  // The file a player's profile goes to: its "save" option, or with
+  // "save_profiles" "save_" and its name made safe for a file name; empty
+  // when none (always for a pet).
+  static std::string profile_file_name(const sim_t* sim, const player_t* p);
   // The report file opened for writing.  One that cannot be opened prints
   // the failure format (with the file name) on standard error, saves the URL
   // cache and ends the run with status 1; the stop closes the other files.
@@ -2623,6 +2638,10 @@ struct sim_t
   sim_t& operator=(const sim_t&) = delete;
 
   int main(int argc, char** argv);
+  // The stop of a run: the output file and the combat log closed and
+  // standard output flushed, each checked; false when any lost what it was
+  // given (each one lost says so on standard error).
+  bool close_outputs();
   void execute();
   bool init();
   void reset();

@@ -20,6 +20,10 @@ struct bad_input_t
   std::vector<std::string> expected;
   std::vector<std::pair<std::string, std::string>> files = {};
   std::string input = "";
+  // Pieces of standard error, in order, as above.
+  std::vector<std::string> errors = {};
+  // Where standard output goes instead of being read (such as /dev/full).
+  std::string stdout_path = "";
 };
 
 // A mage named M with a short run behind the words, so a row that the
@@ -77,18 +81,25 @@ void expect_refused(const bad_input_t& row)
   e2e_t h;
   for (const auto& [name, content] : row.files)
     h.write(name, content);
-  run_result_t r = h.run(row.args, row.input);
+  run_options_t options;
+  options.input = row.input;
+  options.stdout_path = row.stdout_path;
+  run_result_t r = h.run(row.args, options);
   std::string where = joined(row.args) + "\n--- stdout:\n" + r.out.substr(0, 800) +
                       "\n--- stderr:\n" + r.err.substr(0, 800);
   EXPECT_EQ(r.status, 1) << where;
-  size_t at = 0;
-  for (const std::string& piece : row.expected)
+  for (const auto& [text, pieces] : { std::make_pair(&r.out, &row.expected),
+                                      std::make_pair(&r.err, &row.errors) })
   {
-    size_t found = r.out.find(piece, at);
-    EXPECT_NE(found, std::string::npos) << "missing '" << piece << "' in " << where;
-    if (found == std::string::npos)
-      break;
-    at = found + piece.size();
+    size_t at = 0;
+    for (const std::string& piece : *pieces)
+    {
+      size_t found = text->find(piece, at);
+      EXPECT_NE(found, std::string::npos) << "missing '" << piece << "' in " << where;
+      if (found == std::string::npos)
+        break;
+      at = found + piece.size();
+    }
   }
   EXPECT_EQ(r.out.find("DPS Ranking"), std::string::npos) << where;
 }
@@ -131,6 +142,31 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
     { mage({ "queue_lag=1e999" }),
       { "quillbex: Option 'queue_lag' needs a finite number, not '1e999'.\n" } },
     { mage({ "gear_mana=inf" }), { "quillbex: Option 'gear_mana' needs a finite number, not 'inf'.\n" } },
+
+    // Outputs that cannot take what the run writes, or that share a file
+    { mage({ "output=/dev/full" }), {}, {}, "",
+      { "quillbex: Unable to write output file '/dev/full'\n" } },
+    { mage({}), {}, {}, "", { "quillbex: Unable to write standard output\n" }, "/dev/full" },
+    { mage({ "output=out.txt", "combat_log=/dev/full" }), {}, {}, "",
+      { "quillbex: Unable to write combat log file '/dev/full'\n" } },
+    { mage({ "output=out.txt", "html=/dev/full" }), {}, {}, "",
+      { "quillbex: Unable to write html file '/dev/full'\n" } },
+    { mage({ "output=out.txt", "save=/dev/full" }), {}, {}, "",
+      { "quillbex: Unable to write profile '/dev/full' for player M\n" } },
+    { mage({ "output=o.txt", "html=o.txt" }),
+      { "quillbex: Option 'output' and option 'html' name the same file 'o.txt'.\n" } },
+    { mage({ "wiki=r.txt", "xml=./r.txt" }),
+      { "quillbex: Option 'wiki' and option 'xml' name the same file './r.txt'.\n" } },
+    { mage({ "output=M.txt", "save=M.txt" }),
+      { "quillbex: Option 'output' and the profile of player M name the same file 'M.txt'.\n" } },
+    { { "mage=M", "mage=M", "save_profiles=1" },
+      { "quillbex: The profile of player M and the profile of player M name the same file "
+        "'save_M.quillbex'.\n" } },
+    { { "mage=.", "mage=..", "save_profiles=1" },
+      { "quillbex: The profile of player . and the profile of player .. name the same file "
+        "'save__.quillbex'.\n" } },
+    { mage({ "iterations=0" }), { "quillbex: Option 'iterations' must be at least 1, not '0'.\n" } },
+    { mage({ "iterations=-5" }), { "quillbex: Option 'iterations' must be at least 1, not '-5'.\n" } },
 
     // Option files and standard input
     { { "missing.txt" },

@@ -662,8 +662,9 @@ TEST(markup_reports_e2e, a_report_file_that_cannot_be_made_or_written_ends_the_r
       "quillbex: Unable to open wiki file 'no_such_folder/r.wiki'\n", "r.xml" },
     { "xml", "no_such_folder/r.xml", "quillbex: Unable to open xml file 'no_such_folder/r.xml'\n",
       "ann.quillbex" },
-    { "html", "/dev/full", "quillbex: Unable to open html file '/dev/full'\n", "r.wiki" },
-    { "xml", "/dev/full", "quillbex: Unable to open xml file '/dev/full'\n", "ann.quillbex" },
+    // opened, but nothing could be written to it
+    { "html", "/dev/full", "quillbex: Unable to write html file '/dev/full'\n", "r.wiki" },
+    { "xml", "/dev/full", "quillbex: Unable to write xml file '/dev/full'\n", "ann.quillbex" },
   };
   for (const case_t& c : cases)
   {
