@@ -1835,6 +1835,7 @@ struct player_t
   struct druid_t* cast_druid();
   struct hunter_t* cast_hunter();
   struct mage_t* cast_mage();
+  struct paladin_t* cast_paladin();
   struct priest_t* cast_priest();
   struct rogue_t* cast_rogue();
   struct shaman_t* cast_shaman();

@@ -234,6 +234,7 @@ TEST(classes, downcast_answers_the_same_player)
     { "druid", [](player_t* p) { return (void*)p->cast_druid(); } },
     { "hunter", [](player_t* p) { return (void*)p->cast_hunter(); } },
     { "mage", [](player_t* p) { return (void*)p->cast_mage(); } },
+    { "paladin", [](player_t* p) { return (void*)p->cast_paladin(); } },
     { "priest", [](player_t* p) { return (void*)p->cast_priest(); } },
     { "rogue", [](player_t* p) { return (void*)p->cast_rogue(); } },
     { "shaman", [](player_t* p) { return (void*)p->cast_shaman(); } },
@@ -284,6 +285,20 @@ TEST(classes_death_test, downcast_of_another_class_stops_with_the_type_check)
       },
       row.condition);
   }
+  // and the paladin's guard holds for the other classes and a pet
+  EXPECT_DEATH(
+    {
+      sim_t sim;
+      player_t::create(&sim, "mage", "Ann")->cast_paladin();
+    },
+    "type == PALADIN");
+  EXPECT_DEATH(
+    {
+      sim_t sim;
+      player_t::create(&sim, "mage", "Ann");
+      sim.player_list->next->cast_paladin();
+    },
+    "type == PALADIN");
 }
 
 TEST(classes_e2e, pet_keyword_sends_options_to_the_pet_until_active_owner)
@@ -324,6 +339,11 @@ TEST(classes_e2e, every_class_keyword_builds_a_player_the_run_lists)
     // and a warrior's swings a main-hand weapon
     if (row.type == WARRIOR)
       args.push_back("main_hand=axe,weapon=axe2h_3.6speed_200dps");
+    // a paladin's default list swings a weapon and needs its two strikes' talents
+    if (row.type == PALADIN)
+      for (const char* option : { "main_hand=sword,weapon=sword2h_3.6speed_250dps",
+                                  "crusader_strike=1", "divine_storm=1" })
+        args.push_back(option);
   }
   auto r = h.run(args);
   EXPECT_EQ(r.status, 0) << r.out;
