@@ -643,19 +643,11 @@ std::vector<option_t>& druid_t::get_options()
 bool druid_t::get_talent_trees(std::vector<int*>& balance, std::vector<int*>& feral,
                                std::vector<int*>& restoration)
 {
-  // built on every call: the cells point into this druid's own fields
-  const talent_field_t* const columns[3] = { balance_tree, feral_tree, restoration_tree };
-  const int sizes[3] = { 28, 30, 26 };
-  talent_translation_t translation[31][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  return player_t::get_talent_trees(balance, feral, restoration, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(balance, balance_tree);
+  columns.add(feral, feral_tree);
+  columns.add(restoration, restoration_tree);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -664,24 +656,7 @@ bool druid_t::get_talent_trees(std::vector<int*>& balance, std::vector<int*>& fe
 void druid_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (!found && glyph == row.name)
-        found = &row;
-    if (!found)
-    {
-      if (!sim->parent)
-        printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-    }
-    else if (found->field)
-    {
-      glyphs.*(found->field) = 1;
-    }
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // ---------------------------------------------------------------------------

@@ -390,20 +390,11 @@ std::vector<option_t>& hunter_t::get_options()
 bool hunter_t::get_talent_trees(std::vector<int*>& beast_mastery, std::vector<int*>& marksmanship,
                                 std::vector<int*>& survival)
 {
-  // built on every call: the cells point into this hunter's own fields
-  const talent_field_t* const columns[3] = { beast_mastery_tree, marksmanship_tree,
-                                             survival_tree };
-  const int sizes[3] = { 26, 27, 28 };
-  talent_translation_t translation[29][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  return player_t::get_talent_trees(beast_mastery, marksmanship, survival, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(beast_mastery, beast_mastery_tree);
+  columns.add(marksmanship, marksmanship_tree);
+  columns.add(survival, survival_tree);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -412,19 +403,7 @@ bool hunter_t::get_talent_trees(std::vector<int*>& beast_mastery, std::vector<in
 void hunter_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-      glyphs.*(found->field) = 1;
-    else if (!sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // The common profile, then the ammunition and the pet to summon when set.

@@ -625,19 +625,11 @@ std::vector<option_t>& mage_t::get_options()
 bool mage_t::get_talent_trees(std::vector<int*>& arcane, std::vector<int*>& fire,
                               std::vector<int*>& frost)
 {
-  // built on every call: the cells point into this mage's own fields
-  const talent_field_t* const columns[3] = { arcane_tree, fire_tree, frost_tree };
-  const int sizes[3] = { 30, 28, 28 };
-  talent_translation_t translation[31][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  return player_t::get_talent_trees(arcane, fire, frost, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(arcane, arcane_tree);
+  columns.add(fire, fire_tree);
+  columns.add(frost, frost_tree);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -646,19 +638,7 @@ bool mage_t::get_talent_trees(std::vector<int*>& arcane, std::vector<int*>& fire
 void mage_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-      glyphs.*(found->field) = 1;
-    else if (!sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // ---------------------------------------------------------------------------

@@ -608,20 +608,11 @@ bool priest_t::get_talent_trees(std::vector<int*>& discipline, std::vector<int*>
                                 std::vector<int*>& shadow)
 {
   bool current = sim->patch > 30099;
-  // built on every call: the cells point into this priest's own fields
-  const talent_field_t* const columns[3] = { discipline_tree, holy_tree,
-                                             current ? shadow_tree : earlier_shadow_tree };
-  const int sizes[3] = { 28, current ? 27 : 26, 27 };
-  talent_translation_t translation[29][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t { i + 1, address };
-    }
-  return player_t::get_talent_trees(discipline, holy, shadow, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(discipline, discipline_tree);
+  columns.add(holy, holy_tree, current ? 27 : 26);
+  columns.add(shadow, current ? shadow_tree : earlier_shadow_tree);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -630,19 +621,7 @@ bool priest_t::get_talent_trees(std::vector<int*>& discipline, std::vector<int*>
 // otherwise ignored.
 void priest_t::init_glyphs()
 {
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (!found && glyph == row.name)
-        found = &row;
-    if (found)
-      glyphs.*(found->field) = 1;
-    else if (!sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // ---------------------------------------------------------------------------

@@ -613,19 +613,7 @@ bool shaman_t::get_talent_trees(std::vector<int*>& elemental, std::vector<int*>&
 void shaman_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-      glyphs.*(found->field) = 1;
-    else if (!sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // The items, then the relic in the ranged slot and the flags of the set the

@@ -583,12 +583,15 @@ const glyph_name_t glyph_names[] = {
   { "shadow_burn", &G::shadow_burn },
   { "siphon_life", &G::siphon_life },
   { "unstable_affliction", &G::unstable_affliction },
-};
-
-// Glyphs that change nothing in a fight: accepted without a word.
-const char* const ignored_glyphs[] = {
-  "drain_soul", "curse_of_exhaustion", "enslave_demon", "kilrogg",
-  "souls",      "unending_breath",     "soul_link",     "shadowflame",
+  // glyphs that change nothing in a fight: accepted without a word
+  { "drain_soul", nullptr },
+  { "curse_of_exhaustion", nullptr },
+  { "enslave_demon", nullptr },
+  { "kilrogg", nullptr },
+  { "souls", nullptr },
+  { "unending_breath", nullptr },
+  { "soul_link", nullptr },
+  { "shadowflame", nullptr },
 };
 }  // namespace
 
@@ -609,20 +612,12 @@ std::vector<option_t>& warlock_t::get_options()
 bool warlock_t::get_talent_trees(std::vector<int*>& affliction, std::vector<int*>& demonology,
                                  std::vector<int*>& destruction)
 {
-  // built on every call: the cells point into this warlock's own fields
-  const talent_field_t* const columns[3] = { affliction_tree, demonology_tree, destruction_tree };
-  const int sizes[3] = { 28, 27, 26 };
-  talent_translation_t translation[29][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  assert(unmodelled == 15);
-  return player_t::get_talent_trees(affliction, demonology, destruction, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(affliction, affliction_tree);
+  columns.add(demonology, demonology_tree);
+  columns.add(destruction, destruction_tree);
+  assert(columns.spare == columns.spare_end);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -632,25 +627,7 @@ bool warlock_t::get_talent_trees(std::vector<int*>& affliction, std::vector<int*
 void warlock_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-    {
-      glyphs.*(found->field) = 1;
-      continue;
-    }
-    bool ignored = false;
-    for (const char* quiet_glyph : ignored_glyphs)
-      ignored = ignored || glyph == quiet_glyph;
-    if (!ignored && !sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // ---------------------------------------------------------------------------

@@ -2684,3 +2684,72 @@ struct sim_t
 
   sim_t* top() { return parent ? parent->top() : this; }
 };
+
+// ---------------------------------------------------------------------------
+// Class talents and glyphs
+// ---------------------------------------------------------------------------
+
+// Hands the talent-string reader a class's trees column by column: each
+// column lists, position by position, the rank field of the talent there
+// (null where the class models none), and a null position reads into the
+// next of the class's spare ranks.  `T` is the class's talents, e.g.
+//   talent_columns_t<talents_t> c(talents, unmodelled_ranks);
+//   c.add(arcane, arcane_tree);  c.add(fire, fire_tree);  c.add(frost, frost_tree);
+template <typename T>
+struct talent_columns_t
+{
+  T& talents;
+  int* spare;
+  int* spare_end;
+
+  template <size_t S>
+  talent_columns_t(T& class_talents, int (&spare_ranks)[S])
+    : talents(class_talents), spare(spare_ranks), spare_end(spare_ranks + S)
+  {
+  }
+  // The first `positions` cells of the column (all of them by default).
+  template <size_t N>
+  void add(std::vector<int*>& tree, int T::* const (&column)[N], size_t positions = N)
+  {
+    assert(positions <= N);
+    for (size_t i = 0; i < positions; i++)
+    {
+      if (column[i])
+        tree.push_back(&(talents.*column[i]));
+      else
+      {
+        assert(spare < spare_end && "one spare rank for every position without a talent");
+        tree.push_back(spare++);
+      }
+    }
+  }
+};
+
+// Sets the flag of each glyph the player's "glyphs" text names ("," or "/"
+// between names, compared exactly) from a class's table of rows with a
+// `name` and a `field` (null: a glyph accepted that changes nothing in a
+// fight); the first row of a name counts.  A name no row has is reported by
+// the first simulation of the run and otherwise ignored.  Flags already set
+// stay set.
+template <typename G, typename Row, size_t N>
+void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
+{
+  std::vector<std::string> names;
+  util_t::string_split(names, p->glyphs_str, ",/");
+  for (const std::string& glyph : names)
+  {
+    const Row* found = nullptr;
+    for (const Row& row : rows)
+      if (!found && glyph == row.name)
+        found = &row;
+    if (!found)
+    {
+      if (!p->sim->parent)
+        printf("quillbex: Player %s has unrecognized glyph %s\n", p->name(), glyph.c_str());
+    }
+    else if (found->field)
+    {
+      glyphs.*(found->field) = 1;
+    }
+  }
+}
