@@ -324,10 +324,12 @@ const glyph_name_t glyph_names[] = {
   { "slice_and_dice", &G::slice_and_dice },
   { "tricks_of_the_trade", &G::tricks_of_the_trade },
   { "vigor", &G::vigor },
+  // glyphs of the game that change nothing a fight shows
+  { "safe_fall", nullptr },
+  { "pick_lock", nullptr },
+  { "blurred_speed", nullptr },
+  { "vanish", nullptr },
 };
-
-// Glyphs of the game that change nothing a fight shows.
-const char* const idle_glyphs[] = { "safe_fall", "pick_lock", "blurred_speed", "vanish" };
 }  // namespace
 
 // The player's options, one talent row per talent, then the rogue's own;
@@ -352,20 +354,12 @@ std::vector<option_t>& rogue_t::get_options()
 bool rogue_t::get_talent_trees(std::vector<int*>& assassination, std::vector<int*>& combat,
                                std::vector<int*>& subtlety)
 {
-  // built on every call: the cells point into this rogue's own fields
-  const talent_field_t* const columns[3] = { assassination_tree, combat_tree, subtlety_tree };
-  const int sizes[3] = { 27, 28, 28 };
-  talent_translation_t translation[29][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  assert(unmodelled == 23);
-  return player_t::get_talent_trees(assassination, combat, subtlety, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(assassination, assassination_tree);
+  columns.add(combat, combat_tree);
+  columns.add(subtlety, subtlety_tree);
+  assert(columns.spare == columns.spare_end);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -374,25 +368,7 @@ bool rogue_t::get_talent_trees(std::vector<int*>& assassination, std::vector<int
 void rogue_t::init_glyphs()
 {
   glyphs = {};
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-    {
-      glyphs.*(found->field) = 1;
-      continue;
-    }
-    bool idle = false;
-    for (const char* name : idle_glyphs)
-      idle = idle || glyph == name;
-    if (!idle && !sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // The common profile, then the talent ranks and the rogue's own options,
