@@ -295,19 +295,11 @@ std::vector<option_t>& warrior_t::get_options()
 bool warrior_t::get_talent_trees(std::vector<int*>& arms, std::vector<int*>& fury,
                                  std::vector<int*>& protection)
 {
-  // built on every call: the cells point into this warrior's own fields
-  const talent_field_t* const columns[3] = { arms_tree, fury_tree, protection_tree };
-  const int sizes[3] = { 31, 27, 27 };
-  talent_translation_t translation[32][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < sizes[k]; i++)
-    {
-      talent_field_t field = columns[k][i];
-      int* address = field ? &(talents.*field) : &unmodelled_ranks[unmodelled++];
-      translation[i][k] = talent_translation_t{ i + 1, address };
-    }
-  return player_t::get_talent_trees(arms, fury, protection, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(arms, arms_tree);
+  columns.add(fury, fury_tree);
+  columns.add(protection, protection_tree);
+  return true;
 }
 
 // Sets the flag of each glyph the "glyphs" text names ("," or "/" between
@@ -319,19 +311,7 @@ void warrior_t::init_glyphs()
   int blocking = glyphs.blocking;
   glyphs = {};
   glyphs.blocking = blocking;
-  std::vector<std::string> names;
-  util_t::string_split(names, glyphs_str, ",/");
-  for (const std::string& glyph : names)
-  {
-    const glyph_name_t* found = nullptr;
-    for (const glyph_name_t& row : glyph_names)
-      if (glyph == row.name)
-        found = &row;
-    if (found)
-      glyphs.*(found->field) = 1;
-    else if (!sim->parent)
-      printf("quillbex: Player %s has unrecognized glyph %s\n", name(), glyph.c_str());
-  }
+  read_glyphs(this, glyphs, glyph_names);
 }
 
 // The common profile, then the blocking glyph, which no glyph text sets.
