@@ -1033,7 +1033,11 @@ void trigger_crit_talents(action_t* spell, double damage)
 }
 
 // Two kept crits in a row bring Hot Streak; anything else starts the count
-// over.  With "smooth_rng" a plain hit is rolled again for a crit.
+// over.  With "smooth_rng" every spell that landed is rolled afresh for a
+// crit on the global stream, as independent rolls would give it.  Rolling
+// only the plain hits again counted a crit as 1 - (1 - c)^2 likely, and gave
+// smoothed runs (every smoothed scale-factor run among them) some 60% more
+// Hot Streaks than the fights they stand for.
 void trigger_hot_streak(action_t* spell)
 {
   mage_t* p = spell->player->cast_mage();
@@ -1043,7 +1047,7 @@ void trigger_hot_streak(action_t* spell)
   sim_t* sim = spell->sim;
 
   int r = spell->result;
-  if (sim->smooth_rng && r == RESULT_HIT)
+  if (sim->smooth_rng && (r == RESULT_HIT || r == RESULT_CRIT))
     r = sim->rng->roll(spell->total_crit()) ? RESULT_CRIT : RESULT_HIT;
 
   if (r == RESULT_CRIT && p->_rngs.hot_streak->roll(rank * 0.3333333333333333))

@@ -15,6 +15,7 @@
 #include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
+#include "test_result.hpp"
 
 #include <gtest/gtest.h>
 
@@ -997,6 +998,50 @@ TEST(mage_fire, hot_streak_needs_two_crits_in_a_row)
       fire_ball->execute();
     }
     EXPECT_EQ(count_of(f.trace(), "M gains Hot Streak"), r.streaks) << r.crits.size();
+  }
+}
+
+TEST(mage_fire, smoothed_hot_streak_rolls_every_landed_spell_afresh)
+{
+  // With "smooth_rng" the streak counts a crit of its own roll on the global
+  // stream, whatever the smoothed result: a crit that this roll denies counts
+  // as no crit, as a hit that it grants counts as one.
+  struct row_t
+  {
+    bool crits;
+    std::vector<bool> global;
+    int streaks;
+  } rows[] = {
+    { true, { false, false }, 0 },
+    { true, { true, true }, 1 },
+    { false, { true, true }, 1 },
+    { false, { false, true }, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    mage_fixture_t f({ "hot_streak=3" }, { "smooth_rng=1", "deterministic_roll=1" });
+    f.capture();
+    action_t* fire_ball = f.build("fire_ball");
+    f.crit(row.crits);
+    // the global stream's rolls are answered; its other draws go on as usual
+    struct answered_rolls_t : public answering_rng_t
+    {
+      rng_t* draws;
+      answered_rolls_t(std::vector<bool> answers, rng_t* draws)
+        : answering_rng_t(std::move(answers)), draws(draws)
+      {
+      }
+      double real() override { return draws->real(); }
+    };
+    rng_t* global = f.sim.rng;
+    answered_rolls_t rolls(row.global, global);
+    f.sim.rng = &rolls;
+    fire_ball->execute();
+    fire_ball->execute();
+    f.sim.rng = global;
+    EXPECT_EQ(fire_ball->result, row.crits ? RESULT_CRIT : RESULT_HIT);
+    EXPECT_EQ(count_of(f.trace(), "M gains Hot Streak"), row.streaks) << row.crits;
+    EXPECT_EQ(rolls.given, 2u) << "one fresh roll for each landed spell";
   }
 }
 

@@ -208,3 +208,27 @@ TEST(mage_e2e, mirror_images_cast_thirty_six_spells_per_summon)
   EXPECT_EQ(count_of(trace, "M summons M_mirror_image."), 1);
   EXPECT_EQ(count_of(trace, "M dismisses M_mirror_image"), 1);
 }
+
+// Smoothed fights stand for the plain ones: a smoothed fire mage gets as
+// many Hot Streaks and deals the same damage, within the runs' error.
+TEST(mage_e2e, a_smoothed_fire_mage_fights_as_a_plain_one)
+{
+  auto figures = [](const std::vector<std::string>& more) {
+    std::vector<std::string> args = { std::string(QUILLBEX_SOURCE_DIR) +
+                                        "/examples/mage_fire_t8.quillbex",
+                                      "iterations=2000", "threads=4", "seed=1" };
+    args.insert(args.end(), more.begin(), more.end());
+    e2e_t h;
+    run_result_t r = h.run(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t dps = r.out.find("DPS=", r.out.find("\nPlayer="));
+    size_t streaks = r.out.find("hot_streak_pyroblast=");
+    EXPECT_NE(dps, std::string::npos);
+    EXPECT_NE(streaks, std::string::npos);
+    return std::make_pair(std::stod(r.out.substr(dps + 4)), std::stod(r.out.substr(streaks + 21)));
+  };
+  auto [plain_dps, plain_streaks] = figures({});
+  auto [smooth_dps, smooth_streaks] = figures({ "smooth_rng=1", "deterministic_roll=1" });
+  EXPECT_NEAR(smooth_streaks, plain_streaks, 0.05 * plain_streaks);
+  EXPECT_NEAR(smooth_dps, plain_dps, 0.01 * plain_dps);
+}
