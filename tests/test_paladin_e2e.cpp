@@ -73,14 +73,15 @@ const char* const every_action[] = { "crusader_strike", "divine_storm",         
 //   the seal's strike: 1 + 0.48 x (900 + 330) = 591;
 //   the swing: 1 + 900 + 100 x 3.6 = 1261, a glance 3/4 of it;
 //   the judgement: 0.11 x 1400 + 0.26 x (900 + 360) = 482.
-// Crits deal double.
+// Crits deal double.  The paladin's abilities read no options: a condition
+// on the judgement changes nothing.
 TEST(paladin_e2e, hand_computed_seal_strikes_swing_and_judgement)
 {
   e2e_t h;
   auto r = h.run(lone_paladin({ "enchant_attack_power=874", "crusader_strike=1", "divine_storm=1",
                                 "sanctity_of_battle=3", "infinite_mana=1",
                                 "actions=seal_of_blood/auto_attack/crusader_strike/divine_storm"
-                                "/judgement",
+                                "/judgement,if=time>1000",
                                 "log=1", "max_time=120", "seed=5", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
