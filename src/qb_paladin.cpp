@@ -233,42 +233,22 @@ const struct
   { "glyph_judgement", &G::judgement },
 };
 
-// A talent at its position in a tree (from 1); the other positions of the
-// tree exist but set no field.
-struct talent_position_t
-{
-  int position;
-  talent_field_t field;
+// Each tree's 26 positions in order, the rank field of the talent there or
+// null where the paladin has none.  Holy has none the paladin models.
+const talent_field_t holy_tree[26] = {};
+const talent_field_t protection_tree[26] = {
+  nullptr, &T::divine_strength,
 };
-
-const talent_position_t protection_tree[] = {
-  { 2, &T::divine_strength },
-};
-const talent_position_t retribution_tree[] = {
-  { 2, &T::benediction },             { 3, &T::improved_judgements },
-  { 4, &T::heart_of_the_crusader },   { 5, &T::improved_bom },
-  { 7, &T::conviction },              { 8, &T::seal_of_command },
-  { 11, &T::sanctity_of_battle },     { 12, &T::crusade },
-  { 13, &T::two_handed_weapon_spec }, { 14, &T::sanctified_retribution },
-  { 15, &T::vengeance },              { 17, &T::the_art_of_war },
-  { 19, &T::judgements_of_the_wise }, { 20, &T::fanaticism },
-  { 21, &T::sanctified_wrath },       { 22, &T::swift_retribution },
-  { 23, &T::crusader_strike },        { 24, &T::sheath_of_light },
-  { 25, &T::righteous_vengeance },    { 26, &T::divine_storm },
-};
-
-struct talent_tree_t
-{
-  const talent_position_t* talents;
-  size_t count;
-};
-
-// Holy, protection and retribution, in talent-string order; 26 positions each.
-constexpr int TREE_POSITIONS = 26;
-const talent_tree_t trees[3] = {
-  { nullptr, 0 },
-  { protection_tree, sizeof protection_tree / sizeof protection_tree[0] },
-  { retribution_tree, sizeof retribution_tree / sizeof retribution_tree[0] },
+const talent_field_t retribution_tree[26] = {
+  nullptr,               &T::benediction,        &T::improved_judgements,
+  &T::heart_of_the_crusader, &T::improved_bom,   nullptr,
+  &T::conviction,        &T::seal_of_command,    nullptr,
+  nullptr,               &T::sanctity_of_battle, &T::crusade,
+  &T::two_handed_weapon_spec, &T::sanctified_retribution, &T::vengeance,
+  nullptr,               &T::the_art_of_war,     nullptr,
+  &T::judgements_of_the_wise, &T::fanaticism,    &T::sanctified_wrath,
+  &T::swift_retribution, &T::crusader_strike,    &T::sheath_of_light,
+  &T::righteous_vengeance, &T::divine_storm,
 };
 }  // namespace
 
@@ -306,22 +286,11 @@ bool paladin_t::save(FILE* file)
 bool paladin_t::get_talent_trees(std::vector<int*>& holy, std::vector<int*>& protection,
                                  std::vector<int*>& retribution)
 {
-  // built on every call: the cells point into this paladin's own fields
-  talent_translation_t translation[TREE_POSITIONS + 1][3] = {};
-  int unmodelled = 0;
-  for (int k = 0; k < 3; k++)
-  {
-    const talent_tree_t& t = trees[k];
-    for (int i = 0; i < TREE_POSITIONS; i++)
-      translation[i][k] = talent_translation_t{ i + 1, nullptr };
-    for (size_t j = 0; j < t.count; j++)
-      translation[t.talents[j].position - 1][k].address = &(talents.*t.talents[j].field);
-    for (int i = 0; i < TREE_POSITIONS; i++)
-      if (!translation[i][k].address)
-        translation[i][k].address = &unmodelled_ranks[unmodelled++];
-  }
-  assert(unmodelled == (int)(sizeof unmodelled_ranks / sizeof unmodelled_ranks[0]));
-  return player_t::get_talent_trees(holy, protection, retribution, translation);
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(holy, holy_tree);
+  columns.add(protection, protection_tree);
+  columns.add(retribution, retribution_tree);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
