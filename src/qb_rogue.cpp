@@ -55,7 +55,9 @@ struct rogue_t : public player_t
   } _buffs = {};
 
   // One Seal Fate point per moment: both strikes of one attack share it.
-  double last_seal_fate_time = 0;
+  // Before the fight's first one it lies before every moment of the fight.
+  static constexpr double NO_SEAL_FATE = -1;
+  double last_seal_fate_time = NO_SEAL_FATE;
 
   struct rogue_expirations_t
   {
@@ -491,7 +493,7 @@ void rogue_t::reset()
   active_rupture = nullptr;
   active_slice_and_dice = nullptr;
   _buffs = {};
-  last_seal_fate_time = 0;
+  last_seal_fate_time = NO_SEAL_FATE;
   _expirations = {};
 }
 
