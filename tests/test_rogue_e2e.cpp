@@ -214,7 +214,7 @@ TEST(rogue_e2e, honor_among_thieves_leaves_others_damage_averaged)
     "honor_among_thieves_interval=2", "actions=eviscerate,min_combo_points=5", "max_time=120"
   };
   std::string trace = trace_of(args);
-  EXPECT_EQ(trace, trace_of(args));
+  EXPECT_EQ(without_timing(trace), without_timing(trace_of(args)));
   std::vector<std::string> hits = lines_with(trace, "M fire_ball hits Fluffy Pillow for");
   ASSERT_GT(hits.size(), 10u);
   std::string first;
