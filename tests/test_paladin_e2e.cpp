@@ -305,3 +305,25 @@ TEST(paladin_e2e, four_threads_repeat_and_merge_the_records_built_in_a_fight)
   for (const char* action : { "righteous_vengeance", "seal_of_blood_attack" })
     EXPECT_EQ(lines_with(first.out, std::string("    ") + action + " ").size(), 1u) << action;
 }
+
+// Every keyword of the paladin in one list runs whole fights; the martyr's
+// seal is the Seal of Blood under its own name.
+TEST(paladin_e2e, every_keyword_runs_whole_fights)
+{
+  e2e_t h;
+  auto r = h.run(lone_paladin({ "crusader_strike=1", "divine_storm=1", "vengeance=3",
+                                "righteous_vengeance=3", "infinite_mana=1",
+                                "actions=seal_of_the_martyr/auto_attack/avenging_wrath"
+                                "/crusader_strike/hammer_of_wrath/judgement/divine_storm",
+                                "iterations=50", "threads=2" }));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* action : every_action)
+    EXPECT_EQ(lines_with(r.out, std::string("    ") + action + " ").size(), 1u) << action << r.out;
+  EXPECT_EQ(r.out.find("seal_of_the_martyr"), r.out.rfind("seal_of_the_martyr")) << r.out;
+
+  auto trace = h.run(lone_paladin({ "actions=seal_of_the_martyr/judgement", "log=1",
+                                    "max_time=20", "iterations=1", "output=out.txt" }));
+  ASSERT_EQ(trace.status, 0) << trace.out;
+  EXPECT_EQ(lines_with(trace.file("out.txt"), "P performs seal_of_blood").size(), 1u);
+  EXPECT_GT(lines_with(trace.file("out.txt"), "P performs judgement").size(), 1u);
+}
