@@ -171,7 +171,7 @@ struct talent_cell_t
   int T::*field;
 };
 
-const talent_cell_t blood_tree[28] = {
+constexpr talent_cell_t blood_tree[28] = {
   { "butchery", &T::butchery },
   { "subversion", &T::subversion },
   {},
@@ -202,7 +202,7 @@ const talent_cell_t blood_tree[28] = {
   { "dancing_rune_weapon", &T::dancing_rune_weapon },
 };
 
-const talent_cell_t frost_tree[28] = {
+constexpr talent_cell_t frost_tree[28] = {
   { "improved_icy_touch", &T::improved_icy_touch },
   { "runic_power_mastery", &T::runic_power_mastery },
   { "toughness", &T::toughness },
@@ -234,7 +234,7 @@ const talent_cell_t frost_tree[28] = {
 };
 
 // Position 28 has a field but no option.
-const talent_cell_t unholy_tree[30] = {
+constexpr talent_cell_t unholy_tree[30] = {
   { "vicious_strikes", &T::vicious_strikes },
   { "virulence", &T::virulence },
   {},
@@ -266,6 +266,26 @@ const talent_cell_t unholy_tree[30] = {
   { "rage_of_rivendare", &T::rage_of_rivendare },
   { "summon_gargoyle", &T::summon_gargoyle },
 };
+
+// A tree's rank fields by position, for the talent-string reader.
+template <size_t N>
+struct talent_column_t
+{
+  int T::*field[N];
+};
+
+template <size_t N>
+constexpr talent_column_t<N> column_of(const talent_cell_t (&cells)[N])
+{
+  talent_column_t<N> column{};
+  for (size_t i = 0; i < N; i++)
+    column.field[i] = cells[i].field;
+  return column;
+}
+
+constexpr talent_column_t<28> blood_column = column_of(blood_tree);
+constexpr talent_column_t<28> frost_column = column_of(frost_tree);
+constexpr talent_column_t<30> unholy_column = column_of(unholy_tree);
 
 struct glyph_option_t
 {
@@ -306,13 +326,14 @@ std::vector<option_t>& death_knight_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const auto* tree : { blood_tree, frost_tree })
-    for (size_t i = 0; i < 28; i++)
-      if (tree[i].name)
-        options.push_back(option_t{ tree[i].name, OPTION_TALENT, &(talents.*tree[i].field) });
-  for (const talent_cell_t& cell : unholy_tree)
-    if (cell.name)
-      options.push_back(option_t{ cell.name, OPTION_TALENT, &(talents.*cell.field) });
+  auto add_talents = [this](const auto& tree) {
+    for (const talent_cell_t& cell : tree)
+      if (cell.name)
+        options.push_back(option_t{ cell.name, OPTION_TALENT, &(talents.*cell.field) });
+  };
+  add_talents(blood_tree);
+  add_talents(frost_tree);
+  add_talents(unholy_tree);
   for (const glyph_option_t& row : glyph_options)
     options.push_back(option_t{ row.name, OPTION_SWITCH, &(glyphs.*row.field) });
   options.push_back(option_t{ "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval });
@@ -324,15 +345,10 @@ std::vector<option_t>& death_knight_t::get_options()
 bool death_knight_t::get_talent_trees(std::vector<int*>& blood, std::vector<int*>& frost,
                                       std::vector<int*>& unholy)
 {
-  int* spare = unmodelled_ranks;
-  auto add = [&](std::vector<int*>& tree, const talent_cell_t* cells, size_t positions) {
-    for (size_t i = 0; i < positions; i++)
-      tree.push_back(cells[i].field ? &(talents.*cells[i].field) : spare++);
-  };
-  add(blood, blood_tree, 28);
-  add(frost, frost_tree, 28);
-  add(unholy, unholy_tree, 30);
-  assert(spare == std::end(unmodelled_ranks));
+  talent_columns_t<talents_t> columns(talents, unmodelled_ranks);
+  columns.add(blood, blood_column.field);
+  columns.add(frost, frost_column.field);
+  columns.add(unholy, unholy_column.field);
   return true;
 }
 
@@ -965,8 +981,8 @@ struct death_knight_disease_t : public death_knight_spell_t
     death_knight_spell_t::execute();
     assert(p->diseases >= 0 && p->diseases <= 2);
     if (sim->log)
-      log_t::output(sim, "%s has %d diseases on %s", p->name(), p->diseases,
-                    sim->target->name.c_str());
+      log_t::output(sim, "%s has diseases on %s: %d", p->name(), sim->target->name.c_str(),
+                    p->diseases);
   }
 
   void last_tick() override
@@ -976,7 +992,7 @@ struct death_knight_disease_t : public death_knight_spell_t
     assert(p->diseases >= 0);
     death_knight_spell_t::last_tick();
     if (sim->log)
-      log_t::output(sim, "%s fades from %s: %s has %d diseases on it", name(),
+      log_t::output(sim, "%s fades from %s; %s has diseases on it: %d", name(),
                     sim->target->name.c_str(), p->name(), p->diseases);
   }
 };
