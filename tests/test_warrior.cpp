@@ -1081,3 +1081,81 @@ TEST(warrior_abilities, pummel_only_against_a_cast)
   run_until(f.sim, 10);
   EXPECT_TRUE(pummel->ready());
 }
+
+// Taste for Blood: a rend tick opens Overpower, at most once every 6 s.
+TEST(warrior_abilities, taste_for_blood_opens_overpower_from_rend_ticks)
+{
+  warrior_fixture_t f({ "taste_for_blood=3" });
+  f.set_rage(100);
+  action_t* overpower = f.build("overpower");
+  f.build("rend")->execute();
+  EXPECT_FALSE(overpower->ready());
+  run_until(f.sim, 3.1);
+  EXPECT_EQ(f.procs("taste_for_blood"), 1);
+  EXPECT_TRUE(overpower->ready());
+  run_until(f.sim, 6.1);
+  EXPECT_EQ(f.procs("taste_for_blood"), 1);  // its cooldown
+  run_until(f.sim, 9.1);
+  EXPECT_EQ(f.procs("taste_for_blood"), 2);
+}
+
+// The tier-7 two-piece raises Slam and Shield Slam by a tenth, the tier-8
+// four-piece Mortal Strike's and Bloodthirst's crit by a tenth; the tier-8
+// two-piece turns two in five crits of Heroic Strike and Slam into 150 haste
+// rating for 5 s.
+TEST(warrior_abilities, set_bonuses)
+{
+  warrior_fixture_t plain({ "mortal_strike=1", "bloodthirst=1" });
+  warrior_fixture_t sets({ "mortal_strike=1", "bloodthirst=1", "tier7_2pc=1", "tier8_4pc=1",
+                           "tier8_2pc=1", "actions=auto_attack/heroic_strike" });
+  for (const char* name : { "slam", "shield_slam" })
+    EXPECT_NEAR(sets.build(name)->base_multiplier, 1.1 * plain.build(name)->base_multiplier,
+                1e-12)
+      << name;
+  for (const char* name : { "mortal_strike", "bloodthirst" })
+    EXPECT_NEAR(sets.build(name)->base_crit - plain.build(name)->base_crit, 0.10, 1e-12)
+      << name;
+
+  sets.crit(true);
+  action_t* strike = sets.w->find_action("heroic_strike");
+  double rating = sets.w->haste_rating;
+  for (int i = 0; i < 50 && sets.w->get_proc("tier8_2pc")->count == 0; i++)
+  {
+    sets.set_rage(100);
+    strike->execute();
+  }
+  ASSERT_EQ(sets.w->get_proc("tier8_2pc")->count, 1);
+  EXPECT_DOUBLE_EQ(sets.w->haste_rating, rating + 150);
+  run_until(sets.sim, 5.01);
+  EXPECT_DOUBLE_EQ(sets.w->haste_rating, rating);
+}
+
+// An interruption stops both swings; "auto_attack" starts them again.
+TEST(warrior_abilities, interruption_stops_the_swings)
+{
+  warrior_fixture_t f({ "titans_grip=1", "off_hand=axe,weapon=axe2h_3.6speed_250dps",
+                        "actions=auto_attack" });
+  action_t* start = f.w->find_action("auto_attack");
+  EXPECT_TRUE(start->ready());
+  start->execute();
+  EXPECT_FALSE(start->ready());
+  EXPECT_NE(f.swing("melee_off_hand")->execute_event, nullptr);
+  f.w->interrupt();
+  EXPECT_EQ(f.swing()->execute_event, nullptr);
+  EXPECT_EQ(f.swing("melee_off_hand")->execute_event, nullptr);
+  EXPECT_TRUE(start->ready());
+  f.w->moving = 1;
+  EXPECT_FALSE(start->ready());
+}
+
+// A saved profile keeps the blocking glyph, which no glyph text can set.
+TEST(warrior_state, saved_profile_keeps_the_blocking_glyph)
+{
+  warrior_fixture_t f({ "glyph_of_blocking=1" });
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(f.w->save(file));
+  std::string profile = file_text(file);
+  fclose(file);
+  EXPECT_NE(profile.find("\nglyph_of_blocking=1\n"), std::string::npos) << profile;
+}
