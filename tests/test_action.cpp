@@ -613,6 +613,12 @@ TEST_F(action_test, only_mana_costs_below_one_are_fractions_of_base_mana)
   EXPECT_DOUBLE_EQ(mana->base_cost, 1000);
   EXPECT_DOUBLE_EQ(rage->base_cost, 0.5);
   EXPECT_DOUBLE_EQ(mana->base_td_init, 5);
+
+  // a cost of exactly 1 is one point of mana, not all of the base mana
+  const rank_t one[] = { { 1, 1, 10, 20, 5, 1 }, { 0, 0, 0, 0, 0, 0 } };
+  action_t* cheap = make("c", SCHOOL_FIRE, RESOURCE_MANA);
+  cheap->init_rank(one, 0);
+  EXPECT_DOUBLE_EQ(cheap->base_cost, 1);
 }
 
 TEST_F(action_test, two_players_pay_their_own_fraction_of_their_base_mana)

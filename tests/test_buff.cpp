@@ -503,6 +503,7 @@ TEST(buff_reaction, terms_need_the_buff_up_seen_long_enough_and_lasting)
   };
   const row_t rows[] = {
     { 1.4, 2, false, true },
+    { 1.5, 2, false, true },  // seen for exactly the reaction time: not yet
     { 1.6, 2, true, true },
     { 3.5, 1.5, true, true },
     { 3.5, 1.6, true, false },

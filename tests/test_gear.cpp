@@ -270,6 +270,30 @@ TEST(set_bonus, decode_finds_the_first_matching_set_row)
     EXPECT_EQ(set_bonus_t::decode(c.name), c.slot) << c.name;
 }
 
+TEST(set_bonus, every_class_set_name_counts_toward_its_tier)
+{
+  // by class: the tier 7, tier 8 and tier 9 names (tier 9 has two, by faction)
+  const std::vector<std::vector<const char*>> classes = {
+    { "scourgeborne", "darkruned", "koltira", "thassarian" },
+    { "dreamwalker", "nightsong", "stormrage", "runetotem" },
+    { "cryptstalker", "scourgestalker", "windrunner", "windrunner" },
+    { "frostfire", "kirin_tor", "sunstrider", "khadgar" },
+    { "redemption", "aegis", "turalyon", "liadrin" },
+    { "faith", "sanctification", "zabra", "velen" },
+    { "bonescythe", "terrorblade", "vancleef", "garona" },
+    { "earthshatter", "worldbreaker", "nobundo", "thrall" },
+    { "plagueheart", "deathbringer", "kelthuzad", "guldan" },
+    { "dreadnaught", "siegebreaker", "wrynn", "hellscream" },
+  };
+  const int slots[] = { tier7_pieces, tier8_pieces, tier9_pieces, tier9_pieces };
+  for (const auto& names : classes)
+    for (size_t i = 0; i < names.size(); i++)
+    {
+      std::string item = std::string("heroic_") + names[i] + "_gloves";
+      EXPECT_EQ(set_bonus_t::decode(item), slots[i]) << item;
+    }
+}
+
 // A player wearing exactly the named items, in slots from the head on.
 struct set_player_t
 {
@@ -433,6 +457,24 @@ TEST(unique_gear, meta_gem_option_replaces_the_items_gem_only_when_it_names_one)
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_INTELLECT], c.intellect_multiplier)
         << c.option;
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_SPIRIT], 1.0) << c.option;
+  }
+}
+
+TEST(unique_gear, the_meta_gem_option_outlasts_the_items_gem_and_every_fight)
+{
+  sim_t sim;
+  for (const char* token : { "optimal_raid=0", "mage=Ann", "head=cap,gems=chaotic_skyflare",
+                             "meta_gem=ember_skyflare", "actions=wait" })
+    ASSERT_TRUE(option_t::parse_token(&sim, token)) << token;
+  sim.init();
+  player_t* p = sim.find_player("Ann");
+  // the items are read first, so the option has the last word
+  EXPECT_EQ(p->meta_gem, META_EMBER_SKYFLARE);
+  for (int fight = 0; fight < 2; fight++)
+  {
+    sim.reset();
+    EXPECT_DOUBLE_EQ(p->attribute_multiplier[ATTR_INTELLECT], 1.02) << fight;
+    p->attribute_multiplier[ATTR_INTELLECT] = 1.5;  // an effect of the fight
   }
 }
 

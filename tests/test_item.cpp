@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -986,6 +988,51 @@ TEST(enchant_proc, mongoose_rolls_fewer_procs_per_minute_past_level_seventy)
     w.run_until(15.5);
     EXPECT_DOUBLE_EQ(p->attribute[ATTR_AGILITY], 0) << c.level;
     EXPECT_EQ(p->buffs.mongoose_oh, 0) << c.level;
+  }
+}
+
+TEST(enchant_proc, a_new_fight_starts_with_every_enchant_down)
+{
+  struct case_t
+  {
+    int enchant;
+    const char* stream;
+    std::function<double(const player_t*)> stat;
+  };
+  const case_t cases[] = {
+    { ENCHANT_BERSERKING, "berserking_mh", [](const player_t* p) { return p->attack_power; } },
+    { ENCHANT_MONGOOSE, "mongoose_mh",
+      [](const player_t* p) { return p->attribute[ATTR_AGILITY]; } },
+    { ENCHANT_EXECUTIONER, "executioner",
+      [](const player_t* p) { return p->attack_penetration * p->rating.armor_penetration; } },
+  };
+  for (const case_t& c : cases)
+  {
+    SCOPED_TRACE(c.stream);
+    proc_world_t w;
+    player_t* p = w.player;
+    p->main_hand_weapon.enchant = c.enchant;
+    w.answer_rolls(p, c.stream, { true, false, true });
+    enchant_t::register_callbacks(p);
+    swing_t* main = new swing_t(p, &p->main_hand_weapon, 0);
+    w.trigger_all(p->attack_result_callbacks[RESULT_HIT], main);
+    const double up = c.stat(p);
+    EXPECT_GT(up, 0);
+    // the fight ends while the enchant is up: its expiration goes unexecuted
+    w.sim.flush_events();
+    w.sim.current_time = 0;
+    p->reset();
+    EXPECT_DOUBLE_EQ(c.stat(p), 0);
+    // the next fight's first swing procs nothing and finds the enchant down
+    w.trigger_all(p->attack_result_callbacks[RESULT_HIT], main);
+    EXPECT_DOUBLE_EQ(c.stat(p), 0);
+    EXPECT_EQ(uptime_named(p, c.stream)->up, 1u);
+    EXPECT_EQ(uptime_named(p, c.stream)->down, 1u);
+    // and its next proc applies afresh, as the first one did
+    w.trigger_all(p->attack_result_callbacks[RESULT_HIT], main);
+    EXPECT_DOUBLE_EQ(c.stat(p), up);
+    w.run_until(15.5);
+    EXPECT_DOUBLE_EQ(c.stat(p), 0);
   }
 }
 

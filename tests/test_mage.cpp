@@ -1058,6 +1058,8 @@ TEST(mage_fire, pyroblast_is_instant_under_hot_streak_and_uses_it)
   fire_ball->execute();
   EXPECT_DOUBLE_EQ(on_streak->execute_time(), 0);
   EXPECT_FALSE(on_streak->ready()) << "not within the reaction time";
+  f.run_until(1.5);
+  EXPECT_FALSE(on_streak->ready()) << "up for exactly the reaction time is not long enough";
   f.run_until(1.6);
   EXPECT_TRUE(on_streak->ready());
   f.crit(false);
@@ -1234,6 +1236,21 @@ TEST(mage_frost, frostbite_spares_targets_more_than_a_level_above)
     f.run_until(6.01);
     EXPECT_EQ(f.sim.target->debuffs.frozen, 0);
   }
+}
+
+TEST(mage_frost, winters_grasp_freezes_for_five_seconds_then_thaws_the_target)
+{
+  mage_fixture_t f({ "winters_grasp=20" });
+  target_t* t = f.sim.target;
+  f.run_until(1.0);
+  f.build("frost_bolt")->execute();
+  EXPECT_EQ(t->debuffs.winters_grasp, 1);
+  EXPECT_EQ(t->debuffs.frozen, 1.0);
+  f.run_until(5.99);
+  EXPECT_EQ(t->debuffs.frozen, 1.0);
+  f.run_until(6.01);
+  EXPECT_EQ(t->debuffs.winters_grasp, 0);
+  EXPECT_EQ(t->debuffs.frozen, 0);
 }
 
 TEST(mage_frost, winters_chill_stacks_to_five_from_frost_spells_only)

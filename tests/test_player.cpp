@@ -856,9 +856,13 @@ TEST_F(player_fixture, five_second_rule_withholds_spirit_regeneration)
   p->regen(1.0);
   EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 0.5, eps);
 
-  sim.current_time = 15.5;
+  // five seconds after the spend the rule is over, to the moment
+  sim.current_time = 14.99;
   p->regen(1.0);
-  EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 1.5, eps);
+  EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 1.0, eps);
+  sim.current_time = 15;
+  p->regen(1.0);
+  EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 2.0, eps);
 }
 
 TEST_F(player_fixture, regen_fills_and_grows_the_resource_timeline)

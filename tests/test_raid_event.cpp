@@ -366,6 +366,9 @@ TEST(raid_event_schedule, fixed_draws_give_exact_start_and_finish_times)
     { "cooldown=30,first=150,last=100", 300, { 150 }, { 150 } },
     // a duration raised above the cooldown puts the next start just after the finish
     { "cooldown=10,duration=9,duration>=12", 40, { 5, 17.01, 29.02 }, { 17, 29.01 } },
+    // so does one raised to the cooldown itself
+    { "cooldown=10,duration=9,duration>=10", 40, { 5, 15.01, 25.02, 35.03 },
+      { 15, 25.01, 35.02 } },
     // without a duration every start finishes at once
     { "cooldown=20", 60, { 10, 30, 50 }, { 10, 30, 50 } },
     // bounds clamp the drawn cooldown: raised, then lowered
@@ -595,6 +598,34 @@ TEST_F(raid_event_test, invulnerable_interrupts_and_clears_every_awake_player_an
   EXPECT_EQ(sim.target->invulnerable, 1);
   e->finish();
   EXPECT_EQ(sim.target->invulnerable, 0);
+}
+
+TEST(raid_event_invulnerable, a_real_player_loses_its_running_ticks)
+{
+  sim_t sim;
+  sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+  sim.target->init();
+  player_t* ann = new test_player_t(&sim, "Ann");
+  ann->initialized = 1;
+  action_t* dot =
+    new action_t(ACTION_OTHER, "dot", ann, RESOURCE_NONE, SCHOOL_BLEED, TREE_NONE, true);
+  dot->num_ticks = 3;
+  dot->base_tick_time = 3;
+  dot->schedule_tick();
+  event_t* tick = dot->tick_event;
+  ASSERT_TRUE(dot->ticking);
+  ASSERT_EQ(sim.target->debuffs.bleeding, 1);
+
+  sim.raid_events_str = "invulnerable,cooldown=30";
+  raid_event_t::init(&sim);
+  raid_event_t* invulnerable = sim.raid_event_list[0];
+  invulnerable->reset();
+  invulnerable->start();
+  EXPECT_FALSE(dot->ticking);
+  EXPECT_TRUE(tick->canceled);
+  EXPECT_EQ(dot->tick_event, nullptr);
+  EXPECT_EQ(sim.target->debuffs.bleeding, 0);
+  invulnerable->finish();
 }
 
 TEST_F(raid_event_test, casting_and_vulnerable_touch_only_the_target)

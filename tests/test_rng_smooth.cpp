@@ -732,6 +732,21 @@ TEST(rng_smooth, pre_fill_shuffles_its_table_each_time_it_wraps)
   EXPECT_NEAR(rng.range_actual, 500, 1e-9);
 }
 
+// Entry i swaps with entry trunc(draw x 10 x 0.999): draws that fall into
+// every part of the table give one order exactly.
+TEST(rng_smooth, pre_fill_shuffle_swaps_with_the_entry_each_draw_names)
+{
+  std::vector<double> draws = { 0.95, 0.95 };
+  for (double d : { 0.95, 0.05, 0.85, 0.15, 0.75, 0.25, 0.65, 0.35, 0.55, 0.45 })
+    draws.push_back(d);
+  scripted_rng_t source(draws);
+  rng_pre_fill_t rng("f", &source, false, false);
+  const double shuffled[] = { 0.45, 0.35, 0.25, 0.75, 0.55, 0.65, 0.85, 0.05, 0.95, 0.15 };
+  for (int i = 0; i < 10; i++)
+    EXPECT_DOUBLE_EQ(rng.range(0, 100), 100 * shuffled[i]) << i;
+  EXPECT_EQ(source.taken, source.draws.size());
+}
+
 // A draw of exactly 1 gives a starting position of 10, which wraps as 9
 // does; a shuffle draw of 1 still lands inside the table.
 TEST(rng_smooth, pre_fill_start_of_ten_wraps_like_nine)

@@ -243,6 +243,40 @@ TEST(scale_factors, a_player_the_scaled_simulations_lack_keeps_factors_of_zero)
   EXPECT_EQ(ghost->lag_scale_factor, 0);
 }
 
+TEST(scale_factors, only_smoothed_scale_factor_simulations_smooth_their_fights)
+{
+  struct case_t
+  {
+    const char* smooth;
+    int stat;
+    int smoothed;
+  };
+  const case_t cases[] = {
+    { "smooth_scale_factors=1", STAT_INTELLECT, 1 },
+    { "smooth_scale_factors=1", STAT_ALL, 1 },  // a smooth baseline
+    { "smooth_scale_factors=1", STAT_NONE, 0 },  // built, but scaling nothing
+    { "smooth_scale_factors=0", STAT_INTELLECT, 0 },
+  };
+  for (const case_t& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.smooth) + " " + std::to_string(c.stat));
+    std::vector<std::string> options = short_run;
+    options.push_back(c.smooth);
+    options.push_back("average_range=0");
+    first_run_t run(options);
+    EXPECT_EQ(run.sim.smooth_rng, 0);
+    sim_t scaled(&run.sim, 0);
+    scaled.scaling->scale_stat = c.stat;
+    testing::internal::CaptureStdout();
+    scaled.init();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(scaled.smooth_rng, c.smoothed);
+    EXPECT_EQ(scaled.deterministic_roll, c.smoothed);
+    EXPECT_EQ(scaled.average_range, c.smoothed);
+    EXPECT_EQ(scaled.smooth_scaling, c.smoothed);
+  }
+}
+
 TEST(scale_factors, gear_weights_of_a_pet_go_by_its_owners_class)
 {
   sim_t sim;

@@ -197,6 +197,33 @@ TEST(sim_unit, init_applies_patch_switches_wheel_and_lag_defaults)
   }
 }
 
+TEST(sim_unit, only_a_lag_range_of_exactly_zero_becomes_a_quarter_of_its_lag)
+{
+  struct lag_t
+  {
+    double sim_t::*lag;
+    double sim_t::*range;
+  } lags[] = {
+    { &sim_t::queue_lag, &sim_t::queue_lag_range },
+    { &sim_t::gcd_lag, &sim_t::gcd_lag_range },
+    { &sim_t::channel_lag, &sim_t::channel_lag_range },
+  };
+  struct row_t
+  {
+    double given, kept;
+  } rows[] = { { 0, 0.1 }, { -1, -1 }, { -0.001, -0.001 }, { 0.001, 0.001 } };
+  for (const lag_t& l : lags)
+    for (const row_t& row : rows)
+    {
+      sim_t sim;
+      sim.debug = 1;
+      sim.*l.lag = 0.4;
+      sim.*l.range = row.given;
+      sim.init();
+      EXPECT_DOUBLE_EQ(sim.*l.range, row.kept) << row.given;
+    }
+}
+
 // The two generators take "average_range" as they are made: in a smoothed
 // scale-factor simulation after the switch, so its damage draws average even
 // when the command line turned averaging off; the first simulation keeps the
