@@ -65,6 +65,8 @@ inline void init_process(int* argc, char*** argv)
   }
   atexit([] { rmdir(folder); });
   thread_t::init();
+  // an input may name any host ("armory=", "id=", "armory_connect="): none is reached
+  http_t::offline = true;
 }
 
 // The bytes as one option value: the reader splits tokens at blanks and

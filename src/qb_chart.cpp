@@ -103,28 +103,10 @@ const char* school_color(int school)
                                                      : school_colors[SCHOOL_NONE];
 }
 
-// A name as address text (RFC 3986): unreserved bytes stay, every other
-// byte becomes "%" and two upper-case hex digits.
+// A name as address text.
 std::string encoded(const std::string& name)
 {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : name)
-  {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved)
-    {
-      text += (char)c;
-    }
-    else
-    {
-      text += '%';
-      text += hex[c >> 4];
-      text += hex[c & 15];
-    }
-  }
-  return text;
+  return percent_encoded(name);
 }
 
 std::string encoded(const char* name)

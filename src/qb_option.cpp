@@ -521,6 +521,62 @@ bool parse_optimal_raid(sim_t* sim, const std::string& key, const std::string& v
   return true;
 }
 
+// "armory_domain": the part of every regional host name after the region
+// and its dot; letters, digits, "-" and "." only, as a host name has.
+bool parse_armory_domain(sim_t* sim, const std::string&, const std::string& value)
+{
+  bool host_name = !value.empty() && value.size() <= 253;
+  for (unsigned char c : value)
+    host_name = host_name && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                              (c >= '0' && c <= '9') || c == '-' || c == '.');
+  if (!host_name)
+    quit_run("quillbex: Option 'armory_domain' needs a host name such as 'wowarmory.com', not "
+             "'%s'.\n",
+             value.c_str());
+  sim->armory_domain_str = value;
+  return true;
+}
+
+// "armory_connect=host:port" sends every request of the import to that host
+// and port instead of the address's own (an empty value undoes it).
+bool parse_armory_connect(sim_t* sim, const std::string&, const std::string& value)
+{
+  http_route_t& route = sim->armory_route;
+  if (value.empty())
+  {
+    route.host.clear();
+    route.port = 0;
+    return true;
+  }
+  size_t colon = value.rfind(':');
+  std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
+  std::string port = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+  bool valid = !host.empty() && !port.empty() && port.size() <= 5 &&
+               port.find_first_not_of("0123456789") == std::string::npos &&
+               parse_int(port) >= 1 && parse_int(port) <= 65535;
+  for (unsigned char c : host)
+    valid = valid && c > ' ' && c < 0x7f;
+  if (!valid)
+    quit_run("quillbex: Option 'armory_connect' needs host:port with a port of 1 to 65535, not "
+             "'%s'.\n",
+             value.c_str());
+  route.host = host;
+  route.port = parse_int(port);
+  return true;
+}
+
+// "armory_timeout": seconds one exchange with the service may take.
+bool parse_armory_timeout(sim_t* sim, const std::string&, const std::string& value)
+{
+  double seconds = parse_real(value);
+  if (!(seconds > 0 && seconds <= 3600))
+    quit_run("quillbex: Option 'armory_timeout' needs a number of seconds above 0 and at most "
+             "3600, not '%s'.\n",
+             value.c_str());
+  sim->armory_route.timeout = seconds;
+  return true;
+}
+
 // The class keywords and "pet" build a player; "player" and "armory" import
 // from the Armory.  Answers whether a player now stands as the active one.
 bool parse_player(sim_t* sim, const std::string& key, const std::string& value)
@@ -701,6 +757,9 @@ std::vector<option_t>& sim_t::get_options()
     { "player", OPTION_HANDLER, handler_address(parse_player) },
     { "armory", OPTION_HANDLER, handler_address(parse_player) },
     { "armory_cache_clear", OPTION_HANDLER, handler_address(armory_t::clear_cache) },
+    { "armory_domain", OPTION_HANDLER, handler_address(parse_armory_domain) },
+    { "armory_connect", OPTION_HANDLER, handler_address(parse_armory_connect) },
+    { "armory_timeout", OPTION_HANDLER, handler_address(parse_armory_timeout) },
     { "default_region", OPTION_STRING, &default_region_str },
     { "default_server", OPTION_STRING, &default_server_str },
     // Condition aliases

@@ -143,8 +143,9 @@ int sim_t::main(int arg_count, char** arg_values)
     return stop.status;
   }
 
-  http_t::cache_save();
-  return close_outputs() ? 0 : 1;
+  bool saved = http_t::cache_save();
+  bool closed = close_outputs();
+  return saved && closed ? 0 : 1;
 }
 
 // Closes the output file and the combat log and flushes standard output,

@@ -580,6 +580,44 @@ std::string proper_option_name(const std::string& text)
   return armory_t::format(name);
 }
 
+std::string percent_encoded(const std::string& text)
+{
+  static const char hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text)
+  {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved)
+    {
+      encoded += (char)c;
+    }
+    else
+    {
+      encoded += '%';
+      encoded += hex[c >> 4];
+      encoded += hex[c & 15];
+    }
+  }
+  return encoded;
+}
+
+std::string printable(const std::string& text, size_t limit)
+{
+  std::string shown;
+  for (size_t i = 0; i < text.size() && i < limit; i++)
+  {
+    unsigned char c = (unsigned char)text[i];
+    if (c >= ' ' && c < 0x7f && c != '\'' && c != '\\')
+      shown += (char)c;
+    else
+      shown += string_printf("\\x%02X", c);
+  }
+  if (text.size() > limit)
+    shown += "...";
+  return shown;
+}
+
 // ---------------------------------------------------------------------------
 // Stopping the run and formatting
 // ---------------------------------------------------------------------------

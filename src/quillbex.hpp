@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -218,6 +219,14 @@ struct util_t
   static int string_split(const std::string& text, const char* delimiters, const char* format,
                           ...);
 };
+
+// Text for an address (RFC 3986): unreserved bytes stay, every other byte
+// becomes "%" and two upper-case hex digits.
+std::string percent_encoded(const std::string& text);
+// Outside text as a message shows it: printable ASCII stays, every other byte
+// (a control, a quote, a backslash, bytes of 0x80 and above) becomes \xNN,
+// and what passes `limit` bytes is cut to "...".
+std::string printable(const std::string& text, size_t limit = 64);
 
 bool str_to_float(const std::string& text, double& value);
 void replace_char(std::string& text, char from, char to);
@@ -838,6 +847,17 @@ struct thread_t
   static void mutex_unlock(mutex_handle_t& handle);
 };
 
+// Holds a lock for as long as it lives, so a stop that unwinds through the
+// holder releases it.
+struct mutex_guard_t
+{
+  mutex_handle_t& handle;
+  explicit mutex_guard_t(mutex_handle_t& h) : handle(h) { thread_t::mutex_lock(handle); }
+  ~mutex_guard_t() { thread_t::mutex_unlock(handle); }
+  mutex_guard_t(const mutex_guard_t&) = delete;
+  mutex_guard_t& operator=(const mutex_guard_t&) = delete;
+};
+
 // ---------------------------------------------------------------------------
 // Scale factors and reports
 // ---------------------------------------------------------------------------
@@ -956,25 +976,177 @@ struct chart_t
 // Profile import: the URL cache kept between runs and the character import
 // ---------------------------------------------------------------------------
 
-struct http_t
+// Where a request goes and how long it may take.  Without a host it goes to
+// the host its address names; with one, every request connects there
+// instead (its address, and so its Host line and cache key, stay the same).
+struct http_route_t
 {
-  static bool cache_load();
-  static bool cache_save();
-  static void cache_clear();
+  std::string host;
+  int port = 0;
+  double timeout = 20;  // seconds for the whole exchange: connect, send, receive
 };
 
+// One URL cache entry: the page body (without the HTTP headers) stored for
+// an address, and when it was stored (seconds, as `time` gives them).
+struct url_cache_t
+{
+  std::string url, result;
+  uint32_t time_stamp = 0;
+};
+
+// The HTTP/1.0 client and its process-wide URL cache.  Everything is static:
+// the cache, its lock, the fetch lock and the throttle clock live for the
+// whole process.  get, cache_get, cache_set and cache_clear may be called
+// from any thread; cache_load and cache_save only while no worker runs.
+struct http_t
+{
+  static const char* const url_cache_file;  // "url_cache.dat", in the working folder
+  // What one exchange may carry: longer addresses and requests are refused
+  // before anything is sent, longer responses are dropped.
+  static constexpr size_t max_address = 2047;  // the part after "http://"
+  static constexpr size_t max_request = 2047;
+  static constexpr size_t max_response = (size_t)2 << 20;
+  // Set once at start by programs that must never reach the network (the
+  // fuzz targets): every fetch then fails at once, cached pages still serve.
+  static bool offline;
+
+  // The page of a URL: from the cache while fresh, else fetched ("@" on
+  // standard output first) no sooner than `throttle` whole seconds after the
+  // previous fetch began.  A fetched page must contain `confirmation` (when
+  // not empty); one that lacks it prints "X" and gives way to a cached copy
+  // of any age, or fails.  When `accept` is given, the page must pass it too
+  // (the caller parses it there).  Only a page that passed everything is
+  // stored.  One get runs at a time in the process.
+  static bool get(std::string& result, const std::string& url, const std::string& confirmation,
+                  int throttle, const http_route_t& route = http_route_t(),
+                  const std::function<bool(const std::string&)>& accept = nullptr);
+  // One GET without any cache: only a 2xx response with a header block, no
+  // longer than max_response and complete within the route's timeout,
+  // counts; `result` gets its body.
+  static bool download(std::string& result, const std::string& url,
+                       const http_route_t& route = http_route_t());
+
+  // An entry stays fresh for 12 hours after its stamp; one stamped later
+  // than `now` is stale.
+  static bool fresh(uint32_t time_stamp, uint32_t now);
+  static bool cache_get(std::string& result, const std::string& url, bool forced = false);
+  // A stamp of 0 means now.  A URL already present keeps its place.
+  static void cache_set(const std::string& url, const std::string& result,
+                        uint32_t time_stamp = 0);
+  static void cache_clear();
+  static std::vector<url_cache_t> cache_entries();  // a copy, in cache order
+
+  // Reads the cache file when there is one (a damaged entry ends loading;
+  // the entries before it stay).  Always true.
+  static bool cache_load(const char* file_name = url_cache_file);
+  // The loader's reading of an open file: adds its entries and answers how
+  // many it read.
+  static size_t cache_read(FILE* file);
+  // Writes the cache to its file when anything changed since it was loaded:
+  // false, after saying so on standard error, when it could not be written
+  // (the old file then stays as it was).
+  static bool cache_save();
+  // Writes the whole cache to a file now, through a temporary file renamed
+  // over it; false when any write failed.
+  static bool cache_write(const char* file_name);
+};
+
+struct xml_node_t;
+
+// Lower-cases letters, turns blanks into "_", keeps digits, "_", "." and
+// "%", drops everything else (ASCII only).  The rest imports characters and
+// items from the character web service.  Every failure prints one
+// "quillbex: " line; a document that does not parse ends the run.
 struct armory_t
 {
-  // Lower-cases letters, turns blanks into "_", keeps digits, "_", "." and
-  // "%", drops everything else (ASCII only).
+  // Host of the talent-calculator link an imported player keeps as its
+  // talents (its site name is how the talents reader knows the link).
+  static const char* const talent_host;
   static std::string& format(std::string& name);
   static bool clear_cache(sim_t* sim, const std::string& key, const std::string& value);
+  // A new player of the character's class with its level, talents, glyphs
+  // and items, or null after a message; a player half built is removed
+  // again (with its pets).  `active` picks the character's active talent
+  // group, else the other one.
   static player_t* download_player(sim_t* sim, const std::string& region,
                                    const std::string& server, const std::string& name,
                                    bool active);
+  // Fills the item from the tooltip its owner wears it with (name, stats,
+  // gems, enchant, weapon); `character` is the character's name as the user
+  // gave it.  False after printing why.
+  static bool download_slot(item_t& item, const std::string& id, const std::string& character);
   // Fills the item's armory name, id, stats and weapon texts from the item
   // database; false after printing why.
   static bool download_item(item_t& item, const std::string& id);
+  // The tooltip's texts in the item encodings (for the tests and the
+  // import): each answers false only where a field it needs is missing or
+  // not what a tooltip holds.
+  static bool parse_item_name(item_t& item, const xml_node_t* node);
+  static bool parse_item_stats(item_t& item, const xml_node_t* node);
+  static bool parse_item_gems(item_t& item, const xml_node_t* node);
+  static bool parse_item_enchant(item_t& item, const xml_node_t* node);
+  static bool parse_item_weapon(item_t& item, const xml_node_t* node);
+  // Appends the amounts a free description states ("Increases attack power
+  // by 120." gives "_120AP"); nothing for procs, stacks and timed effects.
+  static void fuzzy_search(std::string& encoding, const std::string& description);
+};
+
+// ---------------------------------------------------------------------------
+// The XML reader: the subset the character web service's documents use
+// (elements, double-quoted attributes, text, self-closing elements, the
+// declaration), no entities, comments, CDATA or DOCTYPE.
+// ---------------------------------------------------------------------------
+
+// A name and its value, both exactly as in the document.  An element's text
+// runs are parameters named ".".
+struct xml_parm_t
+{
+  std::string name_str, value_str;
+};
+
+// One element: its attributes first, then its text runs as they come; the
+// node owns its children.  Trees are read-only once parsed.
+struct xml_node_t
+{
+  std::string name_str;
+  std::vector<std::unique_ptr<xml_node_t>> children;
+  std::vector<xml_parm_t> parameters;
+
+  const xml_parm_t* find_parm(const std::string& name) const;
+};
+
+struct xml_t
+{
+  // Elements nest no deeper than this in a document that reads (the
+  // service's own nest six or seven deep).
+  static constexpr int max_depth = 64;
+
+  // The whole document under an element named "root", or null after one
+  // line on standard output naming what is wrong, where (its index) and in
+  // which element.
+  static std::unique_ptr<xml_node_t> create(const std::string& text);
+  // The parsed document of a URL, from the process-wide document cache or
+  // through http_t::get.  An address that failed once fails for the rest of
+  // the process, so every simulation of a run sees the same documents; a
+  // document that did not parse also sets `*malformed`.
+  static const xml_node_t* download(const std::string& url, const std::string& confirmation,
+                                    int throttle, const http_route_t& route = http_route_t(),
+                                    bool* malformed = nullptr);
+  // The first element of that name in a depth-first walk from `root` itself
+  // (an empty name answers `root`).
+  static const xml_node_t* get_node(const xml_node_t* root, const std::string& name);
+  // Appends every element of that name in the same walk, not looking inside
+  // a match; answers the list's new size.
+  static int get_nodes(std::vector<const xml_node_t*>& nodes, const xml_node_t* root,
+                       const std::string& name);
+  // "elem/elem/parm": each element piece is found from the one before; the
+  // last piece names a parameter ("." for the text).  False, with the value
+  // untouched, when any piece finds nothing.  The number forms read any
+  // value found (as atoi and atof would).
+  static bool get_value(std::string& value, const xml_node_t* root, const std::string& path);
+  static bool get_value(int& value, const xml_node_t* root, const std::string& path);
+  static bool get_value(double& value, const xml_node_t* root, const std::string& path);
+  static void print(const xml_node_t* root, FILE* file = stdout, int indent = 0);
 };
 
 // ---------------------------------------------------------------------------
@@ -2592,6 +2764,11 @@ struct sim_t
   std::vector<std::string> party_encoding;
   std::string default_region_str = "us";
   std::string default_server_str;
+  // The character web service: each region's host is the region, a dot and
+  // the domain; "armory_connect" sends every request to one host and port
+  // instead; "armory_timeout" bounds each exchange.
+  std::string armory_domain_str = "wowarmory.com";
+  http_route_t armory_route;
 
   // Raid switches: buffs and debuffs the raid is assumed to provide.
   int abominations_might = 1, arcane_brilliance = 1, battle_shout = 1, bleeding = 1,

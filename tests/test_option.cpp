@@ -448,7 +448,7 @@ TEST(sim_options, rows_follow_the_dump_order_then_target_then_scale_factors)
     "wheel_granularity", "wheel_seconds", "http_throttle", "duration_uptimes", "raid_events",
     "raid_events+", "debug_exp", "death_knight", "druid", "hunter", "mage", "priest", "paladin",
     "rogue", "shaman", "warlock", "warrior", "pet", "player", "armory", "armory_cache_clear",
-    "default_region", "default_server", "alias", "alias+", "chart_service_url",
+    "armory_domain", "armory_connect", "armory_timeout", "default_region", "default_server", "alias", "alias+", "chart_service_url",
   };
   sim_t sim;
   std::vector<option_t>& rows = sim.get_options();
