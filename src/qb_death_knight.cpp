@@ -545,6 +545,8 @@ struct rune_ability_t
   }
 };
 
+namespace
+{
 // Picks the slots that pay the counts: plain runes of each type first, the
 // lower slot of a pair first, then ready death runes from the highest slot
 // down for whatever is left, of any type.  True with `use` filled when the
@@ -582,8 +584,6 @@ bool group_runes(const death_knight_t* p, int blood, int frost, int unholy,
   return true;
 }
 
-namespace
-{
 death_knight_t* death_knight_of(action_t* a)
 {
   return a->player->cast_death_knight();

@@ -436,3 +436,75 @@ TEST(death_knight_runes, a_miss_returns_the_runes_and_nine_tenths_of_the_runic_p
   EXPECT_FALSE(frost_strike->ready());
   EXPECT_NEAR(f.dk->get_gain("power_refund")->actual, 36, 1e-9);
 }
+
+// Bloody Vengeance's stacks (three crits of any ability) and Hysteria each
+// raise a physical strike's damage; Blood-Gorged does at full health.
+TEST(death_knight_abilities, bloody_vengeance_hysteria_and_blood_gorged_raise_physical_damage)
+{
+  const double plain = 305.6 + 0.4 * WEAPON;
+  death_knight_fixture_t f({ "bloody_vengeance=3", "hysteria=1" });
+  action_t* icy_touch = f.build("icy_touch", "once=0");
+  action_t* plague_strike = f.build("plague_strike", "once=0");
+  action_t* blood_strike = f.build("blood_strike", "once=0");
+  action_t* hysteria = f.build("hysteria");
+  f.at(1);
+  f.crit(true);
+  for (action_t* a : { icy_touch, icy_touch, plague_strike })
+    f.use(a);
+  EXPECT_EQ(f.dk->get_proc("bloody_vengeance")->count, 3);
+  f.crit(false);
+  // the diseases' ticks add nothing to a strike, but their count does
+  f.dk->find_action("frost_fever")->cancel();
+  f.dk->find_action("blood_plague")->cancel();
+  ASSERT_TRUE(f.use(blood_strike));
+  EXPECT_NEAR(blood_strike->direct_dmg, plain * 1.09, 1e-6);
+
+  ASSERT_TRUE(hysteria->ready());
+  hysteria->execute();
+  EXPECT_FALSE(hysteria->ready());
+  EXPECT_TRUE(f.dk->buffs.hysteria);
+  ASSERT_TRUE(f.use(blood_strike));
+  EXPECT_NEAR(blood_strike->direct_dmg, plain * 1.09 * 1.2, 1e-6);
+  // 30 s later both are gone
+  f.at(32);
+  EXPECT_FALSE(f.dk->buffs.hysteria);
+  EXPECT_FALSE(hysteria->ready());
+  f.at(181.01);
+  EXPECT_TRUE(hysteria->ready());
+
+  death_knight_fixture_t gorged({ "blood_gorged=5" });
+  action_t* strike = gorged.build("blood_strike");
+  gorged.at(1);
+  ASSERT_TRUE(gorged.use(strike));
+  EXPECT_NEAR(strike->direct_dmg, plain * 1.1, 1e-6);
+  EXPECT_NEAR(strike->player_penetration, 0.1, 1e-12);
+}
+
+// With a weapon in each hand both swings lose 19% hit; with a two-hander
+// only the main hand swings.  A second auto_attack starts nothing new.
+TEST(death_knight_abilities, auto_attack_builds_one_swing_per_weapon_once)
+{
+  death_knight_fixture_t two_hander;
+  action_t* first = two_hander.build("auto_attack");
+  action_t* second = two_hander.build("auto_attack");
+  EXPECT_EQ(two_hander.dk->find_action("melee_off_hand"), nullptr);
+  action_t* swing = two_hander.dk->find_action("melee_main_hand");
+  ASSERT_NE(swing, nullptr);
+  EXPECT_DOUBLE_EQ(swing->base_hit, 0);
+  EXPECT_DOUBLE_EQ(swing->base_execute_time, 3.5);
+  two_hander.at(1);
+  ASSERT_TRUE(first->ready());
+  first->execute();
+  EXPECT_FALSE(first->ready());
+  EXPECT_FALSE(second->ready());
+
+  death_knight_fixture_t dual({ "main_hand=sword,weapon=sword_2.6speed_100dps",
+                                "off_hand=sword,weapon=sword_2.6speed_100dps" });
+  dual.build("auto_attack");
+  for (const char* hand : { "melee_main_hand", "melee_off_hand" })
+  {
+    action_t* a = dual.dk->find_action(hand);
+    ASSERT_NE(a, nullptr) << hand;
+    EXPECT_DOUBLE_EQ(a->base_hit, -0.19) << hand;
+  }
+}

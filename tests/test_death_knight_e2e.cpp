@@ -242,11 +242,12 @@ TEST(death_knight_e2e, trace_shows_runes_diseases_procs_and_bloodworms)
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string& trace = run.out;
   for (const char* line :
-       { "Blood_T8 spends rune 2 (frost) on icy_touch, ready at ", "Blood_T8 has runes ready: ",
-         "now a death rune", "(death, frost) on heart_strike", "Blood_T8 performs frost_fever",
-         "Blood_T8 has diseases on Fluffy Pillow: 1", "Blood_T8 has diseases on Fluffy Pillow: 2",
-         "Blood_T8 gains Hysteria", "Blood_T8 gains Bloody Vengeance(1)",
-         "Blood_T8 gains Bloody Vengeance(3)", "Blood_T8 gains 10 (10) runic_power from rune_abilities" })
+       { "Blood_T8 spends rune 2 (frost) on icy_touch, ready at ",
+         "Blood_T8 has runes ready: ", "now a death rune", "(death, frost) on heart_strike",
+         "Blood_T8 performs frost_fever", "Blood_T8 has diseases on Fluffy Pillow: 1",
+         "Blood_T8 has diseases on Fluffy Pillow: 2", "Blood_T8 gains Hysteria",
+         "Blood_T8 gains Bloody Vengeance(1)", "Blood_T8 gains Bloody Vengeance(3)",
+         "Blood_T8 gains 10 (10) runic_power from rune_abilities" })
     EXPECT_NE(trace.find(line), std::string::npos) << line;
 
   std::vector<std::string> summons = lines_with(trace, "Blood_T8 summons Blood_T8_bloodworm#");
@@ -389,4 +390,28 @@ TEST(death_knight_e2e, example_runs_a_thousand_fights_and_repeats_on_four_thread
   double dps = figure_after(first.out, "Player=", "DPS");
   EXPECT_GT(dps, 3000) << first.out;
   EXPECT_LT(dps, 6000) << first.out;
+}
+
+// Every keyword of the factory in one list runs whole fights, a thousand of
+// them; with no list at all the death knight never acts.
+TEST(death_knight_e2e, every_keyword_runs_whole_fights)
+{
+  const char* const keywords[] = { "icy_touch", "plague_strike", "blood_strike", "heart_strike",
+                                   "death_strike", "obliterate", "scourge_strike",
+                                   "frost_strike", "death_coil", "melee_main_hand" };
+  e2e_t h;
+  auto run = h.run(lone_death_knight(
+    { "heart_strike=1", "hysteria=1", "bloodworms=3", "sudden_doom=3",
+      "actions=auto_attack/hysteria/icy_touch/plague_strike/blood_strike/heart_strike/"
+      "death_strike/obliterate/scourge_strike/frost_strike/death_coil" },
+    { "iterations=1000", "max_time=100" }));
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* keyword : keywords)
+    EXPECT_GT(figure_after(run.out, std::string("    ") + keyword + " ", "Count"), 1) << keyword;
+  EXPECT_GT(figure_after(run.out, "    bloodworm_melee ", "Count"), 1) << run.out;
+
+  auto idle = h.run({ "death_knight=D", "iterations=5" });
+  ASSERT_EQ(idle.status, 0) << idle.out;
+  EXPECT_NEAR(figure_after(idle.out, "Player=D ", "DPS"), 0, 0) << idle.out;
+  EXPECT_EQ(idle.out.find("bloodworm_melee"), std::string::npos) << idle.out;
 }
