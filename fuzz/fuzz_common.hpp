@@ -70,12 +70,11 @@ inline void init_process(int* argc, char*** argv)
 }
 
 // The bytes as one option value: the reader splits tokens at blanks and
-// strings at a NUL, so a value never holds them, and no line passes 1023
-// characters.
+// strings at a NUL, so a value never holds them.  A value is as long as the
+// input (a word of the command line is not cut into lines), so the targets
+// that take long inputs (see run.sh) reach what only a long value can.
 inline bool as_value(const uint8_t* data, size_t size, std::string& value)
 {
-  if (size > 1000)
-    return false;
   value.assign(reinterpret_cast<const char*>(data), size);
   for (char c : value)
     if (c == '\0' || c == ' ' || c == '\t' || c == '\n')
@@ -96,9 +95,10 @@ inline bool as_file(const uint8_t* data, size_t size, std::string& text)
 }
 
 // A fresh simulation whose standard input reads as empty, so "-" never
-// waits on the terminal, and whose runaway guard trips after 100,000
-// events rather than ten million: the same stop, in a fraction of a second
-// of an instrumented build instead of most of a minute.
+// waits on the terminal, and whose runaway guards trip after 100,000 events
+// taken or pending rather than ten million or a million, and a condition
+// after 5,000 nodes rather than 100,000: the same stops, in a fraction of a
+// second of an instrumented build instead of seconds or most of a minute.
 struct fuzz_sim_t
 {
   sim_t sim;
@@ -107,8 +107,28 @@ struct fuzz_sim_t
     sim.stdin_read = true;
     sim.report_progress = 0;
     sim.runaway_events = 100000;
+    sim.runaway_pending = 100000;
+    sim.max_condition_nodes = 5000;
   }
 };
+
+// Reads the text as an option file, line by line as the reader does.
+inline void parse_file_text(sim_t& sim, std::string& text)
+{
+  FILE* file = fmemopen(text.data(), text.size(), "r");
+  if (!file)
+    return;
+  try
+  {
+    option_t::parse_file(&sim, file);
+  }
+  catch (...)
+  {
+    fclose(file);
+    throw;
+  }
+  fclose(file);
+}
 
 // Keeps a run short whatever the input asked for: two fights of at most
 // 20 s each on this thread, with a repeatable seed.

@@ -12,19 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     if (!fuzz::parse_tokens(f.sim, { "mage=Fuzz" }))
       return 0;
-    FILE* file = fmemopen(text.data(), text.size(), "r");
-    if (!file)
-      return 0;
-    try
-    {
-      option_t::parse_file(&f.sim, file);
-    }
-    catch (...)
-    {
-      fclose(file);
-      throw;
-    }
-    fclose(file);
+    fuzz::parse_file_text(f.sim, text);
     fuzz::run_fights(f.sim);
   }
   catch (const run_stop_t&)

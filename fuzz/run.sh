@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build at once, each for SECONDS (60 by
 # default) on a scratch copy of its seed corpus with the shared dictionary.
+# Inputs are at most 4 kB, except for the targets whose faults need long
+# texts (a condition of thousands of operators, a file of many lines).
 # Exits non-zero when any target finds a crash, a sanitizer report, a leak,
 # a timeout or an out-of-memory; the finding is kept next to its log.
 #   fuzz/run.sh BUILD_FOLDER [SECONDS]
@@ -20,8 +22,12 @@ names=()
 for target in "${targets[@]}"; do
   name=${target##*/fuzz_}
   mkdir -p "$work/$name"
+  case $name in
+    actions | conditions | options) max_len=32768 ;;
+    *) max_len=4096 ;;
+  esac
   # standard output carries the program's own messages: dropped
-  "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
+  "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=$max_len \
     -close_fd_mask=1 -dict="$here/quillbex.dict" -artifact_prefix="$work/$name-" \
     "$work/$name" "$here/corpus/$name" >"$work/$name.log" 2>&1 &
   pids+=($!)

@@ -382,9 +382,9 @@ struct compiler_t
 
   void count_node()
   {
-    if (++nodes > max_condition_nodes)
-      act_expression_t::warn(3, action, "Condition needs more than %d nodes",
-                             max_condition_nodes);
+    int most = action->sim->max_condition_nodes;
+    if (++nodes > most)
+      act_expression_t::warn(3, action, "Condition needs more than %d nodes", most);
   }
 
   // A node of the compiler's own, named by a range of the text.

@@ -2158,9 +2158,10 @@ struct act_expression_t
   // Compiles `text` for the action; null when there is nothing to compile.
   // `chain` lists the aliases expanded on the way down ("*name*" each);
   // `kind` is an exp_res_t.  A condition nests at most
-  // `max_condition_depth` levels (operators and aliases), makes at most
-  // `max_condition_nodes` nodes and, with its aliases written out, holds at
-  // most `max_condition_text` characters; beyond that it is a breaking error.
+  // `max_condition_depth` levels (operators and aliases), makes at most its
+  // simulation's `max_condition_nodes` nodes and, with its aliases written
+  // out, holds at most `max_condition_text` characters; beyond that it is a
+  // breaking error.
   static act_expression_t* create(action_t* action, const std::string& text, std::string chain,
                                   int kind);
   // A parser message: levels 0 and 1 warn, 2 is an error, 3 ends the run.
@@ -2178,7 +2179,6 @@ struct act_expression_t
 };
 
 constexpr int max_condition_depth = 1000;
-constexpr int max_condition_nodes = 100000;
 constexpr size_t max_condition_text = (size_t)1 << 24;
 
 struct op_and_expression_t : public act_expression_t
@@ -2714,6 +2714,9 @@ struct sim_t
   // A fight keeps a few dozen events pending; one that piles up more than
   // this posts faster than the clock moves, and ends the run too.
   int64_t runaway_pending = 1000000;
+  // Aliases that use each other twice double a condition at every level;
+  // no condition a player writes comes near this many nodes.
+  int max_condition_nodes = 100000;
   int64_t events_processed = 0, total_events_processed = 0;
   double total_seconds = 0;
   double elapsed_cpu_seconds = 0;
