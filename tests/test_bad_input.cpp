@@ -3,6 +3,7 @@
 // refuse with its message and exit status 1 -- never a crash, a hang, an
 // assertion or a report presented as good.
 #include "e2e.hpp"
+#include "local_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ void expect_refused(const bad_input_t& row)
 
 TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
 {
+  refusing_port_t refusing;  // where a download goes, so that it fails at once
   const bad_input_t rows[] = {
     // Options on the command line
     { {}, { bad_format } },
@@ -211,7 +213,9 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "'enchant=' token '30bogus' at slot head\n", "Unable to initialize item 'hood'" } },
     { mage({ "main_hand=blade,weapon=bow_2.9speed_100dps" }),
       { "quillbex: Player M cannot use a bow in its main_hand slot: " } },
-    { mage({ "head=hood,id=40000" }), { "Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ refusing.connect_option(), "head=hood,id=40000" }),
+      { "quillbex: Player M unable to download item 40000 for slot head.\n",
+        "Unable to initialize item 'hood' on player 'M'\n" } },
     { mage({ "items=ring,stats=10nothing" }),
       { "quillbex: M has unknown 'stats=' token '10nothing'", "Unable to initialize item" } },
 

@@ -3,6 +3,7 @@
 // round trip through a saved profile; the item procs (stat and discharge)
 // and the weapon-enchant procs.
 #include "e2e.hpp"
+#include "local_server.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
 #include "test_result.hpp"
@@ -156,15 +157,20 @@ const slot_case_t slot_cases[] = {
   { SLOT_HEAD, "Foo Bar,stats", true, {}, 0, 0,
     "Foo Bar: Unexpected parameter 'stats'.  Expected format: name=value\n", "foo_bar" },
   { SLOT_HEAD, ",stats=10sp", true, { { STAT_SPELL_POWER, 10 } }, 0, 0, "", ",stats=10sp" },
+  // (to a port of this machine that refuses it)
   { SLOT_HEAD, "cap,id=40001", false, {}, 0, 0,
+    "@\nxml url: http://us.wowarmory.com/item-tooltip.xml?i=40001\n"
     "quillbex: Player Ann unable to download item 40001 for slot head.\n", "" },
 };
 
 TEST(item_slot_string, stats_gems_and_enchants_decode_or_name_the_token_they_refuse)
 {
+  refusing_port_t refusing;
   for (const slot_case_t& c : slot_cases)
   {
     sim_t sim;
+    sim.armory_route.host = "127.0.0.1";
+    sim.armory_route.port = refusing.port();
     player_t* p = new test_player_t(&sim, "Ann");
     item_t& item = p->items[c.slot];
     item.options_str = c.options;

@@ -1,5 +1,6 @@
 // The shared toolbox: enumeration names, rank pickers, text splitting, the
 // string helpers, the name normaliser and locale-independent numbers.
+#include "local_server.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -453,9 +454,21 @@ TEST(util_numbers, parse_real_ignores_a_comma_locale)
 
 TEST(util_format, download_player_reports_the_character_it_cannot_import)
 {
-  testing::internal::CaptureStdout();
-  player_t* player = armory_t::download_player(nullptr, "eu", "Argent Dawn", "Ann%s", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "quillbex: Unable to download character eu|Argent Dawn|Ann%s from the Armory.\n");
+  refusing_port_t refusing;
+  sim_t sim;
+  sim.armory_route.host = "127.0.0.1";
+  sim.armory_route.port = refusing.port();
+  player_t* player = nullptr;
+  std::string out = stdout_of(
+    [&] { player = armory_t::download_player(&sim, "eu", "Argent Dawn", "Ann%s", true); });
+  EXPECT_NE(out.find("\nxml url: "
+                     "http://eu.wowarmory.com/character-sheet.xml?r=Argent%20Dawn&n=Ann%25s\n"),
+            std::string::npos)
+    << out;
+  EXPECT_NE(out.find("quillbex: Unable to download character eu|Argent Dawn|Ann%s from the "
+                     "Armory.\n"),
+            std::string::npos)
+    << out;
   EXPECT_EQ(player, nullptr);
+  EXPECT_EQ(sim.player_list, nullptr);
 }
