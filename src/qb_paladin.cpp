@@ -266,15 +266,12 @@ std::vector<option_t>& paladin_t::get_options()
   return options;
 }
 
-// The common profile, then every talent rank and glyph that is set: a talent
-// or glyph given by its option rather than a link must come back with the
-// profile, or its actions would not build (or deal less).
+// The common profile (talents given by name included), then every glyph
+// switch that is set: a glyph given by its option must come back with the
+// profile, or its actions would deal less.
 bool paladin_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const talent_option_t& row : talent_options)
-    if (talents.*row.field)
-      fprintf(file, "%s=%d\n", row.name, talents.*row.field);
   for (const auto& row : glyph_options)
     if (glyphs.*row.field)
       fprintf(file, "%s=1\n", row.name);

@@ -583,15 +583,11 @@ std::vector<option_t>& priest_t::get_options()
   return options;
 }
 
-// The common profile, then every talent rank, glyph switch and the Devious
-// Mind delay that are set: a talent given by its option rather than a link
-// must come back with the profile, or its actions would not build.
+// The common profile (talents given by name included), then every glyph
+// switch and the Devious Mind delay that are set.
 bool priest_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const talent_option_t& row : talent_options)
-    if (talents.*row.field)
-      fprintf(file, "%s=%d\n", row.name, talents.*row.field);
   for (const glyph_option_t& row : glyph_options)
     if (glyphs.*row.field)
       fprintf(file, "%s=1\n", row.name);

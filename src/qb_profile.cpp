@@ -50,6 +50,20 @@ constexpr int set_switch(int tier, int pieces)
   return 3 * (tier - 4) + (pieces == 2 ? 2 : 3);
 }
 
+struct bonus_switch_t
+{
+  const char* key;
+  int tier, pieces;
+};
+
+// The set-bonus switches of the player options, which a profile also writes.
+const bonus_switch_t bonus_switches[] = {
+  { "tier4_2pc", 4, 2 },  { "tier4_4pc", 4, 4 },   { "tier5_2pc", 5, 2 },   { "tier5_4pc", 5, 4 },
+  { "tier6_2pc", 6, 2 },  { "tier6_4pc", 6, 4 },   { "tier7_2pc", 7, 2 },   { "tier7_4pc", 7, 4 },
+  { "tier8_2pc", 8, 2 },  { "tier8_4pc", 8, 4 },   { "tier9_2pc", 9, 2 },   { "tier9_4pc", 9, 4 },
+  { "tier10_2pc", 10, 2 }, { "tier10_4pc", 10, 4 },
+};
+
 // ---------------------------------------------------------------------------
 // Talent links
 // ---------------------------------------------------------------------------
@@ -105,6 +119,20 @@ const talent_site_t talent_sites[] = {
   { "wowhead", cut_after_hash_or_equals, 3 },
 };
 
+// The talent code a link carries and its encoding, by the first site word
+// the link names; false when it names none or lacks the code's separator.
+bool find_talent_code(const std::string& link, std::string& code, int& encoding)
+{
+  for (const talent_site_t& site : talent_sites)
+  {
+    if (link.find(site.word) == std::string::npos)
+      continue;
+    encoding = site.encoding;
+    return site.cut(link, code);
+  }
+  return false;
+}
+
 // The handler of "talents": the whole link is kept for the saved profile
 // whether or not it decodes.
 bool parse_talent_url(sim_t* sim, const std::string&, const std::string& value)
@@ -114,15 +142,10 @@ bool parse_talent_url(sim_t* sim, const std::string&, const std::string& value)
     return false;
   p->talents_str = value;
 
-  for (const talent_site_t& site : talent_sites)
-  {
-    if (value.find(site.word) == std::string::npos)
-      continue;
-    std::string code;
-    if (site.cut(value, code) && p->parse_talents(code, site.encoding))
-      return true;
-    break;
-  }
+  std::string code;
+  int encoding = 0;
+  if (find_talent_code(value, code, encoding) && p->parse_talents(code, encoding))
+    return true;
   printf("quillbex: Unable to decode talent string %s for %s\n", value.c_str(), p->name());
   return false;
 }
@@ -171,10 +194,9 @@ const wowhead_code_t* find_wowhead_code(char c)
 }
 
 // Every rank that the tree would take from the digits must be 0 to 9, so no
-// rank field is ever written negative or from a stray character.  The
-// message names the whole code the digits came from.
-bool ranks_are_digits(const std::vector<int*>& tree, const std::string& digits,
-                      const std::string& code)
+// rank field is ever written negative or from a stray character.  False
+// with the first digit it would use that is none.
+bool all_digits(const std::vector<int*>& tree, const std::string& digits, char& bad)
 {
   size_t used = std::min(tree.size(), digits.size());
   for (size_t i = 0; i < used; i++)
@@ -182,12 +204,69 @@ bool ranks_are_digits(const std::vector<int*>& tree, const std::string& digits,
     unsigned char c = (unsigned char)digits[i];
     if (c < '0' || c > '9')
     {
-      printf("quillbex: Talent rank '%c' in talent code %s is not a digit\n", digits[i],
-             code.c_str());
+      bad = digits[i];
       return false;
     }
   }
   return true;
+}
+
+// The same check, saying which rank is refused; the message names the whole
+// code the digits came from.
+bool ranks_are_digits(const std::vector<int*>& tree, const std::string& digits,
+                      const std::string& code)
+{
+  char bad = 0;
+  if (all_digits(tree, digits, bad))
+    return true;
+  printf("quillbex: Talent rank '%c' in talent code %s is not a digit\n", bad, code.c_str());
+  return false;
+}
+
+// The plain form's digits of each tree: tree 1 and 2 take as many as they
+// have positions, tree 3 whatever is left; a part past the code's end is
+// empty.
+void plain_tree_digits(const std::vector<int*> (&trees)[3], const std::string& code,
+                       std::string (&digits)[3])
+{
+  size_t start = 0;
+  for (int k = 0; k < 3 && start < code.size(); k++)
+  {
+    size_t length = k < 2 ? trees[k].size() : std::string::npos;
+    digits[k] = code.substr(start, length);
+    start += digits[k].size();
+  }
+}
+
+// The wowhead form's digits of each tree: after a skipped first character,
+// each code character gives two ranks, "Z" ends the current tree early and
+// ":" ends the code.  A tree is complete once it has as many digits as
+// positions.  Answers the message that refuses the code (characters left
+// after the third tree, or one not in the code table), or an empty text.
+std::string wowhead_tree_digits(const std::vector<int*> (&trees)[3], const std::string& code,
+                                std::string (&digits)[3])
+{
+  int t = 0;
+  for (size_t i = 1; i < code.size(); i++)
+  {
+    char c = code[i];
+    if (t == 3)
+      return "Malformed wowhead talent string. Too many trees specified.\n";
+    if (c == ':')
+      break;
+    if (c == 'Z')
+    {
+      t++;
+      continue;
+    }
+    const wowhead_code_t* row = find_wowhead_code(c);
+    if (!row)
+      return string_printf("Malformed wowhead talent string. Translation for '%c' unknown.\n", c);
+    digits[t].append(row->ranks, 2);
+    if (digits[t].size() >= trees[t].size())
+      t++;
+  }
+  return std::string();
 }
 }  // namespace
 
@@ -237,13 +316,7 @@ bool player_t::parse_talents(const std::string& talent_string)
     return false;
 
   std::string parts[3];
-  size_t start = 0;
-  for (int k = 0; k < 3 && start < talent_string.size(); k++)
-  {
-    size_t length = k < 2 ? trees[k].size() : std::string::npos;
-    parts[k] = talent_string.substr(start, length);
-    start += parts[k].size();
-  }
+  plain_tree_digits(trees, talent_string, parts);
   // check every tree before writing any, so a bad code changes nothing
   for (int k = 0; k < 3; k++)
     if (!ranks_are_digits(trees[k], parts[k], talent_string))
@@ -259,10 +332,7 @@ bool player_t::parse_talents_mmo(const std::string& talent_string)
   return parse_talents(talent_string);
 }
 
-// The wowhead form: after a skipped first character, each code character
-// gives two ranks, "Z" ends the current tree early and ":" ends the code.
-// A tree is complete once it has as many digits as positions; characters
-// left after the third tree, or one not in the code table, end the run.
+// The wowhead form (see wowhead_tree_digits); a malformed code ends the run.
 bool player_t::parse_talents_wowhead(const std::string& talent_string)
 {
   std::vector<int*> trees[3];
@@ -270,28 +340,9 @@ bool player_t::parse_talents_wowhead(const std::string& talent_string)
     return false;
 
   std::string digits[3];
-  int t = 0;
-  for (size_t i = 1; i < talent_string.size(); i++)
-  {
-    char c = talent_string[i];
-    if (t == 3)
-      stop_wowhead(sim, "Malformed wowhead talent string. Too many trees specified.\n");
-    if (c == ':')
-      break;
-    if (c == 'Z')
-    {
-      t++;
-      continue;
-    }
-    const wowhead_code_t* row = find_wowhead_code(c);
-    if (!row)
-      stop_wowhead(sim, string_printf("Malformed wowhead talent string. Translation for '%c' "
-                                      "unknown.\n",
-                                      c));
-    digits[t].append(row->ranks, 2);
-    if (digits[t].size() >= trees[t].size())
-      t++;
-  }
+  std::string refused = wowhead_tree_digits(trees, talent_string, digits);
+  if (!refused.empty())
+    stop_wowhead(sim, refused);
 
   if (sim->debug)
     for (int k = 0; k < 3; k++)
@@ -349,24 +400,6 @@ std::vector<option_t>& player_t::get_options()
     { "items+", OPTION_APPEND, &items_str },
     { nullptr, OPTION_END, nullptr },
   };
-  const option_t bonus_options[] = {
-    { "tier4_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(4, 2)] },
-    { "tier4_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(4, 4)] },
-    { "tier5_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(5, 2)] },
-    { "tier5_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(5, 4)] },
-    { "tier6_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(6, 2)] },
-    { "tier6_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(6, 4)] },
-    { "tier7_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(7, 2)] },
-    { "tier7_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(7, 4)] },
-    { "tier8_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(8, 2)] },
-    { "tier8_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(8, 4)] },
-    { "tier9_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(9, 2)] },
-    { "tier9_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(9, 4)] },
-    { "tier10_2pc", OPTION_SWITCH, &set_bonus.count[set_switch(10, 2)] },
-    { "tier10_4pc", OPTION_SWITCH, &set_bonus.count[set_switch(10, 4)] },
-    { "meta_gem", OPTION_STRING, &meta_gem_str },
-    { nullptr, OPTION_END, nullptr },
-  };
   // A value not 0 replaces what the items add up to.
   const option_t stat_options[] = {
     { "gear_strength", OPTION_REAL, &gear.attribute[ATTR_STRENGTH] },
@@ -421,7 +454,10 @@ std::vector<option_t>& player_t::get_options()
   option_t::copy(options, identity_options);
   if (has_slots)
     append_slot_rows(options, items, slot_keys, std::size(slot_keys));
-  option_t::copy(options, bonus_options);
+  for (const bonus_switch_t& row : bonus_switches)
+    options.push_back(
+      { row.key, OPTION_SWITCH, &set_bonus.count[set_switch(row.tier, row.pieces)] });
+  options.push_back({ "meta_gem", OPTION_STRING, &meta_gem_str });
   if (has_slots)
     append_slot_rows(options, items, extra_slot_keys, std::size(extra_slot_keys));
   option_t::copy(options, stat_options);
@@ -452,6 +488,63 @@ const saved_bonus_t saved_bonuses[] = {
   { "# tier10_4pc=1\n", &set_bonus_t::tier10_4pc },
 };
 
+// The rank each field reads from the player's "talents" link when its
+// profile is read back into a new player; none when the link decodes
+// nothing, as it then decodes nothing again.  A later position of the same
+// field comes later in the list.
+std::vector<std::pair<const int*, int>> link_ranks(player_t* p)
+{
+  std::vector<std::pair<const int*, int>> ranks;
+  std::string code;
+  int encoding = 0;
+  std::vector<int*> trees[3];
+  if (!find_talent_code(p->talents_str, code, encoding) ||
+      !p->get_talent_trees(trees[0], trees[1], trees[2]))
+    return ranks;
+
+  std::string digits[3];
+  if (encoding == 3)
+  {
+    if (!wowhead_tree_digits(trees, code, digits).empty())
+      return ranks;
+  }
+  else
+  {
+    plain_tree_digits(trees, code, digits);
+    char bad = 0;
+    for (int k = 0; k < 3; k++)
+      if (!all_digits(trees[k], digits[k], bad))
+        return ranks;
+  }
+  for (int k = 0; k < 3; k++)
+    for (size_t i = 0; i < std::min(trees[k].size(), digits[k].size()); i++)
+      if (trees[k][i])
+        ranks.emplace_back(trees[k][i], digits[k][i] - '0');
+  return ranks;
+}
+
+// The talent options a profile needs after its link: each rank that the link
+// alone would not read back (a talent given by name over the link or without
+// one, a rank of 0 over the link's, one no digit can hold), once per field.
+void save_talent_options(FILE* file, player_t* p)
+{
+  std::vector<std::pair<const int*, int>> from_link = link_ranks(p);
+  std::vector<const void*> written;
+  for (const option_t& row : p->get_options())
+  {
+    if (row.type != OPTION_TALENT ||
+        std::find(written.begin(), written.end(), row.address) != written.end())
+      continue;
+    written.push_back(row.address);
+    int read_back = 0;
+    for (const auto& [field, rank] : from_link)
+      if (field == row.address)
+        read_back = rank;
+    if (*static_cast<const int*>(row.address) != read_back)
+      row.print(file);
+  }
+}
+
 bool is_special(const item_t& item)
 {
   return item.use.stat || item.use.school || item.equip.stat || item.equip.school || item.unique;
@@ -459,14 +552,16 @@ bool is_special(const item_t& item)
 }  // namespace
 
 // Writes the player as an option file that rebuilds it (class and name,
-// level, talents, glyphs, actions, slots, items), then comment lines that
-// summarise the gear.  Neither opens nor closes the file.
+// level, talents with the ranks given by name, glyphs, actions, slots,
+// items, bonus switches), then comment lines that summarise the gear.
+// Neither opens nor closes the file.
 bool player_t::save(FILE* file)
 {
   fprintf(file, "%s=%s\n", util_t::player_type_string(type), name_str.c_str());
   fprintf(file, "level=%d\n", level);
   if (!talents_str.empty())
     fprintf(file, "talents=%s\n", talents_str.c_str());
+  save_talent_options(file, this);
   if (!glyphs_str.empty())
     fprintf(file, "glyphs=%s\n", glyphs_str.c_str());
 
@@ -482,6 +577,9 @@ bool player_t::save(FILE* file)
       fprintf(file, "%s=%s\n", item.slot_name(), item.options_str.c_str());
   if (!items_str.empty())
     fprintf(file, "items=%s\n", items_str.c_str());
+  for (const bonus_switch_t& row : bonus_switches)
+    if (set_bonus.count[set_switch(row.tier, row.pieces)] > 0)
+      fprintf(file, "%s=1\n", row.key);
 
   fprintf(file, "# Gear Summary\n");
   for (int s = STAT_STRENGTH; s < STAT_ALL; s++)

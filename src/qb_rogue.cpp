@@ -373,14 +373,11 @@ void rogue_t::init_glyphs()
   read_glyphs(this, glyphs, glyph_names);
 }
 
-// The common profile, then the talent ranks and the rogue's own options,
-// so that the saved file reads back into the same rogue.
+// The common profile, then the rogue's own options, so that the saved file
+// reads back into the same rogue.
 bool rogue_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const talent_option_t& row : talent_options)
-    if (talents.*row.field)
-      fprintf(file, "%s=%d\n", row.name, talents.*row.field);
   if (honor_among_thieves_interval != 0)
     fprintf(file, "honor_among_thieves_interval=%g\n", honor_among_thieves_interval);
   if (!tricks_of_the_trade_target.empty())

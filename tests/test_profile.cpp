@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -495,7 +497,7 @@ TEST(profile_save, a_full_player_writes_every_line_in_order)
   // the empty entry between b and c is dropped
   set_option(p, "actions", "a/b//c");
   set_option(p, "items", "x,y");
-  set_option(p, "tier4_2pc", "1");  // tiers 4 to 6 are never summarised
+  set_option(p, "tier4_2pc", "1");  // tiers 4 to 6 are never summarised, but their switch is kept
   set_option(p, "tier7_2pc", "1");
   set_option(p, "tier10_4pc", "1");
   wear(p, SLOT_HEAD, "Hat_of_Ann,stats=50int,enchant=spellsurge", "hat_of_ann");
@@ -527,6 +529,9 @@ TEST(profile_save, a_full_player_writes_every_line_in_order)
             "trinket2=idol,equip=onspellhit\n"
             "main_hand=staff,weapon=staff_2.6speed\n"
             "items=x,y\n"
+            "tier4_2pc=1\n"
+            "tier7_2pc=1\n"
+            "tier10_4pc=1\n"
             "# Gear Summary\n"
             "# gear_intellect=50\n"
             "# gear_spell_power=-13\n"
@@ -603,4 +608,86 @@ TEST(profile_talents, a_mage_link_of_86_digits_sets_every_position_and_40_digits
           << c.digits << " digits, tree " << k + 1 << " position " << i + 1;
       }
   }
+}
+
+namespace
+{
+// Every rank a player holds: its talent option rows, then every position of
+// its trees (unmodelled positions included), then its set-bonus counts.
+std::vector<int> talent_state(player_t* p)
+{
+  std::vector<int> state;
+  for (const option_t& row : p->get_options())
+    if (row.type == OPTION_TALENT)
+      state.push_back(*static_cast<const int*>(row.address));
+  std::vector<int*> trees[3];
+  if (p->get_talent_trees(trees[0], trees[1], trees[2]))
+    for (auto& tree : trees)
+      for (int* rank : tree)
+        state.push_back(rank ? *rank : -1);
+  state.insert(state.end(), std::begin(p->set_bonus.count), std::end(p->set_bonus.count));
+  return state;
+}
+
+// Reads a profile back the way an option file is read: comment lines are
+// skipped, every other line is a pair.
+player_t* read_back(sim_t& sim, const std::string& profile, const std::string& name)
+{
+  std::vector<std::string> lines;
+  util_t::string_split(lines, profile, "\n");
+  for (const std::string& line : lines)
+  {
+    if (line[0] == '#')
+      continue;
+    EXPECT_TRUE(option_t::parse_token(&sim, line)) << line;
+  }
+  return sim.find_player(name);
+}
+}  // namespace
+
+// Talents given by name, over a talent link or without one, and the bonus
+// switches come back from the profile with the ranks they had: a rank of 0
+// over the link's, one past a link digit (10, 11), a position the link does
+// not reach.  The profile read back saves the same bytes.
+TEST(profile_save, every_class_reads_back_its_talent_options_and_bonus_switches)
+{
+  const char* const keywords[] = { "death_knight", "druid",  "hunter", "mage",    "paladin",
+                                   "priest",       "rogue",  "shaman", "warlock", "warrior" };
+  // 40 digits reach the first tree and part of the second; the wowhead code
+  // gives two ranks of each tree and ends each early
+  const std::string links[] = {
+    "http://www.wowarmory.com/talent-calc.xml?cid=1&tal=1234512345123451234512345123451234512345",
+    "http://www.wowhead.com/talent#xmkZbZd",
+    "",
+  };
+  for (const char* keyword : keywords)
+    for (const std::string& link : links)
+    {
+      SCOPED_TRACE(std::string(keyword) + " " + link);
+      sim_t first;
+      player_t* p = player_t::create(&first, keyword, "Ann");
+      ASSERT_NE(p, nullptr);
+      if (!link.empty())
+      {
+        ASSERT_TRUE(set_option(p, "talents", link));
+      }
+      std::vector<const void*> given;
+      for (const option_t& row : p->get_options())
+        if (row.type == OPTION_TALENT &&
+            std::find(given.begin(), given.end(), row.address) == given.end())
+        {
+          given.push_back(row.address);
+          ASSERT_TRUE(set_option(p, row.name, std::to_string(given.size() % 12)));
+        }
+      ASSERT_TRUE(set_option(p, "tier6_2pc", "1"));
+      ASSERT_TRUE(set_option(p, "tier9_4pc", "1"));
+
+      std::string profile = saved_profile(p);
+      sim_t second;
+      player_t* q = read_back(second, profile, "Ann");
+      ASSERT_NE(q, nullptr) << profile;
+      EXPECT_EQ(q->type, p->type);
+      EXPECT_EQ(talent_state(q), talent_state(p)) << profile;
+      EXPECT_EQ(saved_profile(q), profile);
+    }
 }

@@ -90,3 +90,63 @@ TEST(profile_e2e, a_malformed_wowhead_code_ends_the_run)
     EXPECT_EQ(r.status, 1);
   }
 }
+
+// Each class's saved profile keeps its talents given by name and its
+// set-bonus switches: read back, it is the same character, which fights the
+// same fights for the same seed and saves the same bytes again.  (The death
+// knight has no talent options yet.)
+TEST(profile_e2e, every_class_reads_back_its_talents_by_name_and_bonus_switches)
+{
+  struct row_t
+  {
+    const char* keyword;
+    std::vector<std::string> options;  // talents by name first, then gear
+  };
+  const std::string blade = ",weapon=dagger_1.8speed_120dps";
+  const std::string great_sword = "main_hand=sword,weapon=sword2h_3.6speed_250dps";
+  const row_t rows[] = {
+    { "death_knight", {} },
+    { "druid", { "moonkin_form=1", "starlight_wrath=5" } },
+    { "hunter", { "aimed_shot=1", "careful_aim=3", "ranged=bow,weapon=bow_3.0speed_220dps" } },
+    { "mage", { "improved_fire_ball=5", "pyroblast=1" } },
+    { "paladin", { "crusader_strike=1", "divine_storm=1", "two_handed_weapon_spec=3", great_sword } },
+    { "priest", { "shadow_form=1", "darkness=5" } },
+    { "rogue", { "mutilate=1", "opportunity=2", "main_hand=a" + blade, "off_hand=b" + blade } },
+    { "shaman", { "lightning_overload=5", "concussion=5" } },
+    { "warlock", { "haunt=1", "shadow_mastery=5" } },
+    { "warrior", { "mortal_strike=1", "twohanded_weapon_specialization=2", great_sword } },
+  };
+  const std::vector<std::string> fights = { "iterations=5", "max_time=30", "seed=7",
+                                            "optimal_raid=0" };
+  for (const row_t& row : rows)
+  {
+    SCOPED_TRACE(row.keyword);
+    e2e_t h;
+    std::vector<std::string> args = fights;
+    args.push_back(std::string(row.keyword) + "=P");
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    for (const char* more : { "tier6_2pc=1", "tier8_4pc=1", "save=first.quillbex" })
+      args.push_back(more);
+    auto first = h.run(args);
+    ASSERT_EQ(first.status, 0) << first.out;
+    std::string profile = first.file("first.quillbex");
+    for (const std::string& option : row.options)
+    {
+      if (option.find(",weapon=") != std::string::npos)
+        continue;
+      EXPECT_EQ(count_of(profile, "\n" + option + "\n"), 1) << option << "\n" << profile;
+    }
+    EXPECT_EQ(count_of(profile, "\ntier6_2pc=1\ntier8_4pc=1\n"), 1) << profile;
+
+    args = fights;
+    for (const char* more : { "first.quillbex", "save=again.quillbex" })
+      args.push_back(more);
+    auto again = h.run(args);
+    ASSERT_EQ(again.status, 0) << again.out;
+    // the same damage, action by action (the report lists the read-back's
+    // actions as given, the first run's as its default list)
+    for (const char* part : { "DPS=", "Count=" })
+      EXPECT_EQ(lines_with(again.out, part), lines_with(first.out, part)) << part;
+    EXPECT_EQ(again.file("again.quillbex"), profile);
+  }
+}
