@@ -426,11 +426,13 @@ void druid_t::reset()
 }
 
 // Feral attack power from the weapon's damage per second above the cat's
-// own 54.8, raised by Predatory Strikes; 160 more in cat form.
+// own 54.8, raised by Predatory Strikes; 160 more in cat form.  A weaker
+// weapon, or none (a caster keeps no weapon figure), adds nothing and takes
+// nothing away.
 double druid_t::composite_attack_power() const
 {
   double power = player_t::composite_attack_power();
-  double feral = (equipped_weapon_dps - 54.8) * 14;
+  double feral = std::max(0.0, (equipped_weapon_dps - 54.8) * 14);
   int strikes = talents.predatory_strikes;
   if (strikes)
   {

@@ -147,7 +147,8 @@ TEST(druid_state, base_values_follow_the_level_and_talents)
 
 // 405 attack power from level, strength and agility, and feral attack power
 // of 14 per point of the main hand's damage per second above the cat's own
-// 54.8, negative below it; a caster keeps no weapon figure.
+// 54.8, never below 0 (a weaker weapon, no weapon, a caster, who keeps no
+// weapon figure, with or without Predatory Strikes).
 TEST(druid_state, attack_power_carries_the_weapon_above_the_cats_own)
 {
   struct row_t
@@ -157,13 +158,17 @@ TEST(druid_state, attack_power_carries_the_weapon_above_the_cats_own)
     double power;
   };
   const std::string club = "main_hand=club,weapon=staff_3.6speed_100dps";
+  const std::string twig = "main_hand=twig,weapon=staff_3.6speed_40dps";
   const row_t rows[] = {
-    { {}, 0, 405 - 767.2 },
+    { {}, 0, 405 },
     { { club }, 0, 405 + 632.8 },
     { { club, "predatory_strikes=3" }, 0, 405 + 120 + 632.8 * 1.2 },
-    { { club, "moonkin_form=1" }, 0, 405 - 767.2 },
+    { { twig }, 0, 405 },
+    { { twig, "predatory_strikes=3" }, 0, 405 + 120 },
+    { { club, "moonkin_form=1" }, 0, 405 },
+    { { "moonkin_form=1", "predatory_strikes=3" }, 0, 405 + 120 },
     // a weapon without a swing time has no damage per second
-    { {}, -1, 405 - 767.2 },
+    { {}, -1, 405 },
   };
   for (const row_t& r : rows)
   {

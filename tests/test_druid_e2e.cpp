@@ -701,6 +701,39 @@ TEST(druid_e2e, weaponless_cat_runs_with_finite_figures)
   EXPECT_NE(run.out.find("Player=D (feral)"), std::string::npos) << run.out;
 }
 
+// Feral attack power from the weapon never goes below 0: a caster without a
+// weapon, a cat with a weapon weaker than its own claws (the report shows
+// it out of cat form) and the balance example all report their attack power
+// without it.
+TEST(druid_e2e, the_report_shows_no_weapon_attack_power_below_zero)
+{
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::string power;
+  };
+  const row_t rows[] = {
+    { lone_druid({ "moonkin_form=1" }), "power=405 " },
+    { lone_druid({ "moonkin_form=1", "main_hand=twig,weapon=staff_3.6speed_40dps" }),
+      "power=405 " },
+    { lone_druid({ "main_hand=twig,weapon=staff_3.6speed_40dps", "actions=cat_form" }),
+      "power=405 " },
+    { { source_dir + "/examples/druid_balance_t8.quillbex" }, "power=441 " },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.power);
+    e2e_t h;
+    std::vector<std::string> args = r.args;
+    args.insert(args.end(), { "iterations=2", "max_time=20" });
+    auto run = h.run(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> stats = lines_with(run.out, "Attack Stats");
+    ASSERT_EQ(stats.size(), 1u) << run.out;
+    EXPECT_NE(stats[0].find(r.power), std::string::npos) << stats[0];
+  }
+}
+
 // ---------------------------------------------------------------------------
 // User errors and messages
 // ---------------------------------------------------------------------------
