@@ -433,28 +433,35 @@ struct destruction_potion_t : public timed_potion_t
 // ---------------------------------------------------------------------------
 
 // "wizard_oil": spell power (and crit at low levels) for the fight, on the
-// main-hand weapon.  It reads no options at all.
+// main-hand weapon, until another weapon buff replaces it.  It reads no
+// options at all.
 struct wizard_oil_t : public consumable_action_t
 {
   double spell_power, crit_rating;
 
+  static double crit_rating_at(int level) { return level <= 55 ? 14 : 0; }
+
   explicit wizard_oil_t(player_t* p) : consumable_action_t(p, "wizard_oil")
   {
     spell_power = util_t::ability_rank(p->level, 56.0, 72, 42.0, 68, 36.0, 0);
-    crit_rating = p->level <= 55 ? 14 : 0;
+    crit_rating = crit_rating_at(p->level);
   }
 
   const char* setup(const std::string&) override { return nullptr; }
 
-  bool ready() override { return player->main_hand_weapon.buff_type != WIZARD_OIL; }
+  static void gain(player_t* p, double spell_power, double sign)
+  {
+    p->spell_power[ALL_SCHOOLS] += sign * spell_power;
+    p->spell_crit += sign * crit_rating_at(p->level) / p->rating.spell_crit;
+  }
+
+  bool ready() override { return player->main_hand_weapon.takes_buff(WIZARD_OIL); }
 
   void execute() override
   {
     if (sim->log)
       log_t::output(sim, "%s performs %s", player->name(), name());
-    player->main_hand_weapon.buff_type = WIZARD_OIL;
-    player->spell_power[ALL_SCHOOLS] += spell_power;
-    player->spell_crit += crit_rating / player->rating.spell_crit;
+    player->put_weapon_buff(player->main_hand_weapon, WIZARD_OIL, spell_power, gain);
   }
 };
 

@@ -772,8 +772,11 @@ void player_t::reset()
   in_combat = false;
   for (weapon_t* w : { &main_hand_weapon, &off_hand_weapon, &ranged_weapon })
   {
+    // the current values a buff added to are restored from the initial ones
     w->buff_type = WEAPON_BUFF_NONE;
     w->buff_bonus = 0;
+    w->buff_gain = nullptr;
+    w->buffs_put_on = 0;
   }
   buffs = {};
   expirations = {};
@@ -1294,6 +1297,20 @@ void player_t::recalculate_haste()
 {
   spell_haste = 1.0 / (1.0 + haste_rating / rating.spell_haste);
   attack_haste = 1.0 / (1.0 + haste_rating / rating.attack_haste);
+}
+
+// A hand holds one buff: the one it replaces gives back what it added, so
+// no bonus outlives its buff.
+void player_t::put_weapon_buff(weapon_t& hand, int buff, double bonus, weapon_buff_gain_t gain)
+{
+  if (hand.buff_gain)
+    hand.buff_gain(this, hand.buff_bonus, -1);
+  hand.buff_type = buff;
+  hand.buff_bonus = bonus;
+  hand.buff_gain = gain;
+  hand.buffs_put_on |= 1u << buff;
+  if (gain)
+    gain(this, bonus, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -1408,23 +1409,25 @@ struct apply_poison_t : public rogue_poison_t
   }
 
   // Ready while the main hand (or, when only the off hand is named, the off
-  // hand) lacks its coat; no other gate applies.
+  // hand) has not taken its coat this fight (see takes_buff); no other gate
+  // applies.
   bool ready() override
   {
     if (main_hand_poison)
-      return player->main_hand_weapon.buff_type != main_hand_poison;
+      return player->main_hand_weapon.takes_buff(main_hand_poison);
     if (off_hand_poison)
-      return player->off_hand_weapon.buff_type != off_hand_poison;
+      return player->off_hand_weapon.takes_buff(off_hand_poison);
     return false;
   }
 
   void execute() override
   {
     log_performs(this);
-    if (main_hand_poison)
-      player->main_hand_weapon.buff_type = main_hand_poison;
-    if (off_hand_poison)
-      player->off_hand_weapon.buff_type = off_hand_poison;
+    const std::pair<int, weapon_t*> coats[] = { { main_hand_poison, &player->main_hand_weapon },
+                                                { off_hand_poison, &player->off_hand_weapon } };
+    for (auto [poison, hand] : coats)
+      if (poison && hand->takes_buff(poison))
+        player->put_weapon_buff(*hand, poison);
   }
 };
 

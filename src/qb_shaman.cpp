@@ -2251,9 +2251,10 @@ struct imbue_t : public shaman_spell_t
     trigger_gcd = 0;
   }
 
+  // A hand with a weapon takes each imbue once per fight (see takes_buff).
   bool takes(int hand, const weapon_t& w) const
   {
-    return hand && w.type != WEAPON_NONE && w.buff_type != kind;
+    return hand && w.type != WEAPON_NONE && w.takes_buff(kind);
   }
 
   bool ready() override
@@ -2268,11 +2269,8 @@ struct imbue_t : public shaman_spell_t
     shaman_t* p = shaman();
     for (auto [hand, w] : { std::pair<int, weapon_t*>{ main_hand, &p->main_hand_weapon },
                             std::pair<int, weapon_t*>{ off_hand, &p->off_hand_weapon } })
-      if (hand && w->type != WEAPON_NONE)
-      {
-        w->buff_type = kind;
-        w->buff_bonus = bonus;
-      }
+      if (takes(hand, *w))
+        p->put_weapon_buff(*w, kind, bonus);
   }
 };
 

@@ -2322,14 +2322,14 @@ struct fel_armor_t : public warlock_utility_t
 };
 
 // A weapon stone: crit rating (fire stone) or haste rating (spell stone) for
-// the fight.  Replacing the other stone takes that stone's rating away; each
-// stone is put on once per fight, so two stones in one list never take turns
-// at one instant.
+// the fight, on the main hand.  A stone that replaces another weapon buff
+// (the other stone, an oil) takes that one's bonus away; each stone is put
+// on once per fight, so two stones in one list never take turns at one
+// instant.
 struct weapon_stone_t : public warlock_utility_t
 {
   int stone;  // FIRE_STONE or SPELL_STONE
   int bonus;  // rating
-  int applied = 0;
 
   weapon_stone_t(warlock_t* p, const char* n, int stone, int bonus)
     : warlock_utility_t(n, p, SCHOOL_FIRE), stone(stone),
@@ -2337,35 +2337,24 @@ struct weapon_stone_t : public warlock_utility_t
   {
   }
 
-  bool ready() override { return player->main_hand_weapon.buff_type != stone && applied == 0; }
+  bool ready() override { return player->main_hand_weapon.takes_buff(stone); }
 
-  static void rate(player_t* p, int stone, double rating)
+  static void crit(player_t* p, double rating, double sign)
   {
-    if (stone == FIRE_STONE)
-      p->spell_crit += rating / p->rating.spell_crit;
-    else
-    {
-      p->haste_rating += rating;
-      p->recalculate_haste();
-    }
+    p->spell_crit += sign * rating / p->rating.spell_crit;
+  }
+
+  static void haste(player_t* p, double rating, double sign)
+  {
+    p->haste_rating += sign * rating;
+    p->recalculate_haste();
   }
 
   void execute() override
   {
     log_performs();
-    weapon_t& w = player->main_hand_weapon;
-    if (w.buff_type == FIRE_STONE || w.buff_type == SPELL_STONE)
-      rate(player, w.buff_type, -w.buff_bonus);
-    w.buff_type = stone;
-    w.buff_bonus = bonus;
-    rate(player, stone, bonus);
-    applied++;
-  }
-
-  void reset() override
-  {
-    warlock_utility_t::reset();
-    applied = 0;
+    player->put_weapon_buff(player->main_hand_weapon, stone, bonus,
+                            stone == FIRE_STONE ? crit : haste);
   }
 };
 

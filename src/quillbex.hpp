@@ -1257,6 +1257,10 @@ struct gear_stats_t
   static double stat_mod(int stat);
 };
 
+// What a weapon buff adds to its player's current values when it is put on
+// (sign 1) and takes back when another buff replaces it (sign -1).
+typedef void (*weapon_buff_gain_t)(player_t* p, double bonus, double sign);
+
 struct weapon_t
 {
   int type = WEAPON_NONE;
@@ -1266,8 +1270,15 @@ struct weapon_t
   double swing_time = 2.0;
   int enchant = ENCHANT_NONE;
   double enchant_bonus = 0;  // bonus damage per shot of a ranged scope
+  // The buff on the hand (oil, stone, poison, imbue) and its bonus, put on
+  // through player_t::put_weapon_buff.  `buff_gain` is what the buff added
+  // to the player (null for a buff whose effect is read from the hand while
+  // it holds it); `buffs_put_on` has one bit per buff type this hand took in
+  // the fight.  The player's reset clears them all.
   int buff_type = WEAPON_BUFF_NONE;
   double buff_bonus = 0;
+  weapon_buff_gain_t buff_gain = nullptr;
+  unsigned buffs_put_on = 0;
   int slot = SLOT_NONE;
 
   weapon_t(int type = WEAPON_NONE, double damage = 0, double swing_time = 2.0,
@@ -1278,7 +1289,12 @@ struct weapon_t
   int group() const;
   double normalized_weapon_speed() const;
   double proc_chance_on_swing(double ppm, double adjusted_swing_time = 0) const;
+  // Whether the hand can take that buff: it has not taken it yet this fight.
+  // A hand takes each buff once, so two buffs for one hand in a list never
+  // take turns at one instant; the one put on last stays.
+  bool takes_buff(int buff) const { return !(buffs_put_on & (1u << buff)); }
 };
+static_assert(WEAPON_BUFF_MAX <= 32, "one bit per weapon buff");
 
 // Worn tier-set pieces and the bonus switches of the player options.
 struct set_bonus_t
@@ -1975,6 +1991,10 @@ struct player_t
   // channelled.  Answers whether it was readied.
   bool ready_after_stun();
   void recalculate_haste();
+  // Puts a buff on a hand: the buff it replaces takes back what it added,
+  // then `gain` (null: nothing to add) adds the new one's bonus.
+  void put_weapon_buff(weapon_t& hand, int buff, double bonus = 0,
+                       weapon_buff_gain_t gain = nullptr);
   void aura_gain(const char* name, int id = 0);
   void aura_loss(const char* name, int id = 0);
   // What the raid switches give this buff at combat begin (0 when no switch

@@ -1,6 +1,8 @@
 // Consumables: the construction checks of every keyword, readiness, the
 // effects of flasks, food, potions, runes, health stones and wizard oil, and
-// the limits they share (one potion per fight, one rune cooldown).
+// the limits they share (one potion per fight, one rune cooldown); weapon
+// buffs of every kind replacing each other on a hand.
+#include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -52,7 +54,10 @@ struct world_t
     sim.flush_events();
     sim.current_time = 0;
     player->flask = player->food = 0;
-    player->main_hand_weapon.buff_type = WEAPON_BUFF_NONE;
+    weapon_t& hand = player->main_hand_weapon;
+    hand.buff_type = WEAPON_BUFF_NONE;
+    hand.buff_gain = nullptr;
+    hand.buffs_put_on = 0;
     for (action_t* a = player->action_list; a; a = a->next)
       a->reset();
   }
@@ -401,7 +406,7 @@ TEST(consumable_rune, a_health_stone_waits_until_its_trigger_is_missing)
 // Wizard oil
 // ---------------------------------------------------------------------------
 
-TEST(consumable_oil, wizard_oil_gives_spell_power_by_level_and_crit_below_fifty_six)
+TEST(consumable_oil, wizard_oil_gives_spell_power_by_level_and_crit_below_fifty_six_until_replaced)
 {
   struct case_t
   {
@@ -422,6 +427,12 @@ TEST(consumable_oil, wizard_oil_gives_spell_power_by_level_and_crit_below_fifty_
     EXPECT_DOUBLE_EQ(w.player->spell_power[SCHOOL_MAX], c.spell_power) << c.level;
     EXPECT_DOUBLE_EQ(w.player->spell_crit * w.player->rating.spell_crit, c.crit_rating)
       << c.level;
+
+    // another buff on the hand takes both back, and the oil does not return
+    w.player->put_weapon_buff(w.player->main_hand_weapon, FLAMETONGUE);
+    EXPECT_DOUBLE_EQ(w.player->spell_power[SCHOOL_MAX], 0) << c.level;
+    EXPECT_NEAR(w.player->spell_crit, 0, 1e-15) << c.level;
+    EXPECT_FALSE(oil->ready()) << c.level;
   }
 }
 
@@ -449,3 +460,54 @@ TEST(consumable_oil, consumables_are_harmless_and_trigger_no_global_cooldown)
   }
 }
 }  // namespace
+
+// A weapon buff that replaces another on a hand takes the old one's bonus
+// away first, and no hand takes a buff twice in a fight: a list that puts
+// two on one hand fights as if only the last one put on were listed (the
+// buffs draw nothing, so a fixed seed gives the same fights), and two buffs
+// never take turns for ever.
+TEST(consumable_oil_e2e, a_replaced_weapon_buff_leaves_nothing_behind)
+{
+  struct row_t
+  {
+    std::vector<std::string> player;
+    std::string actions, same_as;
+  };
+  const std::string staff = "main_hand=staff,weapon=staff_2.6speed_150dps";
+  const std::string axe = "main_hand=axe,weapon=axe_2.6speed_150dps";
+  const std::vector<std::string> rogue = { "rogue=R", "main_hand=a,weapon=dagger_1.8speed_120dps",
+                                           "off_hand=b,weapon=dagger_1.8speed_120dps" };
+  const row_t rows[] = {
+    { { "warlock=W", staff }, "wizard_oil/fire_stone/shadow_bolt", "fire_stone/shadow_bolt" },
+    { { "warlock=W", staff }, "spell_stone/wizard_oil/shadow_bolt", "wizard_oil/shadow_bolt" },
+    { { "warlock=W", staff },
+      "spell_stone/wizard_oil/fire_stone/shadow_bolt",
+      "fire_stone/shadow_bolt" },
+    { { "mage=M", staff }, "wizard_oil/wizard_oil/fire_ball", "wizard_oil/fire_ball" },
+    { { "shaman=S", axe },
+      "wizard_oil/flametongue_weapon,weapon=main/lightning_bolt",
+      "flametongue_weapon,weapon=main/lightning_bolt" },
+    { { "shaman=S", axe },
+      "flametongue_weapon,weapon=main/windfury_weapon,weapon=main/lightning_bolt",
+      "windfury_weapon,weapon=main/lightning_bolt" },
+    { rogue,
+      "apply_poison,main_hand=instant/apply_poison,main_hand=deadly/auto_attack",
+      "apply_poison,main_hand=deadly/auto_attack" },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.actions);
+    e2e_t h;
+    std::vector<run_result_t> runs;
+    for (const std::string& actions : { r.actions, r.same_as })
+    {
+      std::vector<std::string> args = { "optimal_raid=0", "iterations=3", "max_time=30",
+                                        "seed=9" };
+      args.insert(args.end(), r.player.begin(), r.player.end());
+      args.push_back("actions=" + actions);
+      runs.push_back(h.run(args));
+      ASSERT_EQ(runs.back().status, 0) << runs.back().out;
+    }
+    EXPECT_EQ(lines_with(runs[0].out, "DPS="), lines_with(runs[1].out, "DPS="));
+  }
+}
