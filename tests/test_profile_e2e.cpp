@@ -93,8 +93,7 @@ TEST(profile_e2e, a_malformed_wowhead_code_ends_the_run)
 
 // Each class's saved profile keeps its talents given by name and its
 // set-bonus switches: read back, it is the same character, which fights the
-// same fights for the same seed and saves the same bytes again.  (The death
-// knight has no talent options yet.)
+// same fights for the same seed and saves the same bytes again.
 TEST(profile_e2e, every_class_reads_back_its_talents_by_name_and_bonus_switches)
 {
   struct row_t
@@ -105,7 +104,7 @@ TEST(profile_e2e, every_class_reads_back_its_talents_by_name_and_bonus_switches)
   const std::string blade = ",weapon=dagger_1.8speed_120dps";
   const std::string great_sword = "main_hand=sword,weapon=sword2h_3.6speed_250dps";
   const row_t rows[] = {
-    { "death_knight", {} },
+    { "death_knight", { "heart_strike=1", "bloody_strikes=3", great_sword } },
     { "druid", { "moonkin_form=1", "starlight_wrath=5" } },
     { "hunter", { "aimed_shot=1", "careful_aim=3", "ranged=bow,weapon=bow_3.0speed_220dps" } },
     { "mage", { "improved_fire_ball=5", "pyroblast=1" } },

@@ -808,7 +808,7 @@ TEST(rogue_poisons, wound_poison_keeps_one_count_for_fifteen_seconds)
 
 // An entry with only an off-hand poison looks at the off hand only; a coat
 // is put on once a fight.
-TEST(rogue_poisons, apply_poison_is_ready_while_its_hand_lacks_the_coat)
+TEST(rogue_poisons, apply_poison_is_ready_while_its_hand_has_not_taken_the_coat)
 {
   rogue_at_rest_t t;
   action_t* off = t.build("apply_poison", "off_hand=deadly");
@@ -824,7 +824,9 @@ TEST(rogue_poisons, apply_poison_is_ready_while_its_hand_lacks_the_coat)
   EXPECT_EQ(t.rogue->main_hand_weapon.buff_type, INSTANT_POISON);
   EXPECT_EQ(t.rogue->off_hand_weapon.buff_type, WOUND_POISON);
   EXPECT_FALSE(both->ready());
-  EXPECT_TRUE(off->ready());
+  // a hand takes each coat once per fight, so two coats for one hand never
+  // take turns: the deadly poison that wound replaced does not come back
+  EXPECT_FALSE(off->ready());
 }
 
 // ---------------------------------------------------------------------------

@@ -274,19 +274,21 @@ TEST(rogue_e2e, setup_errors_end_the_run_before_the_first_fight)
   }
 }
 
-// A saved rogue keeps its options and talents and reads back into the same
-// fights.
+// A saved rogue keeps its options and talents (its link, and a rank given by
+// name over it) and reads back into the same fights.
 TEST(rogue_e2e, saved_profile_reads_back)
 {
   e2e_t h;
   run_result_t saved =
     h.run({ example(examples[2]), "tricks_of_the_trade_target=self", "prey_on_the_weak_hp=30",
-            "save=saved.quillbex", "iterations=30", "max_time=60", "seed=5" });
+            "honor_among_thieves=2", "save=saved.quillbex", "iterations=30", "max_time=60",
+            "seed=5" });
   ASSERT_EQ(saved.status, 0) << saved.out;
   std::string text = saved.file("saved.quillbex");
   for (const char* line : { "\nhonor_among_thieves_interval=2\n",
                             "\ntricks_of_the_trade_target=self\n", "\nprey_on_the_weak_hp=30\n",
-                            "\nhonor_among_thieves=3\n" })
+                            "\ntalents=http://www.wowarmory.com/talent-calc.xml?cid=4&tal=",
+                            "\nhonor_among_thieves=2\n" })
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   run_result_t again = h.run({ "saved.quillbex", "iterations=30", "max_time=60", "seed=5" });
   ASSERT_EQ(again.status, 0) << again.out;
