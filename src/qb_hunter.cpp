@@ -88,6 +88,7 @@ struct hunter_t : public player_t
   // Option "summon_pet": the family the summon action calls.  Left empty,
   // the summon calls the wolf, or the hunter's first pet when it has no wolf.
   std::string summon_pet_str;
+  bool has_default_pets = false;  // its pets are the five of a hunter no "pet" keyword gave one
 
   struct talents_t
   {
@@ -414,6 +415,21 @@ bool hunter_t::save(FILE* file)
     fprintf(file, "ammo_dps=%.2f\n", ammo_dps);
   if (!summon_pet_str.empty())
     fprintf(file, "summon_pet=%s\n", summon_pet_str.c_str());
+  if (has_default_pets)
+    return true;
+  // The pets its "pet" keywords built, the first one first (the default
+  // summon calls it), each with every talent rank and its list.
+  std::vector<pet_t*> given;
+  for (pet_t* pet = pet_list; pet; pet = pet->next_pet)
+    given.insert(given.begin(), pet);
+  for (pet_t* pet : given)
+  {
+    fprintf(file, "pet=%s\n", pet->name_str.c_str());
+    for (const option_t& option : pet->get_options())
+      if (option.type == OPTION_TALENT)
+        fprintf(file, "%s=%d\n", option.name, *static_cast<const int*>(option.address));
+    fprintf(file, "actions=%s\nactive=owner\n", pet->action_list_str.c_str());
+  }
   return true;
 }
 
@@ -584,8 +600,11 @@ void hunter_t::init()
 {
   player_t::init();
   if (!pet_list)
+  {
+    has_default_pets = true;
     for (const char* family : default_pets)
       create_pet(family);
+  }
 
   for (action_t* a = action_list; a; a = a->next)
   {

@@ -149,3 +149,32 @@ TEST(profile_e2e, every_class_reads_back_its_talents_by_name_and_bonus_switches)
     EXPECT_EQ(again.file("again.quillbex"), profile);
   }
 }
+
+// A saved hunter comes back with the pets its "pet" keywords built, their
+// talents and lists, so the default summon calls the same pet: the read-back
+// fights the same fights, the pets' lines included.
+TEST(profile_e2e, a_saved_hunter_keeps_the_pets_its_keywords_built)
+{
+  const std::vector<std::vector<std::string>> hunters = {
+    // a pet's talent taken away and its list changed; the cat, given first,
+    // is the one the summon calls
+    { "hunter=P", "ranged=bow,weapon=bow_3.0speed_220dps", "pet=cat", "spiked_collar=0",
+      "actions=auto_attack/claw", "active=owner", "pet=wolf", "active=owner",
+      "actions=summon_pet/auto_shot/steady_shot" },
+    { QUILLBEX_SOURCE_DIR "/examples/hunter_survival_t8.quillbex", "active=owner" },
+  };
+  for (const std::vector<std::string>& hunter : hunters)
+  {
+    SCOPED_TRACE(hunter[0]);
+    e2e_t h;
+    std::vector<std::string> args = hunter;
+    for (const char* option : { "save=p.quillbex", "iterations=20", "max_time=60", "seed=5" })
+      args.push_back(option);
+    auto saved = h.run(args);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    auto again = h.run({ "p.quillbex", "iterations=20", "max_time=60", "seed=5" });
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(lines_with(again.out, "DPS="), lines_with(saved.out, "DPS="))
+      << saved.file("p.quillbex");
+  }
+}
