@@ -471,6 +471,15 @@ player_t* armory_t::download_player(sim_t* sim, const std::string& region,
                                 who.c_str(), printable(slot_text).c_str()));
       return nullptr;
     }
+    // one item per slot: a sheet cannot make the import fetch without end
+    for (const sheet_item_t& earlier : items)
+      if (earlier.slot == slot)
+      {
+        refuse(sim, string_printf("quillbex: Unable to import character %s: slot '%s' holds two "
+                                  "items.\n",
+                                  who.c_str(), printable(slot_text).c_str()));
+        return nullptr;
+      }
     if (!all_digits(id, max_id_digits))
     {
       refuse(sim, string_printf("quillbex: Unable to import character %s: item id '%s' is not "

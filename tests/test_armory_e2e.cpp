@@ -310,6 +310,14 @@ TEST(armory_e2e, a_character_imports_caches_its_pages_and_saves_a_profile_that_r
   EXPECT_EQ(server.requests().size(), 5u);
   EXPECT_EQ(cached.file("url_cache.dat"), cache_bytes);
 
+  // every scale-factor simulation imports it again, from the documents kept
+  run_result_t scaled = h.run({ server.connect_option(), "iterations=10", "max_time=20",
+                                "calculate_scale_factors=1", c.armory });
+  ASSERT_EQ(scaled.status, 0) << scaled.out << scaled.err;
+  EXPECT_EQ(count_of(scaled.out, "@"), 0);
+  EXPECT_NE(scaled.out.find("Scale Factors:"), std::string::npos) << scaled.out;
+  EXPECT_EQ(server.requests().size(), 5u);
+
   // the profile alone, in a folder of its own, is the same character
   e2e_t elsewhere;
   elsewhere.write("save_qull.quillbex", profile);
@@ -490,6 +498,8 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
       bad_import + "item id '45497\\x0D\\x0AX-Injected: 1' is not a number" },
     { "slot 19", [](character_t& c) { c.items[2].slot = "19"; }, bad_import + "slot '19' is not 0 to 18" },
     { "slot -7", [](character_t& c) { c.items[2].slot = "-7"; }, bad_import + "slot '-7' is not 0 to 18" },
+    { "a slot that holds two items", [](character_t& c) { c.items[2].slot = "0"; },
+      bad_import + "slot '0' holds two items" },
     { "talent digits with a letter", [](character_t& c) { c.digits1[5] = 'x'; },
       bad_import + "talents '23000x" },
     { "talent digits past the trees", [](character_t& c) { c.digits1 += "0"; },
