@@ -61,10 +61,38 @@ bool taken_after(const event_t* a, const event_t* b)
   return taken_before(b, a);
 }
 
+// Posts that walk past more events than this look for canceled ones to
+// take out of the way.
+constexpr int short_walk = 16;
+
 void push_canceled(std::vector<event_t*>& heap, event_t* e)
 {
   heap.push_back(e);
   std::push_heap(heap.begin(), heap.end(), taken_after);
+}
+
+// The second walk of a long one: the canceled events before `time` leave
+// the chain for their heap.  Answers the link where an event of that time
+// goes.
+[[gnu::noinline]] event_t** drop_canceled(sim_t* sim, event_t** link, double time)
+{
+  bool in_slot = link != &sim->overflow_list;
+  while (*link && (*link)->time < time)
+  {
+    event_t* e = *link;
+    if (!e->canceled)
+    {
+      link = &e->next;
+      continue;
+    }
+    *link = e->next;
+    e->next = nullptr;
+    if (in_slot)
+      sim->wheel_events--;
+    sim->canceled_held++;
+    push_canceled(in_slot ? sim->canceled_events : sim->canceled_overflow, e);
+  }
+  return link;
 }
 
 event_t* pop_canceled(std::vector<event_t*>& heap)
@@ -191,25 +219,20 @@ void sim_t::add_event(event_t* e, double delay)
   }
   else
     link = &overflow_list;
-  // A canceled event passed here moves to a heap of canceled events, so
-  // that events canceled again and again (a player stunned every few
-  // microseconds loses its ready event each time) cost one walk each, not
-  // one per later post.
-  bool in_slot = link != &overflow_list;
+  int passed = 0;
+  event_t** head = link;
   while (*link && (*link)->time < e->time)
   {
-    event_t* passed = *link;
-    if (passed->canceled)
-    {
-      *link = passed->next;
-      passed->next = nullptr;
-      if (in_slot)
-        wheel_events--;
-      push_canceled(in_slot ? canceled_events : canceled_overflow, passed);
-      continue;
-    }
-    link = &passed->next;
+    link = &(*link)->next;
+    passed++;
   }
+  // After a long walk, the canceled events passed move to a heap of
+  // canceled events, so that events canceled again and again (a player
+  // stunned every few microseconds loses its ready event each time) cost
+  // one walk each, not one per later post.  A short walk, the usual one,
+  // only counts its steps.
+  if (passed > short_walk)
+    link = drop_canceled(this, head, e->time);
   e->next = *link;
   *link = e;
 
@@ -271,11 +294,11 @@ event_t* sim_t::next_event()
 {
   if (events_remaining == 0)
     return nullptr;
-  if (overflow_list || !canceled_overflow.empty())
+  if (overflow_list || (canceled_held && !canceled_overflow.empty()))
     migrate_overflow(this);
 
   event_t* e = nullptr;
-  if (canceled_events.empty())
+  if (!canceled_held || canceled_events.empty())
   {
     while (!timing_wheel[timing_slice])
       timing_slice = (timing_slice + 1) & wheel_mask;
@@ -296,6 +319,7 @@ event_t* sim_t::next_event()
     if (!e)
     {
       pop_canceled(canceled_events);
+      canceled_held--;
       timing_slice = slot;
       events_remaining--;
       events_processed++;
@@ -374,6 +398,7 @@ void drop_events(sim_t* sim)
       delete e;
     heap->clear();
   }
+  sim->canceled_held = 0;
   sim->events_remaining = 0;
   sim->wheel_events = 0;
   sim->events_processed = 0;

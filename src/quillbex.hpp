@@ -2713,6 +2713,7 @@ struct sim_t
   int wheel_mask = 0;
   int timing_slice = 0;
   event_t* overflow_list = nullptr;
+  int64_t canceled_held = 0;  // events in the two heaps of canceled events below
   int64_t wheel_events = 0;      // events in the slots (the rest are on the overflow list)
   // Canceled events that a post walked past, taken out of their slot (or
   // out of the overflow list) so that no later post walks them again: heaps,

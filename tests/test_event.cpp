@@ -168,8 +168,9 @@ TEST_F(wheel_test, cancel_events_flags_only_that_players_events)
 }
 
 // A player stunned again and again loses its ready event each time and gets
-// a new one due a little later: the canceled ones leave the slot as a post
-// walks past them, so the slot never piles up and no post walks a pile.
+// a new one due a little later: the canceled ones leave the slot once a post
+// has a long walk past them, so the slot never piles up and no post walks a
+// pile.
 TEST_F(wheel_test, a_canceled_event_is_walked_past_once)
 {
   event_t* ready = nullptr;
@@ -179,10 +180,11 @@ TEST_F(wheel_test, a_canceled_event_is_walked_past_once)
       ready->canceled = 1;
     ready = new (&sim) probe_event_t(&sim, &trace, "ready", 1.5 + i * 1e-9);
   }
+  // at most a short walk's worth stays in the slot
   int chain = 0;
   for (event_t* e = sim.timing_wheel[15]; e; e = e->next)
     chain++;
-  EXPECT_EQ(chain, 1);
+  EXPECT_LE(chain, 20);
   EXPECT_EQ(sim.events_remaining, 100000);
   // the canceled ones still come up at their time, each as one event
   drain(sim);
