@@ -302,6 +302,11 @@ TEST(thread_merge, same_seed_and_threads_give_the_same_report)
 
 TEST(thread_merge, a_worker_that_cannot_start_runs_its_share_on_the_main_thread)
 {
+#if defined(__SANITIZE_THREAD__)
+  // the thread sanitizer's runtime lays out its memory from the stack limit
+  // and cannot start at all under this one
+  GTEST_SKIP() << "a terabyte stack limit leaves no room for the thread sanitizer";
+#endif
   e2e_t h;
   std::vector<std::string> args = { "mage=Ann", "threads=4", "iterations=200", "seed=5",
                                     "output=out.txt" };
