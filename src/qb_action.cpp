@@ -890,8 +890,12 @@ double action_t::calculate_direct_damage()
   if (result == RESULT_BLOCK)
   {
     blocked_dmg = sim->target->block;
-    direct_dmg = std::max(0.0, direct_dmg - blocked_dmg);
+    direct_dmg -= blocked_dmg;
   }
+  // power or a multiplier taken below zero by option values deals nothing,
+  // never less
+  if (direct_dmg < 0)
+    direct_dmg = 0;
 
   if (sim->debug)
     log_t::output(sim,
@@ -928,6 +932,8 @@ double action_t::calculate_tick_damage()
     resisted_dmg = resistance() * tick_dmg;
     tick_dmg -= resisted_dmg;
   }
+  if (tick_dmg < 0)
+    tick_dmg = 0;
 
   if (sim->debug)
     log_t::output(sim,

@@ -984,7 +984,9 @@ void player_t::regen(double periodicity)
     }
     else if (r == RESOURCE_MANA)
     {
-      double spirit_regen = periodicity * std::sqrt(intellect()) * spirit() * mana_regen_base;
+      // an intellect or spirit taken below zero by option values gives nothing
+      double spirit_regen = periodicity * std::sqrt(std::max(0.0, intellect())) *
+                            std::max(0.0, spirit()) * mana_regen_base;
 
       if (buffs.innervate != 0)
         resource_gain(RESOURCE_MANA, buffs.innervate * periodicity, gains.innervate);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -711,4 +712,35 @@ TEST(report_suite_e2e, profiles_are_written_only_when_asked_for)
   EXPECT_TRUE(saved.has_file("save_Ann.quillbex"));
   EXPECT_TRUE(saved.has_file("bob.quillbex"));
   EXPECT_FALSE(saved.has_file("save_Bob.quillbex"));
+}
+
+// Option values can take a statistic below zero (an enchant of -100000
+// intellect or spell power).  No report then shows "nan", and no action deals
+// less than nothing: the figures stay 0 at worst.
+TEST(report_suite_e2e, statistics_taken_below_zero_print_no_nan_and_no_negative_damage)
+{
+  const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))");
+  const std::vector<std::vector<std::string>> rows = {
+    { "warlock=W", "enchant_intellect=-100000", "actions=shadow_bolt" },
+    { "mage=M", "enchant_spell_power=-100000" },
+    { "warlock=W", "enchant_spell_power=-100000", "actions=summon_pet,felguard/corruption/shadow_bolt" },
+    { "druid=D", "enchant_attack_power=-100000", "actions=cat_form/auto_attack/shred" },
+  };
+  for (const std::vector<std::string>& row : rows)
+  {
+    SCOPED_TRACE(row[0] + " " + row[1]);
+    e2e_t h;
+    std::vector<std::string> args = row;
+    for (const char* more : { "iterations=5", "max_time=60", "output=out.txt", "html=out.html",
+                              "xml=out.xml" })
+      args.push_back(more);
+    auto r = h.run(args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* file : { "out.txt", "out.html", "out.xml" })
+      EXPECT_FALSE(std::regex_search(r.file(file), bad_number)) << file << "\n" << r.file(file);
+    std::string text = r.file("out.txt");
+    EXPECT_NE(text.find("DPS="), std::string::npos) << text;
+    EXPECT_EQ(text.find("DPS=-"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DPE=-"), std::string::npos) << text;
+  }
 }
