@@ -682,7 +682,9 @@ void druid_t::init_actions()
         .add_if(talents.starfall, "starfall,skip_on_eclipse=1")
         .add("moonfire,eclipse_left>=12")
         .add_if(talents.insect_swarm, "insect_swarm,skip_on_eclipse=1")
-        .add_either(sim->patch_3_2_0,
+        // the 3.2.0 pairs wait on Eclipse: without the talent none of them is
+        // ever ready, so Starfire stays the nuke
+        .add_either(sim->patch_3_2_0 && talents.eclipse,
                     "wrath,eclipse=benefit/wrath,eclipse=trigger/starfire,eclipse=benefit"
                     "/starfire,eclipse=trigger",
                     "wrath,eclipse=trigger/starfire");

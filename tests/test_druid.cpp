@@ -302,10 +302,15 @@ TEST(druid_default_list, is_chosen_by_talents_and_patch)
   const row_t rows[] = {
     { { "moonkin_form=1" },
       caster + "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
-    { { "moonkin_form=1", "force_of_nature=1", "insect_swarm=1", "patch=3.2.0" },
+    { { "moonkin_form=1", "eclipse=1", "force_of_nature=1", "insect_swarm=1", "patch=3.2.0" },
       caster + "/innervate,trigger=19000/treants/moonfire,eclipse_left>=12"
                "/insect_swarm,skip_on_eclipse=1/wrath,eclipse=benefit/wrath,eclipse=trigger"
                "/starfire,eclipse=benefit/starfire,eclipse=trigger" },
+    // without Eclipse no nuke of the 3.2.0 pairs is ever ready: Starfire
+    // stays the nuke, as before 3.2.0
+    { { "moonkin_form=1", "insect_swarm=1", "patch=3.2.0" },
+      caster + "/innervate,trigger=19000/moonfire,eclipse_left>=12"
+               "/insect_swarm,skip_on_eclipse=1/wrath,eclipse=trigger/starfire" },
     // both talents: the caster's list
     { { "moonkin_form=1", "mangle=1" },
       caster + "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
