@@ -287,11 +287,7 @@ constexpr talent_column_t<28> blood_column = column_of(blood_tree);
 constexpr talent_column_t<28> frost_column = column_of(frost_tree);
 constexpr talent_column_t<30> unholy_column = column_of(unholy_tree);
 
-struct glyph_option_t
-{
-  const char* name;
-  int G::*field;
-};
+typedef named_field_t<G> glyph_option_t;
 
 const glyph_option_t glyph_options[] = {
   { "glyph_blood_tap", &G::blood_tap },
@@ -334,8 +330,7 @@ std::vector<option_t>& death_knight_t::get_options()
   add_talents(blood_tree);
   add_talents(frost_tree);
   add_talents(unholy_tree);
-  for (const glyph_option_t& row : glyph_options)
-    options.push_back(option_t{ row.name, OPTION_SWITCH, &(glyphs.*row.field) });
+  add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
   options.push_back(option_t{ "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval });
   return options;
 }
@@ -357,9 +352,7 @@ bool death_knight_t::get_talent_trees(std::vector<int*>& blood, std::vector<int*
 bool death_knight_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const glyph_option_t& row : glyph_options)
-    if (glyphs.*row.field)
-      fprintf(file, "%s=1\n", row.name);
+  save_switches(file, glyphs, glyph_options);
   if (scent_of_blood_interval != 0)
     fprintf(file, "scent_of_blood_interval=%d\n", scent_of_blood_interval);
   return true;
@@ -1419,27 +1412,11 @@ void trigger_abominations_might(action_t* a, double factor)
   p->procs_abominations_might->occur();
   if (sim->abominations_might)
     return;
-  for (player_t* q = sim->player_list; q; q = q->next)
-  {
-    if (q->sleeping || q->buffs.abominations_might)
-      continue;
-    q->aura_gain("Abomination's Might");
-    q->buffs.abominations_might = 1;
-  }
-  static const effect_t might = {
-    "Abomination's Might Expiration", 10, [](expiration_t& e) {
-      for (player_t* q = e.sim->player_list; q; q = q->next)
-      {
-        if (!q->buffs.abominations_might ||
-            q->raid_buff_floor(&player_t::buffs_t::abominations_might))
-          continue;
-        q->aura_loss("Abomination's Might");
-        q->buffs.abominations_might = 0;
-      }
-    }
+  static const raid_flag_buff_t might = {
+    "Abomination's Might", "Abomination's Might Expiration", 10,
+    &player_t::buffs_t::abominations_might, &sim_t::expirations_t::abominations_might
   };
-  if (!might.refresh(sim->expirations.abominations_might))
-    might.post(sim, nullptr, sim->expirations.abominations_might);
+  might.trigger(sim);
 }
 
 // Physical damage x1.2 for 30 s on the target player.

@@ -506,11 +506,7 @@ void druid_t::regen(double periodicity)
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<druid_t::talents_t> talent_option_t;
 
 // Every talent but Starfall, which only a talent string sets.
 const talent_option_t talent_options[] = {
@@ -598,11 +594,7 @@ const talent_field_t restoration_tree[26] = {
 };
 
 typedef druid_t::glyphs_t G;
-struct glyph_name_t
-{
-  const char* name;
-  int druid_t::glyphs_t::*field;  // null: accepted and ignored
-};
+typedef named_field_t<druid_t::glyphs_t> glyph_name_t;  // a null field: accepted and ignored
 
 const glyph_name_t glyph_names[] = {
   { "berserk", &G::berserk },
@@ -634,8 +626,7 @@ std::vector<option_t>& druid_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(option_t{ "idol", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }

@@ -223,7 +223,6 @@ namespace
 {
 typedef hunter_t::talents_t T;
 typedef int hunter_t::talents_t::*talent_field_t;
-typedef int hunter_t::glyphs_t::*glyph_field_t;
 
 // The value of a talent at its rank from the values of ranks 1 to N; 0 at
 // rank 0 (or below), the top value above N.
@@ -245,11 +244,7 @@ const double ranged_weapon_specialization_values[] = { 0.01, 0.03, 0.05 };
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<hunter_t::talents_t> talent_option_t;
 
 // Every talent but Black Arrow and Improved Black Arrow, which only a talent
 // string sets, in alphabetical order.
@@ -346,11 +341,7 @@ const talent_field_t survival_tree[28] = {
   &T::sniper_training, &T::hunting_party, &T::explosive_shot,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<hunter_t::glyphs_t> glyph_name_t;
 
 typedef hunter_t::glyphs_t G;
 // "the_hawk" is a second name of the Improved Aspect of the Hawk glyph.
@@ -378,8 +369,7 @@ std::vector<option_t>& hunter_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(option_t{ "ammo_dps", OPTION_REAL, &ammo_dps });
   options.push_back(option_t{ "quiver_haste", OPTION_DEPRECATED, nullptr });
   options.push_back(option_t{ "summon_pet", OPTION_STRING, &summon_pet_str });
@@ -2888,29 +2878,11 @@ void trigger_ferocious_inspiration(action_t* a)
   hunter_t* o = pet_of(a)->hunter();
   if (o->talents.ferocious_inspiration <= 0)
     return;
-  sim_t* sim = a->sim;
-  for (player_t* p = sim->player_list; p; p = p->next)
-  {
-    if (p->sleeping)
-      continue;
-    if (!p->buffs.ferocious_inspiration)
-      p->aura_gain("Ferocious Inspiration");
-    p->buffs.ferocious_inspiration = 1;
-  }
-  static const effect_t inspiration = {
-    "Ferocious Inspiration Expiration", 10, [](expiration_t& e) {
-      for (player_t* p = e.sim->player_list; p; p = p->next)
-      {
-        if (!p->buffs.ferocious_inspiration ||
-            p->raid_buff_floor(&player_t::buffs_t::ferocious_inspiration))
-          continue;
-        p->aura_loss("Ferocious Inspiration");
-        p->buffs.ferocious_inspiration = 0;
-      }
-    }
+  static const raid_flag_buff_t inspiration = {
+    "Ferocious Inspiration", "Ferocious Inspiration Expiration", 10,
+    &player_t::buffs_t::ferocious_inspiration, &sim_t::expirations_t::ferocious_inspiration
   };
-  if (!inspiration.refresh(sim->expirations.ferocious_inspiration))
-    inspiration.post(sim, nullptr, sim->expirations.ferocious_inspiration);
+  inspiration.trigger(a->sim);
 }
 
 // ---------------------------------------------------------------------------

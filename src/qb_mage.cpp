@@ -149,7 +149,6 @@ static_assert(sizeof(mage_t::glyphs_t) == 15 * sizeof(int), "the mage has 15 gly
 namespace
 {
 typedef int mage_t::talents_t::*talent_field_t;
-typedef int mage_t::glyphs_t::*glyph_field_t;
 typedef mage_t::talents_t T;
 
 // The value of a talent at its rank from the values of ranks 1 to N; 0 at
@@ -484,11 +483,7 @@ bool mage_t::save(FILE* file)
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<mage_t::talents_t> talent_option_t;
 
 // Every talent but Icy Veins, which only a talent string sets; the
 // "water_elemental" key is the summoning talent.
@@ -587,11 +582,7 @@ const talent_field_t frost_tree[28] = {
   &T::improved_water_elemental, &T::chilled_to_the_bone, nullptr,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<mage_t::glyphs_t> glyph_name_t;
 
 typedef mage_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
@@ -613,8 +604,7 @@ std::vector<option_t>& mage_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(option_t{ "armor_type", OPTION_STRING, &armor_type_str });
   options.push_back(option_t{ "focus_magic_target", OPTION_STRING, &focus_magic_target_str });
   return options;

@@ -192,11 +192,7 @@ void paladin_t::interrupt()
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<paladin_t::talents_t> talent_option_t;
 
 // One integer option per talent, in this order.
 const talent_option_t talent_options[] = {
@@ -224,11 +220,7 @@ const talent_option_t talent_options[] = {
 };
 static_assert(sizeof talent_options / sizeof talent_options[0] == 21, "21 talent options");
 
-const struct
-{
-  const char* name;
-  int G::*field;
-} glyph_options[] = {
+const named_field_t<G> glyph_options[] = {
   { "glyph_consecration", &G::consecration },
   { "glyph_judgement", &G::judgement },
 };
@@ -259,10 +251,8 @@ std::vector<option_t>& paladin_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
-  for (const auto& row : glyph_options)
-    options.push_back(option_t{ row.name, OPTION_SWITCH, &(glyphs.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
+  add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
   return options;
 }
 
@@ -272,9 +262,7 @@ std::vector<option_t>& paladin_t::get_options()
 bool paladin_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const auto& row : glyph_options)
-    if (glyphs.*row.field)
-      fprintf(file, "%s=1\n", row.name);
+  save_switches(file, glyphs, glyph_options);
   return true;
 }
 

@@ -826,6 +826,35 @@ double player_t::raid_buff_floor(double buffs_t::*buff) const
   return 0;
 }
 
+// Every awake player that lacks the buff gains it; a pending end moves on.
+// The end finds the buff's data in its source.
+void raid_flag_buff_t::trigger(sim_t* sim) const
+{
+  for (player_t* q = sim->player_list; q; q = q->next)
+  {
+    if (q->sleeping || q->buffs.*flag)
+      continue;
+    q->aura_gain(aura);
+    q->buffs.*flag = 1;
+  }
+  event_t*& slot = sim->expirations.*end;
+  if (expiration_t::refresh(slot, duration))
+    return;
+  new (sim) expiration_t(
+    sim, nullptr, event_name, duration,
+    [](expiration_t& e) {
+      const raid_flag_buff_t* b = static_cast<const raid_flag_buff_t*>(e.source);
+      for (player_t* q = e.sim->player_list; q; q = q->next)
+      {
+        if (!(q->buffs.*b->flag) || q->raid_buff_floor(b->flag))
+          continue;
+        q->aura_loss(b->aura);
+        q->buffs.*b->flag = 0;
+      }
+    },
+    &slot, 0, const_cast<raid_flag_buff_t*>(this));
+}
+
 // Readies an awake raid member that has actions, writes the raid buffs,
 // refills the resources and starts the armour snapshots.
 void player_t::combat_begin()

@@ -117,7 +117,6 @@ static_assert(sizeof(priest_t::glyphs_t) == 4 * sizeof(int), "the priest has 4 g
 namespace
 {
 typedef int priest_t::talents_t::*talent_field_t;
-typedef int priest_t::glyphs_t::*glyph_field_t;
 typedef priest_t::talents_t T;
 
 // Mental Agility's cost reduction of instant spells.
@@ -369,11 +368,7 @@ int priest_t::primary_tree() const
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<priest_t::talents_t> talent_option_t;
 
 // One option per talent, each named after its field.
 const talent_option_t talent_options[] = {
@@ -543,11 +538,7 @@ const talent_field_t earlier_shadow_tree[27] = {
   &T::dispersion,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<priest_t::glyphs_t> glyph_name_t;
 
 typedef priest_t::glyphs_t G;
 // Compared exactly, in this order.
@@ -575,10 +566,8 @@ std::vector<option_t>& priest_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t { row.name, OPTION_TALENT, &(talents.*row.field) });
-  for (const glyph_option_t& row : glyph_options)
-    options.push_back(option_t { row.name, OPTION_SWITCH, &(glyphs.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
+  add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
   options.push_back(option_t { "devious_mind_delay", OPTION_REAL, &devious_mind_delay });
   return options;
 }
@@ -588,9 +577,7 @@ std::vector<option_t>& priest_t::get_options()
 bool priest_t::save(FILE* file)
 {
   player_t::save(file);
-  for (const glyph_option_t& row : glyph_options)
-    if (glyphs.*row.field)
-      fprintf(file, "%s=1\n", row.name);
+  save_switches(file, glyphs, glyph_options);
   if (devious_mind_delay != 0)
     fprintf(file, "devious_mind_delay=%g\n", devious_mind_delay);
   return true;

@@ -171,7 +171,6 @@ namespace
 {
 typedef rogue_t::talents_t T;
 typedef int rogue_t::talents_t::*talent_field_t;
-typedef int rogue_t::glyphs_t::*glyph_field_t;
 
 void log_performs(action_t* a)
 {
@@ -203,11 +202,7 @@ double by_level(int level, const level_value_t (&rows)[N])
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<rogue_t::talents_t> talent_option_t;
 
 // Every talent, in alphabetical order.
 const talent_option_t talent_options[] = {
@@ -301,11 +296,7 @@ const talent_field_t subtlety_tree[28] = {
   &T::slaughter_from_the_shadows, &T::shadow_dance,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<rogue_t::glyphs_t> glyph_name_t;
 
 typedef rogue_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
@@ -342,8 +333,7 @@ std::vector<option_t>& rogue_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(
     option_t{ "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval });
   options.push_back(

@@ -356,11 +356,7 @@ void shaman_t::interrupt()
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<shaman_t::talents_t> talent_option_t;
 
 // One integer option per talent, in this order.
 const talent_option_t talent_options[] = {
@@ -506,14 +502,9 @@ const talent_tree_t layout_before_3_1[3] = { tree(24, elemental_tree_before_3_1)
                                              tree(26, restoration_tree) };
 constexpr int MOST_POSITIONS = 29;
 
-typedef int shaman_t::glyphs_t::*glyph_field_t;
 typedef shaman_t::glyphs_t G;
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<shaman_t::glyphs_t> glyph_name_t;
 
 const glyph_name_t glyph_names[] = {
   { "elemental_mastery", &G::elemental_mastery },
@@ -576,8 +567,7 @@ std::vector<option_t>& shaman_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(option_t{ "totem", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }

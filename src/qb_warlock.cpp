@@ -196,7 +196,6 @@ static_assert(sizeof(warlock_t::glyphs_t) == 17 * sizeof(int), "the warlock has 
 namespace
 {
 typedef int warlock_t::talents_t::*talent_field_t;
-typedef int warlock_t::glyphs_t::*glyph_field_t;
 typedef warlock_t::talents_t T;
 typedef warlock_t::glyphs_t G;
 
@@ -447,11 +446,7 @@ double warlock_t::warlock_expression_t::evaluate() const
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<warlock_t::talents_t> talent_option_t;
 
 // Every talent but Shadow Embrace and Shadowfury, which only a talent string
 // sets, and Demonic Empathy, which nothing sets.
@@ -559,11 +554,7 @@ const talent_field_t destruction_tree[26] = {
   &T::fire_and_brimstone, &T::chaos_bolt,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<warlock_t::glyphs_t> glyph_name_t;
 
 const glyph_name_t glyph_names[] = {
   { "chaos_bolt", &G::chaos_bolt },
@@ -602,8 +593,7 @@ std::vector<option_t>& warlock_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   return options;
 }
 

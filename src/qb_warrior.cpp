@@ -144,7 +144,6 @@ namespace
 {
 typedef warrior_t::talents_t T;
 typedef int warrior_t::talents_t::*talent_field_t;
-typedef int warrior_t::glyphs_t::*glyph_field_t;
 
 // The rage that 7.5 points of damage are worth at a level: what one white
 // hit converts into rage, and what damage taken does.
@@ -165,11 +164,7 @@ constexpr double INCOMING_RAGE_CONVERSION = 453.3;
 
 namespace
 {
-struct talent_option_t
-{
-  const char* name;
-  talent_field_t field;
-};
+typedef named_field_t<warrior_t::talents_t> talent_option_t;
 
 // Every talent, by its option name; "onhanded" is spelled without an "e".
 const talent_option_t talent_options[] = {
@@ -262,11 +257,7 @@ const talent_field_t protection_tree[27] = {
   &T::devastate, &T::critical_block, &T::sword_and_board, nullptr, &T::shockwave,
 };
 
-struct glyph_name_t
-{
-  const char* name;
-  glyph_field_t field;
-};
+typedef named_field_t<warrior_t::glyphs_t> glyph_name_t;
 
 typedef warrior_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
@@ -284,8 +275,7 @@ std::vector<option_t>& warrior_t::get_options()
   if (!options.empty())
     return options;
   player_t::get_options();
-  for (const talent_option_t& row : talent_options)
-    options.push_back(option_t{ row.name, OPTION_TALENT, &(talents.*row.field) });
+  add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(option_t{ "glyph_of_blocking", OPTION_SWITCH, &glyphs.blocking });
   return options;
 }
@@ -818,15 +808,9 @@ const effect_t sword_and_board_effect = { "Sword and Board Expiration", 5, [](ex
 
 // Where the raid switch gives Rampage for the whole fight, the end of a
 // warrior's takes nothing away.
-const effect_t rampage_effect = { "Rampage Reflexes Expiration", 10, [](expiration_t& e) {
-  for (player_t* q = e.sim->player_list; q; q = q->next)
-  {
-    if (!q->buffs.rampage || q->raid_buff_floor(&player_t::buffs_t::rampage))
-      continue;
-    q->aura_loss("Rampage Reflexes");
-    q->buffs.rampage = 0;
-  }
-} };
+const raid_flag_buff_t rampage_buff = { "Rampage Reflexes", "Rampage Reflexes Expiration", 10,
+                                        &player_t::buffs_t::rampage,
+                                        &sim_t::expirations_t::rampage };
 
 const effect_t tier7_4pc_effect = { "Spirits of the Lost (tier7_4pc) Expiration", 30,
                                     [](expiration_t& e) {
@@ -1032,16 +1016,7 @@ void trigger_deep_wounds(warrior_attack_t* a)
 // Every awake player of the raid gets 5% more attack crit for 10 s.
 void trigger_rampage(warrior_attack_t* a)
 {
-  sim_t* sim = a->sim;
-  for (player_t* q = sim->player_list; q; q = q->next)
-  {
-    if (q->sleeping || q->buffs.rampage)
-      continue;
-    q->aura_gain("Rampage Reflexes");
-    q->buffs.rampage = 1;
-  }
-  if (!rampage_effect.refresh(sim->expirations.rampage))
-    rampage_effect.post(sim, nullptr, sim->expirations.rampage);
+  rampage_buff.trigger(a->sim);
 }
 
 // A crit while it is up lengthens it without renewing its value.

@@ -2887,6 +2887,29 @@ struct sim_t
 };
 
 // ---------------------------------------------------------------------------
+// Raid-wide buffs a player gives
+// ---------------------------------------------------------------------------
+
+// A buff one player gives every awake player of the raid for a while (a
+// warrior's Rampage, a hunter pet's Ferocious Inspiration): a flag of
+// `player_t::buffs` with its aura, and one end for the whole raid in the
+// simulation's `expirations`, which every trigger moves on.  At its end
+// every player loses it but those the raid switch gives it to for the whole
+// fight.  Constant data, e.g.
+//   const raid_flag_buff_t rampage = { "Rampage Reflexes", "Rampage Reflexes Expiration", 10,
+//                                      &player_t::buffs_t::rampage, &sim_t::expirations_t::rampage };
+struct raid_flag_buff_t
+{
+  const char* aura;
+  const char* event_name;
+  double duration;
+  int player_t::buffs_t::*flag;
+  event_t* sim_t::expirations_t::*end;
+
+  void trigger(sim_t* sim) const;
+};
+
+// ---------------------------------------------------------------------------
 // Class talents and glyphs
 // ---------------------------------------------------------------------------
 
@@ -2925,6 +2948,39 @@ struct talent_columns_t
     }
   }
 };
+
+// One named row of a class's record of int fields: a talent option's key
+// and its rank field, a glyph switch's key or a glyph's name and its flag (a
+// null flag in a table of glyph names: a glyph accepted that changes nothing
+// in a fight).  Talent options, glyph switches and glyph names are tables of
+// these, e.g. `const named_field_t<talents_t> talent_options[]`.
+template <typename R>
+struct named_field_t
+{
+  const char* name;
+  int R::*field;
+};
+
+// Appends one option row of `type` per row of the table, each writing its
+// field of the class's own record: OPTION_TALENT for talent ranks (a negative
+// rank is refused), OPTION_SWITCH for glyph switches.
+template <typename R, size_t N>
+void add_field_options(std::vector<option_t>& options, int type, R& record,
+                       const named_field_t<R> (&rows)[N])
+{
+  for (const named_field_t<R>& row : rows)
+    options.push_back(option_t{ row.name, type, &(record.*row.field) });
+}
+
+// Writes "<name>=1" for every switch of the table that is set, so that a
+// saved profile keeps the glyphs given by their switches.
+template <typename R, size_t N>
+void save_switches(FILE* file, const R& record, const named_field_t<R> (&rows)[N])
+{
+  for (const named_field_t<R>& row : rows)
+    if (record.*row.field)
+      fprintf(file, "%s=1\n", row.name);
+}
 
 // Sets the flag of each glyph the player's "glyphs" text names ("," or "/"
 // between names, compared exactly) from a class's table of rows with a
