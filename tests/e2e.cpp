@@ -1,5 +1,7 @@
 #include "e2e.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -218,4 +220,14 @@ std::string without_timing(const std::string& report)
     if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
       kept += line + "\n";
   return kept;
+}
+
+void expect_user_error(const std::vector<std::string>& args,
+                       const std::vector<std::string>& parts)
+{
+  e2e_t h;
+  run_result_t run = h.run(args);
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const std::string& part : parts)
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }

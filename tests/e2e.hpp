@@ -43,6 +43,11 @@ struct e2e_t
   run_result_t run(const std::vector<std::string>& args, const run_options_t& options) const;
 };
 
+// Runs quillbex on the arguments in a fresh folder and expects a user error:
+// exit status 1 and every one of the parts in what it printed.
+void expect_user_error(const std::vector<std::string>& args,
+                       const std::vector<std::string>& parts);
+
 // Counts the non-overlapping occurrences of needle in text.
 int count_of(const std::string& text, const std::string& needle);
 

@@ -117,17 +117,11 @@ int count_in(const std::string& text, const std::string& needle)
   return n;
 }
 
-// A plain talent link with the given ranks at (tree, position) places.
-std::string talent_link(const std::vector<std::pair<int, int>>& places, char rank = '1')
-{
-  std::string code(26 + 27 + 28, '0');
-  for (auto [tree, position] : places)
-    code[(tree == 0 ? 0 : tree == 1 ? 26 : 53) + position - 1] = rank;
-  return "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code;
-}
+// The hunter's trees: 26, 27 and 28 positions.
+const std::vector<int> hunter_trees = { 26, 27, 28 };
 
 // Black Arrow has no option: only the survival tree's 25th position sets it.
-const std::string black_arrow_talent = talent_link({ { 2, 25 } });
+const std::string black_arrow_talent = talent_link(hunter_trees, { { 2, 25 } });
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -266,7 +260,8 @@ TEST(hunter_state, talent_options_and_tree_positions_name_the_same_fields)
 TEST(hunter_state, talent_string_positions_set_black_arrow_and_its_improvement)
 {
   // without the talent the list stops the run; with it Black Arrow builds
-  hunter_fixture_t f({ talent_link({ { 2, 25 }, { 2, 6 } }, '2'), "actions=black_arrow" });
+  hunter_fixture_t f(
+    { talent_link(hunter_trees, { { 2, 25 }, { 2, 6 } }, '2'), "actions=black_arrow" });
   action_t* arrow = f.h->find_action("black_arrow");
   ASSERT_NE(arrow, nullptr);
   EXPECT_DOUBLE_EQ(arrow->base_multiplier, 1.2);

@@ -83,17 +83,8 @@ struct mage_fixture_t
   double mana() const { return mage->resource_current[RESOURCE_MANA]; }
 };
 
-// A plain talent link with the given digits at (tree, position) places.
-std::string talent_link(const std::vector<std::pair<int, int>>& ones)
-{
-  std::string code(30 + 28 + 28, '0');
-  for (auto [tree, position] : ones)
-    code[(tree == 0 ? 0 : tree == 1 ? 30 : 58) + position - 1] = '1';
-  return "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code;
-}
-
 // Icy Veins has no option: only the frost tree's ninth position sets it.
-const std::string icy_veins_talent = talent_link({ { 2, 9 } });
+const std::string icy_veins_talent = talent_link({ 30, 28, 28 }, { { 2, 9 } });
 }  // namespace
 
 // ---------------------------------------------------------------------------

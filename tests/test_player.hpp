@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct test_player_t : public player_t
@@ -117,6 +118,23 @@ inline captured_t capture_stop(const std::function<void()>& call)
   }
   result.out = testing::internal::GetCapturedStdout();
   return result;
+}
+
+// A plain talent link for trees of these sizes: `rank` at each (tree 0 to
+// 2, position from 1) place, 0 everywhere else.
+inline std::string talent_link(const std::vector<int>& tree_sizes,
+                               const std::vector<std::pair<int, int>>& places, char rank = '1')
+{
+  std::string code;
+  std::vector<size_t> starts;
+  for (int size : tree_sizes)
+  {
+    starts.push_back(code.size());
+    code.append(size, '0');
+  }
+  for (auto [tree, position] : places)
+    code.at(starts.at(tree) + position - 1) = rank;
+  return "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code;
 }
 
 // The player's statistics record of that action name, or null.

@@ -239,14 +239,10 @@ TEST(priest_e2e, user_errors_of_priest_actions_and_options_end_the_run)
   };
   for (const row_t& r : rows)
   {
+    SCOPED_TRACE(r.args.back());
     std::vector<std::string> args = { "priest=P", "max_time=10", "iterations=1" };
     args.insert(args.end(), r.args.begin(), r.args.end());
-    e2e_t h;
-    auto run = h.run(args);
-    SCOPED_TRACE(r.args.back());
-    EXPECT_EQ(run.status, 1) << run.out;
-    for (const std::string& part : r.message)
-      EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    expect_user_error(args, r.message);
   }
 }
 

@@ -95,16 +95,6 @@ struct shaman_fixture_t
 const std::string main_axe = "main_hand=axe,weapon=axe_2.6speed_200dps";
 const std::string off_axe = "off_hand=axe2,weapon=axe_2.6speed_200dps";
 
-// A plain talent link with the given digits at (tree, position) places, in
-// the layout of 3.1.0 (25, 29 and 26 positions) or before (24, 28, 26).
-std::string talent_link(const std::vector<std::pair<int, int>>& ones, bool before_3_1 = false)
-{
-  int first = before_3_1 ? 24 : 25, second = before_3_1 ? 28 : 29;
-  std::string code(first + second + 26, '0');
-  for (auto [tree, position] : ones)
-    code[(tree == 0 ? 0 : tree == 1 ? first : first + second) + position - 1] = '1';
-  return "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -196,7 +186,9 @@ TEST(shaman_state, talent_strings_follow_the_layout_of_the_patch)
   {
     SCOPED_TRACE(r.patch);
     bool before = std::string(r.patch) == "patch=3.0.9";
-    shaman_fixture_t f({ talent_link(r.ones, before) }, { r.patch });
+    // the layout of 3.1.0 (25, 29 and 26 positions) or before (24, 28, 26)
+    std::vector<int> sizes = { before ? 24 : 25, before ? 28 : 29, 26 };
+    shaman_fixture_t f({ talent_link(sizes, r.ones) }, { r.patch });
     int total = 0;
     for (const char* name : { "elemental_oath", "booming_echoes", "frozen_power", "dual_wield",
                               "mana_tide_totem", "blessing_of_the_eternals", "thunderstorm",

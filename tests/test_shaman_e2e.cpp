@@ -388,12 +388,10 @@ TEST(shaman_e2e, user_errors_end_the_run)
   };
   for (const row_t& r : rows)
   {
-    e2e_t h;
+    SCOPED_TRACE(r.message);
     std::vector<std::string> args = { "shaman=S" };
     args.insert(args.end(), r.options.begin(), r.options.end());
-    auto run = h.run(args);
-    EXPECT_EQ(run.status, 1) << r.message;
-    EXPECT_NE(run.out.find(r.message), std::string::npos) << run.out;
+    expect_user_error(args, { r.message });
   }
 
   // a talent code with a character that is no rank changes no talent

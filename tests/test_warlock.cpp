@@ -114,16 +114,10 @@ struct warlock_fixture_t
   double mana() const { return w->resource_current[RESOURCE_MANA]; }
 };
 
-// A talent link with one rank at one position (tree 0 to 2, position from
-// 1): the only way to set the talents that have no option.
-std::string talent_at(int tree, int position, int rank)
-{
-  std::string code(28 + 27 + 26, '0');
-  code[(tree == 0 ? 0 : tree == 1 ? 28 : 55) + position - 1] = (char)('0' + rank);
-  return "talents=http://www.wowarmory.com/talent-calc.xml?cid=9&tal=" + code;
-}
-const std::string shadowfury_talent = talent_at(2, 23, 1);
-const std::string shadow_embrace_talent = talent_at(0, 14, 5);
+// A talent link with one rank at one position: the only way to set the
+// talents that have no option.
+const std::string shadowfury_talent = talent_link({ 28, 27, 26 }, { { 2, 23 } });
+const std::string shadow_embrace_talent = talent_link({ 28, 27, 26 }, { { 0, 14 } }, '5');
 
 // An integer option of the player, by its name.
 int option_value(player_t* p, const std::string& name)
