@@ -1,7 +1,5 @@
-// The engine's limit: fights whose events do nothing but one roll and one
-// range on the simulation's SFMT stream before posting their successor.
-// Each event is posted on the wheel, taken by a loop with the fight loop's
-// tests, executed and returned to the pool, so its cost is the floor that a
+// The engine's limit (bench::limit_t): fights whose events do nothing but
+// one roll and one range before posting their successor, the floor that a
 // fight's nanoseconds per event can approach.
 //
 //   bench_limit [iterations] [pending]
@@ -13,54 +11,6 @@
 #include <chrono>
 #include <clocale>
 
-namespace
-{
-struct limit_event_t : public event_t
-{
-  limit_event_t(sim_t* sim, double delay) : event_t(sim, nullptr, "Limit")
-  {
-    sim->add_event(this, delay);
-  }
-  // The least any fight event does: a result roll, a damage or lag draw.
-  void execute() override
-  {
-    bool hit = sim->roll(0.3);
-    double delay = sim->range(1.0, 3.0);
-    new (sim) limit_event_t(sim, hit ? delay - 0.5 : delay);
-  }
-};
-
-// One fight with the fight loop's shape: take, end test, canceled and
-// rescheduled tests, execute, delete; then the pending events are flushed.
-void fight(sim_t& sim, int pending, double max_time)
-{
-  sim.current_time = 0;
-  for (int i = 0; i < pending; i++)
-    new (&sim) limit_event_t(&sim, 0.1 * (i + 1));
-  while (sim.events_remaining > 0)
-  {
-    event_t* e = sim.next_event();
-    sim.current_time = e->time;
-    if (sim.current_time > max_time)
-    {
-      delete e;
-      break;
-    }
-    if (e->canceled)
-      delete e;
-    else if (e->reschedule_time > e->time)
-      sim.reschedule_event(e);
-    else
-    {
-      e->execute();
-      delete e;
-    }
-  }
-  sim.total_events_processed += sim.events_processed;
-  sim.flush_events();
-}
-}  // namespace
-
 int main(int argc, char** argv)
 {
   setlocale(LC_NUMERIC, "C");
@@ -68,19 +18,11 @@ int main(int argc, char** argv)
   const int pending = bench::count_from(argc > 2 ? argv[2] : nullptr, 11);
   const double max_time = 300;
 
-  sim_t sim;
-  sim.runtime_rng.srand(12345);
-  sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
-  sim.size_wheel();
-
-  fight(sim, pending, max_time);  // warms the pool and the caches
-  sim.total_events_processed = 0;
+  bench::limit_t limit(pending, max_time);
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < iterations; i++)
-    fight(sim, pending, max_time);
+  int64_t events = limit.run(iterations);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  int64_t events = sim.total_events_processed;
   printf("iterations        %d\n", iterations);
   printf("pending           %d\n", pending);
   printf("events            %lld\n", (long long)events);

@@ -1,5 +1,5 @@
-// What the whole-run benchmarks share: their counts, the example profile and
-// the command line they hand to a simulation.
+// What the whole-run benchmarks share: their counts, the example profile,
+// the command line they hand to a simulation and the engine's limit.
 #pragma once
 
 #include "quillbex.hpp"
@@ -91,6 +91,82 @@ struct parsed_sim_t
     sim->runtime_rng.srand((uint32_t)sim->seed);
     sim->report_progress = 0;
     return true;
+  }
+};
+
+// The engine's limit: fights whose events do nothing but one roll and one
+// range on the simulation's SFMT stream before posting their successor.
+// Each event is posted on the wheel, taken by a loop with the fight loop's
+// tests, executed and returned to the pool, so its cost is the floor that a
+// fight's nanoseconds per event can approach.  With 11 events pending, a
+// fight of 300 s takes about as many events as the example fire mage.
+struct limit_t
+{
+  struct limit_event_t : public event_t
+  {
+    limit_event_t(sim_t* sim, double delay) : event_t(sim, nullptr, "Limit")
+    {
+      sim->add_event(this, delay);
+    }
+    // The least any fight event does: a result roll, a damage or lag draw.
+    void execute() override
+    {
+      bool hit = sim->roll(0.3);
+      double delay = sim->range(1.0, 3.0);
+      new (sim) limit_event_t(sim, hit ? delay - 0.5 : delay);
+    }
+  };
+
+  sim_t sim;
+  int pending;
+  double max_time;
+
+  limit_t(int pending_events = 11, double fight_seconds = 300)
+    : pending(pending_events), max_time(fight_seconds)
+  {
+    sim.runtime_rng.srand(12345);
+    sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+    sim.size_wheel();
+    fight();  // warms the pool and the caches
+  }
+
+  // One fight with the fight loop's shape: take, end test, canceled and
+  // rescheduled tests, execute, delete; then the pending events are flushed.
+  void fight()
+  {
+    sim.current_time = 0;
+    for (int i = 0; i < pending; i++)
+      new (&sim) limit_event_t(&sim, 0.1 * (i + 1));
+    while (sim.events_remaining > 0)
+    {
+      event_t* e = sim.next_event();
+      sim.current_time = e->time;
+      if (sim.current_time > max_time)
+      {
+        delete e;
+        break;
+      }
+      if (e->canceled)
+        delete e;
+      else if (e->reschedule_time > e->time)
+        sim.reschedule_event(e);
+      else
+      {
+        e->execute();
+        delete e;
+      }
+    }
+    sim.total_events_processed += sim.events_processed;
+    sim.flush_events();
+  }
+
+  // Plays the fights; answers the events they took.
+  int64_t run(int iterations)
+  {
+    sim.total_events_processed = 0;
+    for (int i = 0; i < iterations; i++)
+      fight();
+    return sim.total_events_processed;
   }
 };
 }  // namespace bench
