@@ -61,6 +61,7 @@ action_t::~action_t()
   if (!player)
     return;
   player->foreground_actions_stale = true;
+  player->action_list_version++;
   for (action_t** link = &player->action_list; *link; link = &(*link)->next)
     if (*link == this)
     {
@@ -91,6 +92,7 @@ action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int t
   *player->action_list_end = this;
   player->action_list_end = &next;
   player->foreground_actions_stale = true;
+  player->action_list_version++;
 
   for (int i = RESULT_NONE; i < RESULT_MAX; i++)
   {
@@ -182,35 +184,47 @@ bool action_t::ready()
   if (!player->resource_available(resource, cost()))
     return false;
 
-  if (min_current_time > 0 && min_current_time > now)
-    return false;
-  if (max_current_time > 0 && now > max_current_time)
-    return false;
-  if (min_time_to_die > 0 && t->time_to_die() < min_time_to_die)
-    return false;
-  if (max_time_to_die > 0 && t->time_to_die() > max_time_to_die)
-    return false;
-  if (min_health_percentage > 0 && t->health_percentage() < min_health_percentage)
-    return false;
-  if (max_health_percentage > 0 && t->health_percentage() > max_health_percentage)
-    return false;
+  // most actions have none of the optional gates: one test passes them all
+  if (option_gates < 0)
+    option_gates = min_current_time > 0 || max_current_time > 0 || min_time_to_die > 0 ||
+                   max_time_to_die > 0 || min_health_percentage > 0 ||
+                   max_health_percentage > 0 || bloodlust_active || sync_action || moving ||
+                   vulnerable || invulnerable;
+  if (option_gates)
+  {
+    if (min_current_time > 0 && min_current_time > now)
+      return false;
+    if (max_current_time > 0 && now > max_current_time)
+      return false;
+    if (min_time_to_die > 0 && t->time_to_die() < min_time_to_die)
+      return false;
+    if (max_time_to_die > 0 && t->time_to_die() > max_time_to_die)
+      return false;
+    if (min_health_percentage > 0 && t->health_percentage() < min_health_percentage)
+      return false;
+    if (max_health_percentage > 0 && t->health_percentage() > max_health_percentage)
+      return false;
 
-  if (bloodlust_active && !player->buffs.bloodlust)
-    return false;
-  if (sync_action && !sync_action->ready())
-    return false;
+    if (bloodlust_active && !player->buffs.bloodlust)
+      return false;
+    if (sync_action && !sync_action->ready())
+      return false;
+  }
   if (t->invulnerable && harmful)
     return false;
 
   // on the move only instant actions that are neither channelled nor melee
   if (player->moving && (channeled || range == 0 || execute_time() > 0))
     return false;
-  if (moving && !player->moving)
-    return false;
-  if (vulnerable && !t->vulnerable)
-    return false;
-  if (invulnerable && !t->invulnerable)
-    return false;
+  if (option_gates)
+  {
+    if (moving && !player->moving)
+      return false;
+    if (vulnerable && !t->vulnerable)
+      return false;
+    if (invulnerable && !t->invulnerable)
+      return false;
+  }
 
   if (if_state < 0)
     if_state = compile_condition(this);
@@ -236,6 +250,7 @@ void action_t::reset()
   tick_event = nullptr;
   if (observer)
     *observer = nullptr;
+  option_gates = -1;  // found again at the next test, with the partner above
 
   if (!secondary && stats)
     stats->reset(this);
@@ -440,7 +455,7 @@ void action_t::refresh_duration()
     // a rescheduled tick is due at its new time
     double due = tick_event->due();
     duration_ready = due + base_tick_time * (num_ticks - 1);
-    player->share_duration(duration_group, duration_ready);
+    share_duration(duration_ready);
   }
   current_tick = 0;
 }
@@ -455,7 +470,7 @@ void action_t::extend_duration(int extra_ticks)
   if (!skip_duration_share)
   {
     duration_ready += tick_time() * extra_ticks;
-    player->share_duration(duration_group, duration_ready);
+    share_duration(duration_ready);
   }
 
   if (sim->debug)
@@ -517,7 +532,7 @@ void action_t::update_ready()
     if (sim->debug)
       log_t::output(sim, "%s shares cooldown for %s (%s)", player->name(), name(),
                     cooldown_group.c_str());
-    player->share_cooldown(cooldown_group, cooldown);
+    share_cooldown(cooldown);
   }
 
   if (!channeled && num_ticks >= 1 && !result_is_miss())
@@ -525,7 +540,7 @@ void action_t::update_ready()
     if (sim->debug)
       log_t::output(sim, "%s shares duration for %s (%s)", player->name(), name(),
                     duration_group.c_str());
-    player->share_duration(duration_group, sim->current_time + 0.01 + tick_time() * num_ticks);
+    share_duration(sim->current_time + 0.01 + tick_time() * num_ticks);
   }
 }
 
@@ -1023,6 +1038,44 @@ void player_t::share_duration(const std::string& group, double ready_time)
 {
   for (action_t* a = action_list; a; a = a->next)
     if (a->duration_group == group && ready_time > a->duration_ready)
+      a->duration_ready = ready_time;
+}
+
+namespace
+{
+// The groups of an action are compared by name once per version of its
+// player's list, not on every execution.
+void find_peers(action_t* a)
+{
+  a->cooldown_peers.clear();
+  a->duration_peers.clear();
+  for (action_t* b = a->player->action_list; b; b = b->next)
+  {
+    if (b->cooldown_group == a->cooldown_group)
+      a->cooldown_peers.push_back(b);
+    if (b->duration_group == a->duration_group)
+      a->duration_peers.push_back(b);
+  }
+  a->peers_version = a->player->action_list_version;
+}
+}  // namespace
+
+void action_t::share_cooldown(double duration)
+{
+  if (peers_version != player->action_list_version)
+    find_peers(this);
+  double ready = sim->current_time + duration;
+  for (action_t* a : cooldown_peers)
+    if (ready > a->cooldown_ready)
+      a->cooldown_ready = ready;
+}
+
+void action_t::share_duration(double ready_time)
+{
+  if (peers_version != player->action_list_version)
+    find_peers(this);
+  for (action_t* a : duration_peers)
+    if (ready_time > a->duration_ready)
       a->duration_ready = ready_time;
 }
 

@@ -104,6 +104,16 @@ event_t* pop_canceled(std::vector<event_t*>& heap)
 }
 
 void drop_events(sim_t* sim);
+
+void mark_occupied(sim_t* sim, int64_t slot)
+{
+  sim->wheel_occupied[slot >> 6] |= (uint64_t)1 << (slot & 63);
+}
+
+void mark_empty(sim_t* sim, int64_t slot)
+{
+  sim->wheel_occupied[slot >> 6] &= ~((uint64_t)1 << (slot & 63));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -197,6 +207,7 @@ void sim_t::size_wheel()
   wheel_size = (int)size;
   wheel_mask = wheel_size - 1;
   timing_wheel.assign(wheel_size, nullptr);
+  wheel_occupied.assign((wheel_size + 63) / 64, 0);
   wheel_reach = (wheel_size - 1) / timing_granularity;
   timing_slice = 0;
 }
@@ -214,7 +225,9 @@ void sim_t::add_event(event_t* e, double delay)
   event_t** link;
   if (delay < wheel_reach)
   {
-    link = &timing_wheel[slot_index(e->time, timing_granularity) & wheel_mask];
+    int64_t slot = slot_index(e->time, timing_granularity) & wheel_mask;
+    link = &timing_wheel[slot];
+    mark_occupied(this, slot);
     wheel_events++;
   }
   else
@@ -269,8 +282,9 @@ void migrate_overflow(sim_t* sim)
     jump_live = false;
     event_t* e = sim->overflow_list;
     sim->overflow_list = e->next;
-    event_t** link =
-      &sim->timing_wheel[slot_index(e->time, sim->timing_granularity) & sim->wheel_mask];
+    int64_t slot = slot_index(e->time, sim->timing_granularity) & sim->wheel_mask;
+    event_t** link = &sim->timing_wheel[slot];
+    mark_occupied(sim, slot);
     while (*link && (*link)->time <= e->time)
       link = &(*link)->next;
     e->next = *link;
@@ -327,6 +341,8 @@ event_t* sim_t::next_event()
     }
   }
   timing_wheel[timing_slice] = e->next;
+  if (!e->next)
+    mark_empty(this, timing_slice);
   e->next = nullptr;
   wheel_events--;
   events_remaining--;
@@ -345,20 +361,36 @@ void sim_t::reschedule_event(event_t* e)
 
 // Cancels every pending event of the player; they stay in place and the
 // loop drops them when their time comes.  The slots are walked from the
-// current one only until every event in them has been seen: a fight keeps a
-// few dozen events in a table of thousands of slots.  A canceled expiration
-// ends its effect at once, which may post events: the count of events in
-// the slots is read afresh each time, so the walk still sees all of them.
+// current one only until every event in them has been seen, and the empty
+// ones are skipped by their bits: a fight keeps a few dozen events in a
+// table of thousands of slots.  A canceled expiration ends its effect at
+// once, which may post events: the count of events in the slots and the
+// bits are read afresh each time, so the walk still sees all of them.
 void sim_t::cancel_events(player_t* p)
 {
   int64_t seen = 0;
-  for (int k = 0; seen < wheel_events && k < wheel_size; k++)
-    for (event_t* e = timing_wheel[(timing_slice + k) & wheel_mask]; e; e = e->next)
+  for (int k = 0; seen < wheel_events && k < wheel_size;)
+  {
+    int slot = (timing_slice + k) & wheel_mask;
+    uint64_t bits = wheel_occupied[slot >> 6] >> (slot & 63);
+    if (!bits)
+    {
+      // on to the next word, or to the wrap-round at the table's end
+      k += std::min(64 - (slot & 63), wheel_size - slot);
+      continue;
+    }
+    int skip = __builtin_ctzll(bits);
+    k += skip;
+    if (k >= wheel_size)
+      break;
+    for (event_t* e = timing_wheel[slot + skip]; e; e = e->next)
     {
       seen++;
       if (e->player == p && !e->canceled)
         e->cancel();
     }
+    k++;
+  }
   for (event_t* e = overflow_list; e; e = e->next)
     if (e->player == p && !e->canceled)
       e->cancel();
@@ -388,9 +420,11 @@ void drop_events(sim_t* sim)
     }
     return dropped;
   };
-  // as in cancel_events, only until every event in the slots has gone
-  for (int k = 0; sim->wheel_events > 0 && k < sim->wheel_size; k++)
-    sim->wheel_events -= drop_chain(sim->timing_wheel[(sim->timing_slice + k) & sim->wheel_mask]);
+  // only the slots whose bits are set, until every event in them has gone
+  for (size_t w = 0; sim->wheel_events > 0 && w < sim->wheel_occupied.size(); w++)
+    for (uint64_t bits = sim->wheel_occupied[w]; bits; bits &= bits - 1)
+      sim->wheel_events -= drop_chain(sim->timing_wheel[w * 64 + __builtin_ctzll(bits)]);
+  std::fill(sim->wheel_occupied.begin(), sim->wheel_occupied.end(), 0);
   drop_chain(sim->overflow_list);
   for (std::vector<event_t*>* heap : { &sim->canceled_events, &sim->canceled_overflow })
   {

@@ -709,11 +709,16 @@ void player_t::recalculate_resources()
 
 // Clears the run's resource totals and makes one dps entry per iteration,
 // up to a million at once: a run of more grows them as its fights end,
-// rather than asking for all the memory before the first one.
+// rather than asking for all the memory before the first one.  A simulation
+// split over threads holds room for its workers' shares as well, so that
+// their merge appends without moving what it holds (a moving copy would
+// need both at once).
 void player_t::init_stats()
 {
   for (int i = 0; i < RESOURCE_MAX; i++)
     resource_gained[i] = resource_lost[i] = 0;
+  int64_t merged = (int64_t)sim->iterations * (int64_t)(sim->children.size() + 1);
+  iteration_dps.reserve((size_t)std::clamp<int64_t>(merged, 0, 1000000));
   iteration_dps.assign(std::clamp(sim->iterations, 0, 1000000), 0.0);
 }
 

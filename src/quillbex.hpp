@@ -1723,6 +1723,7 @@ struct player_t
   // guardian of background chains then scans nothing.
   std::vector<action_t*> foreground_actions;
   bool foreground_actions_stale = true;
+  uint64_t action_list_version = 1;  // rises whenever an action joins or leaves the list
   std::string action_list_str, action_list_skip;
   int action_list_default = 0;
   int quiet = 0;
@@ -2349,6 +2350,11 @@ struct action_t
   std::string cooldown_group, duration_group;
   double cooldown = 0;
   double cooldown_ready = 0, duration_ready = 0;
+  // The player's actions in the same cooldown group and in the same duration
+  // group, this one included: found by name once for each version of the
+  // player's list (the groups are set when the actions are built).
+  std::vector<action_t*> cooldown_peers, duration_peers;
+  uint64_t peers_version = 0;
 
   // Weapon
   weapon_t* weapon = nullptr;
@@ -2373,6 +2379,7 @@ struct action_t
   int moving = 0, vulnerable = 0, invulnerable = 0;
   int wait_on_ready = -1;  // -1: not given
   int if_state = -1;       // -1 not compiled yet, 0 no condition, 1 if_expression holds it
+  int option_gates = -1;   // -1 not looked at yet, else whether any optional gate above is set
   int allow_early_recast = 0;
   act_expression_t* if_expression = nullptr;
   std::string if_expr_str;
@@ -2458,6 +2465,12 @@ struct action_t
   // the run naming the player, the action and the hand.  A class calls it
   // from the ability's constructor once `weapon` is set.
   void require_weapon() const;
+  // Starts the cooldown of the action's group `duration` seconds from now;
+  // a shorter time never shortens a longer pending one.
+  void share_cooldown(double duration);
+  // Sets the end of the duration of the action's group, an absolute clock
+  // time; an earlier end never shortens a later pending one.
+  void share_duration(double ready_time);
 };
 
 // Runs every callback of the list on the action, from the last registered
@@ -2715,6 +2728,9 @@ struct sim_t
   event_t* overflow_list = nullptr;
   int64_t canceled_held = 0;  // events in the two heaps of canceled events below
   int64_t wheel_events = 0;      // events in the slots (the rest are on the overflow list)
+  // One bit per slot, set while the slot holds an event: a walk over every
+  // pending event (a dismissed pet's) skips the empty slots 64 at a time.
+  std::vector<uint64_t> wheel_occupied;
   // Canceled events that a post walked past, taken out of their slot (or
   // out of the overflow list) so that no later post walks them again: heaps,
   // earliest (and among the same time the last posted) first.  They still
