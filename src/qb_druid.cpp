@@ -2051,9 +2051,10 @@ struct shred_t : public druid_attack_t
 
   bool ready() override
   {
-    if (!druid_attack_t::ready())
+    bool wanted = !omen_of_clarity || druid()->_buffs.omen_of_clarity;
+    if (!wanted && base_ready_only_reads())
       return false;
-    return !omen_of_clarity || druid()->_buffs.omen_of_clarity;
+    return druid_attack_t::ready() && wanted;
   }
 
   void player_buff() override
@@ -2401,9 +2402,10 @@ struct berserk_t : public druid_attack_t
 
   bool ready() override
   {
-    if (!druid_attack_t::ready())
+    bool wanted = !tigers_fury || druid()->_buffs.tigers_fury != 0;
+    if (!wanted && base_ready_only_reads())
       return false;
-    return !tigers_fury || druid()->_buffs.tigers_fury != 0;
+    return druid_attack_t::ready() && wanted;
   }
 
   void execute() override

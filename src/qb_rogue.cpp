@@ -705,6 +705,7 @@ struct rogue_attack_t : public attack_t
   double min_snd_expire = 0, max_snd_expire = 0;
   double min_rup_expire = 0, max_rup_expire = 0;
   double min_env_expire = 0, max_env_expire = 0;
+  int windows = -1;  // -1 not looked at yet, else whether any window on time left is set
 
   rogue_attack_t(const std::string& n, rogue_t* p, int s, int t, bool sp = true)
     : attack_t(n, p, RESOURCE_ENERGY, s, t, sp)
@@ -883,6 +884,13 @@ struct rogue_attack_t : public attack_t
     if (max_energy > 0 && energy > max_energy)
       return false;
 
+    // most abilities watch no effect's time left: one test passes them all
+    if (windows < 0)
+      windows = min_hfb_expire > 0 || max_hfb_expire > 0 || min_snd_expire > 0 ||
+                max_snd_expire > 0 || min_env_expire > 0 || max_env_expire > 0 ||
+                min_rup_expire > 0 || max_rup_expire > 0;
+    if (!windows)
+      return attack_t::ready();
     const rogue_t::rogue_expirations_t& x = p->_expirations;
     if (!window(x.hunger_for_blood, min_hfb_expire, max_hfb_expire))
       return false;
@@ -2255,16 +2263,24 @@ struct hunger_for_blood_t : public rogue_utility_t
   double cost() const override { return player->in_combat ? rogue_utility_t::cost() : 0; }
   double gcd() const override { return player->in_combat ? trigger_gcd : 0; }
 
-  bool ready() override
+  // A bleed on the target, and the buff missing or about to run out.
+  bool wanted() const
   {
-    if (!rogue_utility_t::ready())
-      return false;
     if (!sim->target->debuffs.bleeding)
       return false;
     const rogue_t* p = rogue();
     if (p->_buffs.hunger_for_blood == 15)
       return expiration_t::remains(p->_expirations.hunger_for_blood) <= refresh_at;
     return true;
+  }
+
+  // Tested on every turn, and twice more by a "pool_energy,for_next=1"
+  // before it: while the buff holds, the common gates need not be asked.
+  bool ready() override
+  {
+    if (base_ready_only_reads() && !wanted())
+      return false;
+    return rogue_utility_t::ready() && wanted();
   }
 
   void execute() override

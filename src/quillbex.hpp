@@ -2465,6 +2465,11 @@ struct action_t
   // the run naming the player, the action and the hand.  A class calls it
   // from the ability's constructor once `weapon` is set.
   void require_weapon() const;
+  // Whether ready() of the base does nothing but read for this action, as
+  // long as its class's cost() and execute_time() only read: no "sync"
+  // partner to ask and no condition left to compile.  A class may then test
+  // its own cheap gates before the common ones and get the same answer.
+  bool base_ready_only_reads() const { return sync_str.empty() && if_state >= 0; }
   // Starts the cooldown of the action's group `duration` seconds from now;
   // a shorter time never shortens a longer pending one.
   void share_cooldown(double duration);
