@@ -8,8 +8,9 @@
 // The default is 2000 iterations of every examples/*.quillbex on one thread
 // (the raid of every class included); bare words name the profiles instead.
 // Prints, for each profile, its events per iteration, its microseconds per
-// iteration, the floor's nanoseconds per event, that floor times the fight's
-// events, and the ratio of the two.
+// iteration, the floor's nanoseconds per event and the ratio of the fight's
+// cost to that floor times its events, each by the thread's processor time
+// (steady on a busy machine) and by the wall clock.
 #include "bench_run.hpp"
 
 #include <algorithm>
@@ -27,13 +28,39 @@ double thread_seconds()
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Nanoseconds per event of the limit, over about as many events as a fight
-// of `iterations` takes.
-double floor_ns(bench::limit_t& limit, int iterations)
+double wall_seconds()
 {
-  double start = thread_seconds();
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Seconds of both clocks.
+struct clocks_t
+{
+  double cpu = thread_seconds(), wall = wall_seconds();
+  clocks_t since(const clocks_t& start) const
+  {
+    clocks_t d = *this;
+    d.cpu -= start.cpu;
+    d.wall -= start.wall;
+    return d;
+  }
+};
+
+// Nanoseconds per event of the limit, by both clocks, over about as many
+// events as a fight of `iterations` takes.
+clocks_t floor_ns(bench::limit_t& limit, int iterations)
+{
+  clocks_t start;
   int64_t events = limit.run(iterations);
-  return events > 0 ? (thread_seconds() - start) * 1e9 / events : 0;
+  clocks_t d = clocks_t().since(start);
+  if (events > 0)
+  {
+    d.cpu *= 1e9 / events;
+    d.wall *= 1e9 / events;
+  }
+  return d;
 }
 
 std::vector<std::string> example_profiles()
@@ -66,15 +93,17 @@ int main(int argc, char** argv)
 
   thread_t::init();
   bench::limit_t limit;
-  printf("%-32s %9s %11s %9s %11s %6s\n", "profile", "events/it", "us/it", "floor ns", "floor us/it",
-         "ratio");
+  printf("%-28s %9s %10s %10s %8s %8s %6s %6s\n", "", "", "us/it", "us/it", "floor", "floor",
+         "ratio", "ratio");
+  printf("%-28s %9s %10s %10s %8s %8s %6s %6s\n", "profile", "events/it", "cpu", "wall",
+         "ns cpu", "ns wall", "cpu", "wall");
   for (const std::string& profile : profiles)
   {
     bench::run_args_t args(0, nullptr, iterations, 1);
     args.profile = profile;
     args.extra = extra;
     bench::parsed_sim_t run(args.words());
-    double before = floor_ns(limit, iterations), seconds = 0;
+    clocks_t before = floor_ns(limit, iterations), fight;
     try
     {
       if (!run.parse())
@@ -82,21 +111,24 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_classes: the options of %s do not parse\n", profile.c_str());
         return 1;
       }
-      double start = thread_seconds();
+      clocks_t start;
       run.sim->execute();
-      seconds = thread_seconds() - start;
+      fight = clocks_t().since(start);
     }
     catch (const run_stop_t& stop)
     {
       return stop.status;
     }
-    double floor = (before + floor_ns(limit, iterations)) / 2;
+    clocks_t after = floor_ns(limit, iterations);
     int played = std::max(run.sim->iterations, 1);
     double events = (double)run.sim->total_events_processed / played;
-    double cost = seconds * 1e6 / played, at_floor = floor * events / 1e3;
-    printf("%-32s %9.0f %11.1f %9.1f %11.1f %6.2f\n",
-           std::filesystem::path(profile).stem().string().c_str(), events, cost, floor, at_floor,
-           at_floor > 0 ? cost / at_floor : 0);
+    double floor_cpu = (before.cpu + after.cpu) / 2, floor_wall = (before.wall + after.wall) / 2;
+    double cpu = fight.cpu * 1e6 / played, wall = fight.wall * 1e6 / played;
+    // the ratio of a fight's cost to what its events would cost at the floor
+    auto ratio = [events](double us, double ns) { return ns > 0 ? us * 1e3 / (ns * events) : 0; };
+    printf("%-28s %9.0f %10.1f %10.1f %8.1f %8.1f %6.2f %6.2f\n",
+           std::filesystem::path(profile).stem().string().c_str(), events, cpu, wall, floor_cpu,
+           floor_wall, ratio(cpu, floor_cpu), ratio(wall, floor_wall));
     fflush(stdout);
   }
   return 0;
