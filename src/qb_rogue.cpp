@@ -601,9 +601,12 @@ const char* const combo_point_auras[6] = { "Combo Points (0)", "Combo Points (1)
                                            "Combo Points (2)", "Combo Points (3)",
                                            "Combo Points (4)", "Combo Points (5)" };
 
-// One more point, stamped with the moment it came; at five it is wasted.
-void add_combo_point(rogue_t* p)
+// One more point, stamped with the moment it came; at five it is wasted.  A
+// point a talent or a party member brings names it in the trace.
+void add_combo_point(rogue_t* p, const char* source = nullptr)
 {
+  if (source && p->sim->log)
+    log_t::output(p->sim, "%s gains a combo point through %s", p->name(), source);
   int& points = p->_buffs.combo_points;
   if (points >= 5)
   {
@@ -954,7 +957,7 @@ void rogue_attack_t::execute()
         p->rng_ruthlessness->roll(0.2 * t.ruthlessness))
     {
       p->procs_ruthlessness->occur();
-      add_combo_point(p);
+      add_combo_point(p, "ruthlessness");
     }
 
     // the extra swing is a proc: it keeps its own timer and cannot chain
@@ -985,7 +988,7 @@ void rogue_attack_t::execute()
       {
         p->last_seal_fate_time = now;
         p->procs_seal_fate->occur();
-        add_combo_point(p);
+        add_combo_point(p, "seal_fate");
       }
     }
   }
@@ -1601,7 +1604,7 @@ struct sinister_strike_t : public rogue_builder_t
     rogue_t* p = rogue();
     if (result == RESULT_CRIT && p->glyphs.sinister_strike &&
         p->rng_sinister_strike_glyph->roll(0.5))
-      add_combo_point(p);
+      add_combo_point(p, "sinister_strike_glyph");
   }
 };
 
@@ -1696,7 +1699,7 @@ void trigger_initiative(rogue_attack_t* a)
   rogue_t* p = a->rogue();
   int rank = p->talents.initiative;
   if (a->result_is_hit() && rank > 0 && p->rng_initiative->roll(rank / 3.0))
-    add_combo_point(p);
+    add_combo_point(p, "initiative");
 }
 
 const rank_t ambush_ranks[] = {
@@ -2096,7 +2099,7 @@ struct slice_and_dice_t : public rogue_finisher_t
     if (t.ruthlessness && p->rng_ruthlessness->roll(0.2 * t.ruthlessness))
     {
       p->procs_ruthlessness->occur();
-      add_combo_point(p);
+      add_combo_point(p, "ruthlessness");
     }
     p->active_slice_and_dice = this;
   }
@@ -2630,7 +2633,7 @@ struct honor_among_thieves_proc_t : public event_t
   void execute() override
   {
     rogue_t* p = player->cast_rogue();
-    add_combo_point(p);
+    add_combo_point(p, "honor_among_thieves");
     p->procs_honor_among_thieves_receiver->occur();
     double interval = p->honor_among_thieves_interval;
     new (sim) honor_among_thieves_proc_t(p, p->rng_HAT_interval->range(0.5 * interval,
@@ -2647,7 +2650,7 @@ void honor_among_thieves_callback_t::trigger(action_t* a)
     return;
   if (!rogue->rng_honor_among_thieves->roll(rogue->talents.honor_among_thieves / 3.0))
     return;
-  add_combo_point(rogue);
+  add_combo_point(rogue, "honor_among_thieves");
   if (a->player->procs.honor_among_thieves_donor)
     a->player->procs.honor_among_thieves_donor->occur();
   if (a->player != rogue)

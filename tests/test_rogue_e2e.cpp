@@ -94,7 +94,8 @@ TEST(rogue_e2e, every_action_of_the_factory_runs_in_a_fight)
     EXPECT_EQ(run.out.find(bad), std::string::npos) << bad;
 }
 
-// The trace shows combo points gained and spent, the talents' energy,
+// The trace shows combo points gained and spent (and the talents that bring
+// them), the talents' energy,
 // poison doses, the buffs, stealth and Vanish, Killing Spree's strikes and
 // Tricks of the Trade passing to its target.
 TEST(rogue_e2e, traces_show_each_effect)
@@ -108,13 +109,15 @@ TEST(rogue_e2e, traces_show_each_effect)
       { "gains Combo Points (1)", "gains Combo Points (5)", "loses Combo Points (",
         "energy from relentless_strikes", "energy from focused_attacks",
         "performs deadly_poison (5)", "gains Slice and Dice", "gains Hunger For Blood",
-        "gains Envenom", "performs stealth", "performs vanish", "performs mutilate" } },
+        "gains Envenom", "performs stealth", "performs vanish", "performs mutilate",
+        "gains a combo point through seal_fate", "gains a combo point through ruthlessness" } },
     { { example("rogue_combat_t8.quillbex"), "max_time=180" },
       { "energy from combat_potency", "performs killing_spree", "killing_spree hits",
         "gains Adrenaline Rush", "energy from adrenaline_rush", "gains Blade Flurry",
         "performs rupture", "performs eviscerate" } },
     { { example("rogue_subtlety_t8.quillbex"), "max_time=120" },
-      { "performs hemorrhage", "performs stealth", "loses Master of Subtlety", "performs eviscerate" } },
+      { "performs hemorrhage", "performs stealth", "loses Master of Subtlety", "performs eviscerate",
+        "gains a combo point through honor_among_thieves" } },
     { { "mage=M", "actions=fire_ball", "infinite_mana=1", "rogue=R",
         "main_hand=sword,weapon=sword_2.6speed_160dps",
         "actions=tricks_of_the_trade,target=M/sinister_strike", "max_time=60" },
