@@ -1656,6 +1656,8 @@ struct rend_t : public warrior_attack_t
       return;
     p->_cooldowns.taste_for_blood = sim->current_time + 6;
     p->procs_taste_for_blood->occur();
+    if (sim->log)
+      log_t::output(sim, "%s opens overpower through %s", p->name(), "taste_for_blood");
     p->_buffs.overpower = sim->current_time + 5;
     p->aura_gain("Overpower Activation");
   }

@@ -223,7 +223,7 @@ TEST(warrior_e2e, trace_shows_rage_the_queue_and_the_talent_procs)
     "gains one extra attack through sword_specialization", "gains Overpower Activation",
     "gains Bloodsurge",       "queues heroic_strike",      "performs heroic_strike",
     "pushes melee_main_hand back", "bladestorm hits",     "rage for execute",
-    "rage from bloodrage",
+    "rage from bloodrage",    "opens overpower through taste_for_blood",
   };
   for (const char* line : lines)
     EXPECT_NE(trace.find(line), std::string::npos) << line;
