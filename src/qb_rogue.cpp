@@ -544,10 +544,18 @@ void rogue_t::init_actions()
   if (action_list_str.empty())
   {
     const talents_t& t = talents;
+    // only the hands that hold a weapon are coated, so a rogue with one
+    // weapon keeps a list it can use
+    bool main_hand = main_hand_weapon.type != WEAPON_NONE;
+    bool off_hand = off_hand_weapon.type != WEAPON_NONE;
+    std::string poisons = "apply_poison";
+    if (main_hand)
+      poisons += t.improved_poisons <= 2 ? ",main_hand=wound" : ",main_hand=instant";
+    if (off_hand)
+      poisons += ",off_hand=deadly";
     action_list_builder_t a(this);
     a.add("flask,type=endless_rage/food,type=blackened_dragonfin")
-      .add_either(t.improved_poisons <= 2, "apply_poison,main_hand=wound,off_hand=deadly",
-                  "apply_poison,main_hand=instant,off_hand=deadly")
+      .add_if(main_hand || off_hand, poisons.c_str())
       .add_if(t.overkill || t.master_of_subtlety, "stealth")
       .add("auto_attack/kick")
       .add_item_uses();

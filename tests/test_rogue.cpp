@@ -317,6 +317,11 @@ TEST(rogue_default_list, follows_the_tree_and_the_poison_talents)
       head + "apply_poison,main_hand=wound,off_hand=deadly/auto_attack/kick/"
              "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2/"
              "sinister_strike,max_combo_points=4" },
+    // a hand without a weapon is not coated, so the list builds
+    { { "off_hand=" },
+      head + "apply_poison,main_hand=wound/auto_attack/kick/"
+             "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2/"
+             "sinister_strike,max_combo_points=4" },
     { { "improved_poisons=3" },
       head + "apply_poison,main_hand=instant,off_hand=deadly/auto_attack/kick/"
              "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2/"

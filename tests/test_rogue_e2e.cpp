@@ -256,7 +256,8 @@ TEST(rogue_e2e, setup_errors_end_the_run_before_the_first_fight)
         "actions=sinister_strike" },
       "quillbex: R must have a party specification or 'honor_among_thieves_interval' must be "
       "set.\n" },
-    { { "rogue=R", "main_hand=dagger,weapon=dagger_1.8speed_160dps" },
+    { { "rogue=R", "main_hand=dagger,weapon=dagger_1.8speed_160dps",
+        "actions=apply_poison,main_hand=wound,off_hand=deadly/sinister_strike" },
       "quillbex: Player R cannot use the apply_poison action with no off-hand weapon.\n" },
     { { "rogue=R", "main_hand=dagger,weapon=dagger_1.8speed_160dps",
         "actions=tricks_of_the_trade,target=Nobody" },
