@@ -1929,6 +1929,14 @@ struct bloodrage_t : public warrior_spell_t
     trigger_gcd = 0;
   }
 
+  // Not while its ticks run: at every real rank the cooldown outlasts them,
+  // but ranks beyond the last bring it to 0, and with no global cooldown each
+  // cast would start a new chain of ticks at the same moment, without end.
+  bool ready() override
+  {
+    return warrior()->_buffs.bloodrage <= 0 && warrior_spell_t::ready();
+  }
+
   void execute() override
   {
     warrior_spell_t::execute();

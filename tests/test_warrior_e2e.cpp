@@ -358,6 +358,27 @@ TEST(warrior_e2e, stances_that_undo_each_other_switch_once_per_choice)
   }
 }
 
+// Intensify Rage beyond its last rank brings the rage cooldowns to 0, and
+// they trigger no global cooldown: Bloodrage is not cast again while its
+// rage ticks, so the fight ends instead of piling up ticks at one moment.
+TEST(warrior_e2e, rage_cooldowns_brought_to_nothing_recast_once_their_effect_ends)
+{
+  e2e_t h;
+  run_options_t options;
+  options.timeout_seconds = 30;
+  auto run = h.run(lone_warrior({ "intensify_rage=99", "death_wish=1",
+                                  "actions=auto_attack/bloodrage/death_wish/recklessness",
+                                  "max_time=60", "log=1", "seed=3", "output=out.txt" }),
+                   options);
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<double> casts;
+  for (const std::string& line : lines_with(run.file("out.txt"), "W gains 10 (10) rage from bloodrage"))
+    casts.push_back(time_of(line));
+  ASSERT_GE(casts.size(), 2u);
+  for (size_t i = 1; i < casts.size(); i++)
+    EXPECT_GE(casts[i] - casts[i - 1], 10.0 - 1e-6) << "at " << casts[i];
+}
+
 // The default list of each tree builds from the tree's talents and runs a
 // thousand whole fights in tier-8 gear.
 TEST(warrior_e2e, default_lists_of_the_three_trees_run_a_thousand_fights)
