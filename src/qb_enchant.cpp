@@ -20,14 +20,6 @@ constexpr enchant_slot_t enchant_slots[] = {
   { SLOT_RANGED, &player_t::ranged_weapon },
 };
 
-const item_t* slot_item(const player_t* p, int slot)
-{
-  for (const item_t& item : p->items)
-    if (item.slot == slot)
-      return &item;
-  return nullptr;
-}
-
 constexpr int LANDED_MASK = (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) |
                             (1 << RESULT_HIT);
 constexpr double MELEE_ENCHANT_DURATION = 15;
@@ -296,7 +288,7 @@ void enchant_t::init(player_t* p)
   if (p->is_pet())
     return;
   for (const enchant_slot_t& s : enchant_slots)
-    if (const item_t* item = slot_item(p, s.slot))
+    if (const item_t* item = p->slot_item(s.slot))
       (p->*s.weapon).enchant = item->enchant;
   if (p->ranged_weapon.enchant == ENCHANT_SCOPE)
     p->ranged_weapon.enchant_bonus = util_t::ability_rank(p->level, 15.0, 72, 12.0, 67, 7.0, 0);

@@ -333,6 +333,15 @@ item_t* player_t::find_item(const std::string& item_name)
   return nullptr;
 }
 
+// The first item whose slot is that slot, or null.
+const item_t* player_t::slot_item(int slot) const
+{
+  for (const item_t& item : items)
+    if (item.slot == slot)
+      return &item;
+  return nullptr;
+}
+
 // The first pet whose own (short) name is exactly the text, or null.
 pet_t* player_t::find_pet(const std::string& pet_name)
 {

@@ -340,14 +340,6 @@ int greatness_stat(const player_t* p)
       best = stat;
   return best;
 }
-
-const item_t* slot_item(const player_t* p, int slot)
-{
-  for (const item_t& item : p->items)
-    if (item.slot == slot)
-      return &item;
-  return nullptr;
-}
 }  // namespace
 
 // The known use encoding of an item name, normalised; false for other names.
@@ -393,7 +385,7 @@ void unique_gear_t::register_callbacks(player_t* p)
   for (const item_t& item : p->items)
     register_equip_proc(p, item);
 
-  const item_t* back = slot_item(p, SLOT_BACK);
+  const item_t* back = p->slot_item(SLOT_BACK);
   if (back && back->enchant == ENCHANT_LIGHTWEAVE)
     p->register_spell_result_callback(
       LANDED_MASK, new stat_proc_callback_t(p, "lightweave_embroidery", STAT_SPELL_POWER, 1, 250,

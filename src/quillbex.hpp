@@ -2004,6 +2004,8 @@ struct player_t
   int raid_buff_floor(int buffs_t::*buff) const;
   double raid_buff_floor(double buffs_t::*buff) const;
   item_t* find_item(const std::string& name);
+  // The item worn in that slot, or null.
+  const item_t* slot_item(int slot) const;
   // The action list's services (defined with the action base): the first
   // action of that exact name or null; a cooldown of `duration` seconds from
   // now, and an absolute `ready_time`, for every action of the group, never
