@@ -553,7 +553,8 @@ bool is_special(const item_t& item)
 
 // Writes the player as an option file that rebuilds it (class and name,
 // level, talents with the ranks given by name, glyphs, actions, slots,
-// items, bonus switches), then comment lines that summarise the gear.
+// items, bonus switches, race, professions and the rest of its own options
+// that are given), then comment lines that summarise the gear.
 // Neither opens nor closes the file.
 bool player_t::save(FILE* file)
 {
@@ -580,6 +581,22 @@ bool player_t::save(FILE* file)
   for (const bonus_switch_t& row : bonus_switches)
     if (set_bonus.count[set_switch(row.tier, row.pieces)] > 0)
       fprintf(file, "%s=1\n", row.key);
+  // the rest of what the player's own options say of it, each when given
+  const option_t more[] = {
+    { "race", OPTION_STRING, &race_str },
+    { "professions", OPTION_STRING, &professions_str },
+    { "meta_gem", OPTION_STRING, &meta_gem_str },
+    { "skip_actions", OPTION_STRING, &action_list_skip },
+    { "elixirs", OPTION_STRING, &elixirs_str },
+    { "flask", OPTION_STRING, &flask_str },
+    { "food", OPTION_STRING, &food_str },
+    { "sleeping", OPTION_SWITCH, &sleeping },
+    { "quiet", OPTION_SWITCH, &quiet },
+  };
+  for (const option_t& row : more)
+    row.save(file);
+  if (distance != 0)
+    fprintf(file, "distance=%g\n", distance);
 
   fprintf(file, "# Gear Summary\n");
   for (int s = STAT_STRENGTH; s < STAT_ALL; s++)

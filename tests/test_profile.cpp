@@ -612,6 +612,21 @@ TEST(profile_talents, a_mage_link_of_86_digits_sets_every_position_and_40_digits
 
 namespace
 {
+// What the player's own options other than its slots say of it.
+std::vector<std::string> own_options(const player_t* p)
+{
+  return { p->race_str,
+           p->professions_str,
+           p->meta_gem_str,
+           p->action_list_skip,
+           p->elixirs_str,
+           p->flask_str,
+           p->food_str,
+           std::to_string(p->sleeping),
+           std::to_string(p->quiet),
+           std::to_string(p->distance) };
+}
+
 // Every rank a player holds: its talent option rows, then every position of
 // its trees (unmodelled positions included), then its set-bonus counts.
 std::vector<int> talent_state(player_t* p)
@@ -645,11 +660,12 @@ player_t* read_back(sim_t& sim, const std::string& profile, const std::string& n
 }
 }  // namespace
 
-// Talents given by name, over a talent link or without one, and the bonus
-// switches come back from the profile with the ranks they had: a rank of 0
-// over the link's, one past a link digit (10, 11), a position the link does
-// not reach.  The profile read back saves the same bytes.
-TEST(profile_save, every_class_reads_back_its_talent_options_and_bonus_switches)
+// Talents given by name, over a talent link or without one, the bonus
+// switches and the player's other own options come back from the profile as
+// they were: a rank of 0 over the link's, one past a link digit (10, 11), a
+// position the link does not reach.  The profile read back saves the same
+// bytes.
+TEST(profile_save, every_class_reads_back_its_talent_options_bonus_switches_and_own_options)
 {
   const char* const keywords[] = { "death_knight", "druid",  "hunter", "mage",    "paladin",
                                    "priest",       "rogue",  "shaman", "warlock", "warrior" };
@@ -681,6 +697,20 @@ TEST(profile_save, every_class_reads_back_its_talent_options_and_bonus_switches)
         }
       ASSERT_TRUE(set_option(p, "tier6_2pc", "1"));
       ASSERT_TRUE(set_option(p, "tier9_4pc", "1"));
+      const std::pair<const char*, const char*> more[] = {
+        { "race", "troll" },
+        { "professions", "tailoring=450/enchanting=450" },
+        { "meta_gem", "chaotic_skyflare" },
+        { "skip_actions", "evocation" },
+        { "elixirs", "guru" },
+        { "flask", "frost_wyrm" },
+        { "food", "fish_feast" },
+        { "sleeping", "1" },
+        { "quiet", "1" },
+        { "distance", "12.5" },
+      };
+      for (auto [key, value] : more)
+        ASSERT_TRUE(set_option(p, key, value)) << key;
 
       std::string profile = saved_profile(p);
       sim_t second;
@@ -688,6 +718,7 @@ TEST(profile_save, every_class_reads_back_its_talent_options_and_bonus_switches)
       ASSERT_NE(q, nullptr) << profile;
       EXPECT_EQ(q->type, p->type);
       EXPECT_EQ(talent_state(q), talent_state(p)) << profile;
+      EXPECT_EQ(own_options(q), own_options(p)) << profile;
       EXPECT_EQ(saved_profile(q), profile);
     }
 }
