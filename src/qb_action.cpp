@@ -9,6 +9,7 @@
 #include "quillbex.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -47,6 +48,7 @@ action_t* find_sync_action(action_t* a)
 
 // The shortest delay the engine distinguishes from "at once".
 constexpr double MIN_DELAY = 0.000001;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -177,12 +179,17 @@ bool action_t::ready()
   target_t* t = sim->target;
 
   // a damage-over-time effect is not recast before it would run out when the new cast lands
-  if (duration_ready > 0 && !allow_early_recast && duration_ready > now + execute_time())
-    return false;
+  if (duration_ready > 0 && !allow_early_recast)
+  {
+    double cast = execute_time();
+    if (duration_ready > now + cast)
+      return unready_for(duration_ready - cast - now);
+  }
   if (cooldown_ready > now)
-    return false;
+    return unready_until(cooldown_ready);
+  // resources and costs change only when something happens
   if (!player->resource_available(resource, cost()))
-    return false;
+    return unready_until(INFINITY);
 
   // most actions have none of the optional gates: one test passes them all
   if (option_gates < 0)
@@ -193,43 +200,48 @@ bool action_t::ready()
   if (option_gates)
   {
     if (min_current_time > 0 && min_current_time > now)
-      return false;
+      return unready_until(min_current_time);
     if (max_current_time > 0 && now > max_current_time)
-      return false;
+      return unready_until(INFINITY);
+    // the time to die moves with the clock
     if (min_time_to_die > 0 && t->time_to_die() < min_time_to_die)
-      return false;
+      return unready_until(now);
     if (max_time_to_die > 0 && t->time_to_die() > max_time_to_die)
-      return false;
+      return unready_until(now);
     if (min_health_percentage > 0 && t->health_percentage() < min_health_percentage)
-      return false;
+      return unready_until(INFINITY);
     if (max_health_percentage > 0 && t->health_percentage() > max_health_percentage)
-      return false;
+      return unready_until(INFINITY);
 
     if (bloodlust_active && !player->buffs.bloodlust)
-      return false;
+      return unready_until(INFINITY);
+    // the partner's false answer holds as long as the partner says
+    sim->ready_until = now;
     if (sync_action && !sync_action->ready())
       return false;
   }
   if (t->invulnerable && harmful)
-    return false;
+    return unready_until(INFINITY);
 
   // on the move only instant actions that are neither channelled nor melee
   if (player->moving && (channeled || range == 0 || execute_time() > 0))
-    return false;
+    return unready_until(INFINITY);
   if (option_gates)
   {
     if (moving && !player->moving)
-      return false;
+      return unready_until(INFINITY);
     if (vulnerable && !t->vulnerable)
-      return false;
+      return unready_until(INFINITY);
     if (invulnerable && !t->invulnerable)
-      return false;
+      return unready_until(INFINITY);
   }
 
   if (if_state < 0)
     if_state = compile_condition(this);
+  // a condition may read the clock
   if (if_state == 1 && !if_expression->ok())
-    return false;
+    return unready_until(now);
+  sim->ready_until = now;
   return true;
 }
 

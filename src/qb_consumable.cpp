@@ -23,6 +23,9 @@ struct consumable_action_t : public action_t
     trigger_gcd = 0;
   }
 
+  // Every consumable's test reads the player's state and notes its gates.
+  bool ready_reads_only() const override { return true; }
+
   // Reads the options and applies the keyword's rules; answers the check
   // that failed, or null.
   virtual const char* setup(const std::string& options_str) = 0;
@@ -164,7 +167,8 @@ struct flask_t : public consumable_action_t
 
   bool ready() override
   {
-    return player->elixir_battle == 0 && player->elixir_guardian == 0 && player->flask == 0;
+    return state_gate(player->elixir_battle == 0 && player->elixir_guardian == 0 &&
+                      player->flask == 0);
   }
 
   void execute() override
@@ -193,7 +197,7 @@ struct food_t : public consumable_action_t
     return type == FOOD_NONE ? "type != FOOD_NONE" : nullptr;
   }
 
-  bool ready() override { return player->food == 0; }
+  bool ready() override { return state_gate(player->food == 0); }
 
   void execute() override
   {
@@ -239,8 +243,9 @@ struct dark_rune_t : public consumable_action_t
 
   bool ready() override
   {
-    return health < player->resource_current[RESOURCE_HEALTH] &&
-           trigger <= missing(RESOURCE_MANA) && action_t::ready();
+    return state_gate(health < player->resource_current[RESOURCE_HEALTH] &&
+                      trigger <= missing(RESOURCE_MANA)) &&
+           action_t::ready();
   }
 
   void execute() override
@@ -278,7 +283,10 @@ struct health_stone_t : public consumable_action_t
     return health > 0 && trigger > 0 ? nullptr : "health > 0 && trigger > 0";
   }
 
-  bool ready() override { return trigger <= missing(RESOURCE_HEALTH) && action_t::ready(); }
+  bool ready() override
+  {
+    return state_gate(trigger <= missing(RESOURCE_HEALTH)) && action_t::ready();
+  }
 
   void execute() override
   {
@@ -298,7 +306,7 @@ struct potion_action_t : public consumable_action_t
 {
   using consumable_action_t::consumable_action_t;
 
-  bool ready() override { return !player->potion_used && action_t::ready(); }
+  bool ready() override { return state_gate(!player->potion_used) && action_t::ready(); }
   void reset() override
   {
     action_t::reset();
@@ -327,7 +335,8 @@ struct mana_potion_t : public potion_action_t
 
   bool ready() override
   {
-    return !player->potion_used && trigger <= missing(RESOURCE_MANA) && action_t::ready();
+    return state_gate(!player->potion_used && trigger <= missing(RESOURCE_MANA)) &&
+           action_t::ready();
   }
 
   void execute() override
@@ -455,7 +464,7 @@ struct wizard_oil_t : public consumable_action_t
     p->spell_crit += sign * crit_rating_at(p->level) / p->rating.spell_crit;
   }
 
-  bool ready() override { return player->main_hand_weapon.takes_buff(WIZARD_OIL); }
+  bool ready() override { return state_gate(player->main_hand_weapon.takes_buff(WIZARD_OIL)); }
 
   void execute() override
   {

@@ -1754,38 +1754,35 @@ struct druid_attack_t : public attack_t
 
   // A window on an effect's seconds left: at least `min` (the effect must
   // be there), at most `max` (no effect passes); 0 or less is no window.
-  static bool window(bool up, double left, double min, double max)
+  // Too little left stays too little until something happens; too much
+  // left lasts until only `max` is left.
+  bool window(bool up, double left, double min, double max) const
   {
     if (min > 0 && (!up || left < min))
-      return false;
+      return unready_until(INFINITY);
     if (max > 0 && up && left > max)
-      return false;
+      return unready_for(left - max);
     return true;
   }
+
+  // A cat's gates read its state, which only something happening changes,
+  // and the time left of its effects; its attacks are instant.
+  bool ready_reads_only() const override { return true; }
 
   bool ready() override
   {
     if (!attack_t::ready())
       return false;
     const druid_t* p = druid();
-    if (requires_position && player->position != requires_position)
-      return false;
-    if (requires_stealth && p->_buffs.stealthed <= 0)
-      return false;
     int points = p->_buffs.combo_points;
-    if (requires_combo_points && points == 0)
-      return false;
-    if (berserk && !p->_buffs.berserk)
-      return false;
-    if (min_combo_points > 0 && points < min_combo_points)
-      return false;
-    if (max_combo_points > 0 && points > max_combo_points)
-      return false;
     double energy = player->resource_current[RESOURCE_ENERGY];
-    if (min_energy > 0 && energy < min_energy)
-      return false;
-    if (max_energy > 0 && energy > max_energy)
-      return false;
+    if ((requires_position && player->position != requires_position) ||
+        (requires_stealth && p->_buffs.stealthed <= 0) ||
+        (requires_combo_points && points == 0) || (berserk && !p->_buffs.berserk) ||
+        (min_combo_points > 0 && points < min_combo_points) ||
+        (max_combo_points > 0 && points > max_combo_points) ||
+        (min_energy > 0 && energy < min_energy) || (max_energy > 0 && energy > max_energy))
+      return unready_until(INFINITY);
 
     double now = sim->current_time;
     const event_t* mangle = p->_expirations.mangle;
@@ -1863,7 +1860,8 @@ struct cat_form_t : public druid_spell_t
     base_cost = 0;
   }
 
-  bool ready() override { return !druid()->_buffs.cat_form; }
+  bool ready_reads_only() const override { return true; }
+  bool ready() override { return state_gate(!druid()->_buffs.cat_form); }
 
   void execute() override
   {
@@ -1950,7 +1948,7 @@ struct auto_attack_t : public druid_attack_t
   bool ready() override
   {
     const druid_t* p = druid();
-    return white_swings_ready(p, p->active_melee);
+    return state_gate(white_swings_ready(p, p->active_melee));
   }
 
   // The weapon may have changed since the swing was built: cat form's claws.
@@ -2053,8 +2051,8 @@ struct shred_t : public druid_attack_t
   {
     bool wanted = !omen_of_clarity || druid()->_buffs.omen_of_clarity;
     if (!wanted && base_ready_only_reads())
-      return false;
-    return druid_attack_t::ready() && wanted;
+      return unready_until(INFINITY);
+    return druid_attack_t::ready() && state_gate(wanted);
   }
 
   void player_buff() override
@@ -2305,7 +2303,7 @@ struct maim_t : public druid_attack_t
     combo_point_dmg = p->level >= 74 ? &maim_dmg_74 : &maim_dmg_62;
   }
 
-  bool ready() override { return sim->target->casting > 0 && druid_attack_t::ready(); }
+  bool ready() override { return state_gate(sim->target->casting > 0) && druid_attack_t::ready(); }
 
   void execute() override
   {
@@ -2364,7 +2362,7 @@ struct tigers_fury_t : public druid_attack_t
     id = 50213;
   }
 
-  bool ready() override { return !druid()->_buffs.berserk && druid_attack_t::ready(); }
+  bool ready() override { return state_gate(!druid()->_buffs.berserk) && druid_attack_t::ready(); }
 
   void execute() override
   {
@@ -2404,8 +2402,8 @@ struct berserk_t : public druid_attack_t
   {
     bool wanted = !tigers_fury || druid()->_buffs.tigers_fury != 0;
     if (!wanted && base_ready_only_reads())
-      return false;
-    return druid_attack_t::ready() && wanted;
+      return unready_until(INFINITY);
+    return druid_attack_t::ready() && state_gate(wanted);
   }
 
   void execute() override
@@ -2455,7 +2453,7 @@ struct faerie_fire_feral_t : public druid_attack_t
   {
     if (!druid_attack_t::ready())
       return false;
-    return !debuff_only || sim->target->debuffs.faerie_fire == 0;
+    return state_gate(!debuff_only || sim->target->debuffs.faerie_fire == 0);
   }
 
   void execute() override

@@ -347,6 +347,10 @@ struct paladin_attack_t : public attack_t
 
   paladin_t* paladin() const { return paladin_of(player); }
 
+  // Strikes and the seal are instant and their costs only read, so a turn
+  // that finds nothing can be reused while nothing happens.
+  bool ready_reads_only() const override { return true; }
+
   // Benediction's share off.
   double cost() const override
   {
@@ -383,6 +387,8 @@ struct paladin_spell_t : public spell_t
   }
 
   paladin_t* paladin() const { return paladin_of(player); }
+
+  bool ready_reads_only() const override { return true; }
 
   void player_buff() override
   {
@@ -425,7 +431,10 @@ struct auto_attack_t : public paladin_attack_t
   // itself until an interrupt drops it.
   void execute() override { start_white_swings(paladin()->active_melee, nullptr); }
 
-  bool ready() override { return white_swings_ready(player, paladin()->active_melee); }
+  bool ready() override
+  {
+    return state_gate(white_swings_ready(player, paladin()->active_melee));
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -444,7 +453,7 @@ struct seal_of_blood_t : public paladin_attack_t
   bool ready() override
   {
     if (paladin()->active_seal == SEAL_OF_BLOOD)
-      return false;
+      return unready_until(INFINITY);
     return paladin_attack_t::ready();
   }
 
@@ -481,7 +490,7 @@ struct judgement_t : public paladin_attack_t
   bool ready() override
   {
     if (paladin()->active_seal == SEAL_NONE)
-      return false;
+      return unready_until(INFINITY);
     return paladin_attack_t::ready();
   }
 
@@ -626,7 +635,7 @@ struct hammer_of_wrath_t : public paladin_attack_t
   bool ready() override
   {
     if (sim->target->health_percentage() > 20)
-      return false;
+      return unready_until(INFINITY);
     return paladin_attack_t::ready();
   }
 };
@@ -653,7 +662,7 @@ struct avenging_wrath_t : public paladin_spell_t
   bool ready() override
   {
     if (paladin()->_buffs.avenging_wrath)
-      return false;
+      return unready_until(INFINITY);
     return paladin_spell_t::ready();
   }
 

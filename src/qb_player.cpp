@@ -775,6 +775,8 @@ void player_t::reset()
   armor = armor_snapshot = initial_armor;
 
   last_foreground_action = nullptr;
+  scan_epoch = 0;
+  scan_until = 0;
   executing = nullptr;
   channeling = nullptr;
   readying = nullptr;
@@ -1438,6 +1440,35 @@ void player_t::start_booked_wait(double hold)
   waiting_end = std::max(waiting_end, sim->current_time + hold);
 }
 
+namespace
+{
+// The first foreground action that is ready, or null.  Keeping the answer
+// also notes until when the false answers hold, in the player's
+// `scan_until`.
+template <bool keep>
+action_t* scan_actions(player_t* p)
+{
+  sim_t* sim = p->sim;
+  double until = INFINITY;
+  for (action_t* a : p->foreground_actions)
+  {
+    if (a->background)
+      continue;
+    if (keep)
+      sim->ready_until = sim->current_time;
+    if (a->ready())
+      return a;
+    if (keep)
+      until = std::min(until, sim->ready_until);
+    if (a->wait_on_ready == 1)
+      break;
+  }
+  if (keep)
+    p->scan_until = until;
+  return nullptr;
+}
+}  // namespace
+
 // Takes the first foreground action that is ready and schedules it.  A
 // foreground action that is not ready and asks to be waited for
 // ("wait_on_ready=1") ends the search with nothing chosen.
@@ -1448,25 +1479,30 @@ action_t* player_t::execute_action()
   if (foreground_actions_stale)
   {
     foreground_actions.clear();
+    scans_reusable = true;
     for (action_t* a = action_list; a; a = a->next)
       if (!a->background || a->lent_foreground)
+      {
         foreground_actions.push_back(a);
+        scans_reusable = scans_reusable && a->ready_reads_only();
+      }
     foreground_actions_stale = false;
   }
 
-  action_t* chosen = nullptr;
-  for (action_t* a : foreground_actions)
+  // Nothing has happened since the last scan found nothing, and none of its
+  // answers has run out: it would find nothing again.
+  double now = sim->current_time;
+  bool reuse = scans_reusable && sim->reuse_scans;
+  if (reuse && scan_epoch + 1 == sim->state_epoch && now < scan_until)
   {
-    if (a->background)
-      continue;
-    if (a->ready())
-    {
-      chosen = a;
-      break;
-    }
-    if (a->wait_on_ready == 1)
-      break;
+    sim->scans_reused++;
+    scan_epoch = sim->state_epoch;
+    last_foreground_action = nullptr;
+    return nullptr;
   }
+
+  action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
+  scan_epoch = reuse && !chosen ? sim->state_epoch : 0;
 
   last_foreground_action = chosen;
   if (chosen)

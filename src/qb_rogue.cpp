@@ -847,12 +847,14 @@ struct rogue_attack_t : public attack_t
   // A window on the seconds left of an effect that ends at `end` (when
   // `up`): at least `min` (the effect must be there), at most `max` (no
   // effect passes); 0 or less is no window.
+  // Too little left stays too little until something happens; too much
+  // left lasts until only `max` is left.
   bool window(bool up, double end, double min, double max) const
   {
     if (min > 0 && (!up || end - sim->current_time < min))
-      return false;
+      return unready_until(INFINITY);
     if (max > 0 && up && end - sim->current_time > max)
-      return false;
+      return unready_for(end - sim->current_time - max);
     return true;
   }
   // The same on a timed effect's pending expiration, if any.
@@ -863,37 +865,39 @@ struct rogue_attack_t : public attack_t
     return window(expiration != nullptr, expiration ? expiration->due() : 0, min, max);
   }
 
+  // The abilities are instant, their costs only read, and their gates read
+  // the rogue's state and the time left of its effects.
+  bool ready_reads_only() const override { return true; }
+
   bool ready() override
   {
     // Every gate only reads: the rogue's own, cheap ones go before the
     // common ones, which most turns spent waiting for energy never reach.
     const rogue_t* p = rogue();
-    if (requires_weapon && (!weapon || weapon->type != requires_weapon))
-      return false;
-    if (requires_position && player->position != requires_position)
-      return false;
-    if (requires_stealth && p->_buffs.stealthed <= 0)
-      return false;
     int points = p->_buffs.combo_points;
-    if (requires_combo_points && points == 0)
-      return false;
+    if ((requires_weapon && (!weapon || weapon->type != requires_weapon)) ||
+        (requires_position && player->position != requires_position) ||
+        (requires_stealth && p->_buffs.stealthed <= 0) || (requires_combo_points && points == 0))
+      return unready_until(INFINITY);
 
     // a point is noticed only once the reaction time has passed since it came
     double now = sim->current_time;
     double reaction = sim->reaction_time;
     const double* stamps = p->_buffs.combo_point_time;
-    if (min_combo_points > 0 &&
-        (points < min_combo_points || now - stamps[min_combo_points] <= reaction))
-      return false;
+    if (min_combo_points > 0)
+    {
+      if (points < min_combo_points)
+        return unready_until(INFINITY);
+      if (now - stamps[min_combo_points] <= reaction)
+        return unready_for(stamps[min_combo_points] + reaction - now);
+    }
     if (max_combo_points > 0 && points > max_combo_points &&
         now - stamps[max_combo_points + 1] > reaction)
-      return false;
+      return unready_until(INFINITY);
 
     double energy = player->resource_current[RESOURCE_ENERGY];
-    if (min_energy > 0 && energy < min_energy)
-      return false;
-    if (max_energy > 0 && energy > max_energy)
-      return false;
+    if ((min_energy > 0 && energy < min_energy) || (max_energy > 0 && energy > max_energy))
+      return unready_until(INFINITY);
 
     // most abilities watch no effect's time left: one test passes them all
     if (windows < 0)
@@ -1076,7 +1080,7 @@ struct auto_attack_t : public rogue_attack_t
   bool ready() override
   {
     const rogue_t* p = rogue();
-    return white_swings_ready(p, p->melee_main_hand);
+    return state_gate(white_swings_ready(p, p->melee_main_hand));
   }
 
   void execute() override
@@ -1106,6 +1110,10 @@ struct pool_energy_t : public rogue_attack_t
   }
 
   double gcd() const override { return wait; }
+
+  // Its test moves the rogue's energy up and down by 100, which may change
+  // the last bit of it: no turn of a list with it is ever skipped.
+  bool ready_reads_only() const override { return false; }
 
   // The next entry of the list: the actions built after this one that the
   // player may choose (swings and poisons are no entries).
@@ -1420,13 +1428,14 @@ struct apply_poison_t : public rogue_poison_t
   // Ready while the main hand (or, when only the off hand is named, the off
   // hand) has not taken its coat this fight (see takes_buff); no other gate
   // applies.
+  bool ready_reads_only() const override { return true; }
   bool ready() override
   {
     if (main_hand_poison)
-      return player->main_hand_weapon.takes_buff(main_hand_poison);
+      return state_gate(player->main_hand_weapon.takes_buff(main_hand_poison));
     if (off_hand_poison)
-      return player->off_hand_weapon.takes_buff(off_hand_poison);
-    return false;
+      return state_gate(player->off_hand_weapon.takes_buff(off_hand_poison));
+    return unready_until(INFINITY);
   }
 
   void execute() override
@@ -1552,7 +1561,7 @@ struct mutilate_t : public rogue_builder_t
   bool ready() override
   {
     if (player->off_hand_weapon.type != WEAPON_DAGGER)
-      return false;
+      return unready_until(INFINITY);
     return rogue_builder_t::ready();
   }
 
@@ -1950,12 +1959,9 @@ struct envenom_t : public rogue_finisher_t
   bool ready() override
   {
     const rogue_t* p = rogue();
-    if (p->_buffs.poison_doses == 0)
-      return false;
-    if (min_doses > 0 && p->_buffs.poison_doses < min_doses)
-      return false;
-    if (no_buff && p->_buffs.envenom)
-      return false;
+    if (p->_buffs.poison_doses == 0 || (min_doses > 0 && p->_buffs.poison_doses < min_doses) ||
+        (no_buff && p->_buffs.envenom))
+      return unready_until(INFINITY);
     return rogue_finisher_t::ready();
   }
 
@@ -2134,10 +2140,8 @@ struct expose_armor_t : public rogue_finisher_t
   bool ready() override
   {
     const target_t::debuff_t& d = sim->target->debuffs;
-    if (d.expose_armor != 0)
-      return false;
-    if (!override_sunder && d.sunder_armor != 0)
-      return false;
+    if (d.expose_armor != 0 || (!override_sunder && d.sunder_armor != 0))
+      return unready_until(INFINITY);
     return rogue_finisher_t::ready();
   }
 
@@ -2278,10 +2282,13 @@ struct hunger_for_blood_t : public rogue_utility_t
   bool wanted() const
   {
     if (!sim->target->debuffs.bleeding)
-      return false;
+      return unready_until(INFINITY);
     const rogue_t* p = rogue();
     if (p->_buffs.hunger_for_blood == 15)
-      return expiration_t::remains(p->_expirations.hunger_for_blood) <= refresh_at;
+    {
+      double left = expiration_t::remains(p->_expirations.hunger_for_blood);
+      return left <= refresh_at || unready_for(left - refresh_at);
+    }
     return true;
   }
 
@@ -2490,7 +2497,8 @@ struct stealth_t : public spell_t
     trigger_gcd = 0;
   }
 
-  bool ready() override { return player->cast_rogue()->_buffs.stealthed == 0; }
+  bool ready_reads_only() const override { return true; }
+  bool ready() override { return state_gate(player->cast_rogue()->_buffs.stealthed == 0); }
 
   void execute() override
   {
@@ -2513,7 +2521,7 @@ struct vanish_t : public rogue_utility_t
   bool ready() override
   {
     if (rogue()->_buffs.stealthed > 0)
-      return false;
+      return unready_until(INFINITY);
     return rogue_utility_t::ready();
   }
 
@@ -2562,7 +2570,7 @@ struct kick_t : public rogue_attack_t
   bool ready() override
   {
     if (!sim->target->casting)
-      return false;
+      return unready_until(INFINITY);
     return rogue_attack_t::ready();
   }
 };
@@ -2608,7 +2616,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
   bool ready() override
   {
     if (!target || target->buffs.tricks_of_the_trade)
-      return false;
+      return unready_until(INFINITY);
     return rogue_utility_t::ready();
   }
 

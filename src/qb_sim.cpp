@@ -417,6 +417,14 @@ void sim_t::combat(int iteration)
   current_iteration = iteration;
   combat_begin();
 
+  // a player's scan that found nothing holds while nothing happens; a stop
+  // thrown from the loop turns this off too
+  struct reuse_t
+  {
+    sim_t* sim;
+    ~reuse_t() { sim->reuse_scans = false; }
+  } reuse{ this };
+  reuse_scans = allow_scan_reuse && !debug;
   while (events_remaining > 0)
   {
     event_t* e = next_event();
@@ -439,7 +447,10 @@ void sim_t::combat(int iteration)
       break;
     }
     if (target->initial_health == 0 && current_time > 0.5 * max_time)
+    {
       target->recalculate_health();
+      state_epoch++;
+    }
 
     if (events_processed > runaway_events || events_remaining > runaway_pending)
     {
@@ -467,12 +478,14 @@ void sim_t::combat(int iteration)
     {
       if (debug)
         log_t::output(this, "Executing event: %s", e->name);
+      state_epoch++;
       e->execute();
       if (e->player)
         e->player->last_action_time = current_time;
       delete e;
     }
   }
+  reuse_scans = false;
 
   combat_end();
 }
@@ -676,6 +689,7 @@ void sim_t::merge(sim_t& other)
   total_seconds += other.total_seconds;
   iterations += other.iterations;
   total_events_processed += other.total_events_processed;
+  scans_reused += other.scans_reused;
   if (other.max_events_remaining > max_events_remaining)
     max_events_remaining = other.max_events_remaining;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <atomic>
 #include <cstdint>
@@ -1723,6 +1724,13 @@ struct player_t
   // guardian of background chains then scans nothing.
   std::vector<action_t*> foreground_actions;
   bool foreground_actions_stale = true;
+  // Every foreground action's test only reads and notes how long a false
+  // answer holds, so a scan that found nothing can be reused: while the
+  // simulation's state epoch is the one after `scan_epoch` (only this poll
+  // has run since) and the clock is before `scan_until`.
+  bool scans_reusable = false;
+  uint64_t scan_epoch = 0;
+  double scan_until = 0;
   uint64_t action_list_version = 1;  // rises whenever an action joins or leaves the list
   std::string action_list_str, action_list_skip;
   int action_list_default = 0;
@@ -2467,6 +2475,21 @@ struct action_t
   // the run naming the player, the action and the hand.  A class calls it
   // from the ability's constructor once `weapon` is set.
   void require_weapon() const;
+  // Whether ready() does nothing but read (no sample, no change, no answer
+  // of another action's test turned round) and notes, whenever it answers
+  // false, in sim->ready_until the time until which that answer holds with
+  // nothing happening: a later time, INFINITY until something happens, or
+  // the current time for "unknown".  The base's gates note themselves; a
+  // class that answers yes notes its own with unready_until, and its
+  // cost(), execute_time() and haste() only read.
+  virtual bool ready_reads_only() const { return false; }
+  bool unready_until(double time) const;
+  // A false answer that holds `seconds` more, a little less so that no
+  // rounding of the test lets it run past its end.
+  bool unready_for(double seconds) const;
+  // A gate on state that only something happening changes: its false answer
+  // holds until then.
+  bool state_gate(bool pass) const { return pass || unready_until(INFINITY); }
   // Whether ready() of the base does nothing but read for this action, as
   // long as its class's cost() and execute_time() only read: no "sync"
   // partner to ask and no condition left to compile.  A class may then test
@@ -2758,6 +2781,18 @@ struct sim_t
   // A fight keeps a few dozen events pending; one that piles up more than
   // this posts faster than the clock moves, and ends the run too.
   int64_t runaway_pending = 1000000;
+  // A player whose scan of its actions found nothing ready may give the same
+  // answer again while nothing has happened: the fight loop counts each
+  // event it executes and each health estimate it makes in `state_epoch`,
+  // and a readiness test that answers false notes in `ready_until` the time
+  // until which its answer holds (see action_t::ready_reads_only).  Only
+  // the fight loop turns `reuse_scans` on, and never under "debug", whose
+  // trace shows every test.
+  uint64_t state_epoch = 0;
+  bool reuse_scans = false;
+  bool allow_scan_reuse = true;  // off only to check that reusing changes nothing
+  double ready_until = 0;
+  int64_t scans_reused = 0;  // over the run, for the benchmarks and the tests
   // Aliases that use each other twice double a condition at every level;
   // no condition a player writes comes near this many nodes.
   int max_condition_nodes = 100000;
@@ -2931,6 +2966,18 @@ struct raid_flag_buff_t
 
   void trigger(sim_t* sim) const;
 };
+
+// A false readiness answer that holds until `time` (see ready_reads_only).
+inline bool action_t::unready_until(double time) const
+{
+  sim->ready_until = time;
+  return false;
+}
+
+inline bool action_t::unready_for(double seconds) const
+{
+  return unready_until(sim->current_time + seconds - 1e-6);
+}
 
 // ---------------------------------------------------------------------------
 // Class talents and glyphs

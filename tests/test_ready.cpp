@@ -1190,3 +1190,65 @@ TEST_F(ready_test, focus_magic_feedback_lasts_ten_seconds_from_the_last_crit)
   EXPECT_EQ(mage->buffs.focus_magic_feedback, 0);
   EXPECT_EQ(mage->expirations.focus_magic_feedback, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// Reused turns
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// What a run of an example profile gives: the run's totals, every player's
+// dps and waiting, and every action record's executions, ticks and damage.
+struct run_figures_t
+{
+  std::vector<double> figures;
+  int64_t reused = 0;
+
+  run_figures_t(const std::string& example, bool reuse)
+  {
+    sim_t sim;
+    for (const std::string& token :
+         { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example + ".quillbex",
+           std::string("threads=1") })
+      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+    sim.report_progress = 0;
+    sim.allow_scan_reuse = reuse;
+    sim.iterations = 25;
+    sim.seed = 7;
+    sim.runtime_rng.srand(7);
+    sim.execute();
+    figures = { (double)sim.total_events_processed, sim.total_seconds, sim.target->initial_health };
+    for (player_t* p = sim.player_list; p; p = p->next)
+    {
+      figures.insert(figures.end(), { p->dps, p->total_waiting, p->resource_lost[p->primary_resource()] });
+      for (const stats_t* s = p->stats_list; s; s = s->next)
+        figures.insert(figures.end(), { s->num_executes, s->num_ticks, s->total_dmg });
+    }
+    reused = sim.scans_reused;
+  }
+};
+}  // namespace
+
+// A turn that found nothing ready is given again while nothing happens and
+// no answer runs out; the fights come out exactly the same as when every
+// turn asks every action.  A list with pool_energy, whose test moves the
+// energy, never reuses a turn.
+TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
+{
+  const struct
+  {
+    const char* example;
+    bool reuses;
+  } cases[] = { { "paladin_retribution_t8", true },
+                { "druid_feral_t8", true },
+                { "rogue_combat_t8", true },
+                { "rogue_assassination_t8", false } };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.example);
+    run_figures_t with(c.example, true), without(c.example, false);
+    EXPECT_EQ(with.figures, without.figures);
+    EXPECT_EQ(with.reused > 0, c.reuses) << with.reused;
+    EXPECT_EQ(without.reused, 0);
+  }
+}
