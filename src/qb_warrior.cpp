@@ -581,17 +581,19 @@ struct warrior_action_t : public Base
     return c > 0 ? c : 0;
   }
 
+  // A warrior's abilities are instant but for Slam, whose cast time only
+  // reads; their costs and gates read its state.
+  bool ready_reads_only() const override { return true; }
+
   bool ready() override
   {
     if (!Base::ready())
       return false;
     const warrior_t* p = warrior();
     double rage = p->resource_current[RESOURCE_RAGE];
-    if (min_rage > 0 && rage < min_rage)
-      return false;
-    if (max_rage > 0 && rage > max_rage)
-      return false;
-    return (p->active_stance & stancemask) != 0;
+    return this->state_gate((min_rage <= 0 || rage >= min_rage) &&
+                            (max_rage <= 0 || rage <= max_rage) &&
+                            (p->active_stance & stancemask) != 0);
   }
 };
 
@@ -1176,7 +1178,7 @@ struct auto_attack_t : public warrior_attack_t
   bool ready() override
   {
     const warrior_t* p = warrior();
-    return white_swings_ready(p, p->main_hand_attack);
+    return state_gate(white_swings_ready(p, p->main_hand_attack));
   }
 
   void execute() override
@@ -1227,7 +1229,7 @@ struct heroic_strike_t : public warrior_attack_t
   {
     const warrior_t* p = warrior();
     if (!p->main_hand_attack || p->active_heroic_strike)
-      return false;
+      return unready_until(INFINITY);
     return warrior_attack_t::ready();
   }
 
@@ -1482,11 +1484,10 @@ struct execute_t : public warrior_attack_t
   {
     if (!warrior_attack_t::ready())
       return false;
+    // a Sudden Death that has run out stays out until it procs again
     if (warrior()->_buffs.sudden_death > sim->current_time)
       return true;
-    if (sim->target->health_percentage() > 20)
-      return false;
-    return !sudden_death;
+    return state_gate(sim->target->health_percentage() <= 20 && !sudden_death);
   }
 };
 
@@ -1514,8 +1515,9 @@ struct overpower_t : public warrior_attack_t
 
   bool ready() override
   {
+    // an opening that has closed stays closed until the next one
     if (warrior()->_buffs.overpower <= sim->current_time)
-      return false;
+      return unready_until(INFINITY);
     return warrior_attack_t::ready();
   }
 
@@ -1589,7 +1591,10 @@ struct slam_t : public warrior_attack_t
     if (!bloodsurge)
       return true;
     double gained = warrior()->_buffs.bloodsurge;
-    return gained != 0 && sim->current_time - gained > sim->reaction_time;
+    if (gained == 0)
+      return unready_until(INFINITY);
+    return sim->current_time - gained > sim->reaction_time ||
+           unready_for(gained + sim->reaction_time - sim->current_time);
   }
 
   void execute() override
@@ -1766,7 +1771,7 @@ struct shield_slam_t : public warrior_attack_t
     if (warrior()->_buffs.sword_and_board != 0)
       return true;
     if (sword_and_board)
-      return false;
+      return unready_until(INFINITY);
     return warrior_attack_t::ready();
   }
 
@@ -1879,9 +1884,10 @@ struct stance_t : public warrior_spell_t
   bool ready() override
   {
     const warrior_t* p = warrior();
+    // the turn after a switch may switch again: this answer holds for one turn
     if (p->last_stance_switch && p->last_foreground_action == p->last_stance_switch)
-      return false;
-    return p->active_stance != switch_to;
+      return unready_until(sim->current_time);
+    return state_gate(p->active_stance != switch_to);
   }
 
   void execute() override
@@ -1934,7 +1940,7 @@ struct bloodrage_t : public warrior_spell_t
   // cast would start a new chain of ticks at the same moment, without end.
   bool ready() override
   {
-    return warrior()->_buffs.bloodrage <= 0 && warrior_spell_t::ready();
+    return state_gate(warrior()->_buffs.bloodrage <= 0) && warrior_spell_t::ready();
   }
 
   void execute() override
@@ -2038,7 +2044,7 @@ struct pummel_t : public warrior_attack_t
   bool ready() override
   {
     if (sim->target->casting == 0)
-      return false;
+      return unready_until(INFINITY);
     return warrior_attack_t::ready();
   }
 };
