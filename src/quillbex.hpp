@@ -2778,9 +2778,12 @@ struct sim_t
   // A normal fight takes a few thousand events; an iteration past this many
   // is a loop that never lets the clock move, and ends the run.
   int64_t runaway_events = 10000000;
-  // A fight keeps a few dozen events pending; one that piles up more than
-  // this posts faster than the clock moves, and ends the run too.
-  int64_t runaway_pending = 1000000;
+  // A fight keeps a few dozen events pending (a raid of ten with its pets
+  // about 130); one that piles up more than this posts faster than the clock
+  // moves, and ends the run too.  Kept low enough to trip within seconds:
+  // each post walks the events of its slot, so a pile-up grows the cost of a
+  // post with its size.
+  int64_t runaway_pending = 100000;
   // A player whose scan of its actions found nothing ready may give the same
   // answer again while nothing has happened: the fight loop counts each
   // event it executes and each health estimate it makes in `state_epoch`,
