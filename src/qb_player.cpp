@@ -1030,7 +1030,9 @@ void player_t::regen(double periodicity)
     else if (r == RESOURCE_MANA)
     {
       // an intellect or spirit taken below zero by option values gives nothing
-      double spirit_regen = periodicity * std::sqrt(std::max(0.0, intellect())) *
+      // the gains below change no attribute, so the intellect read once serves both
+      double intellect_now = intellect();
+      double spirit_regen = periodicity * std::sqrt(std::max(0.0, intellect_now)) *
                             std::max(0.0, spirit()) * mana_regen_base;
 
       if (buffs.innervate != 0)
@@ -1044,7 +1046,7 @@ void player_t::regen(double periodicity)
         spirit_regen *= mana_regen_while_casting;
       resource_gain(RESOURCE_MANA, spirit_regen, gains.spirit_intellect_regen);
 
-      resource_gain(RESOURCE_MANA, (intellect() * mp5_per_intellect + mp5) * periodicity / 5,
+      resource_gain(RESOURCE_MANA, (intellect_now * mp5_per_intellect + mp5) * periodicity / 5,
                     gains.mp5_regen);
 
       // With targeted Replenishment the providers' ticks pay the mana instead.
