@@ -205,9 +205,9 @@ bool action_t::ready()
       return unready_until(INFINITY);
     // the time to die moves with the clock
     if (min_time_to_die > 0 && t->time_to_die() < min_time_to_die)
-      return unready_until(now);
+      return unready_until(t->time_to_die_reaches(min_time_to_die) - 1e-6);
     if (max_time_to_die > 0 && t->time_to_die() > max_time_to_die)
-      return unready_until(now);
+      return unready_until(t->time_to_die_reaches(max_time_to_die) - 1e-6);
     if (min_health_percentage > 0 && t->health_percentage() < min_health_percentage)
       return unready_until(INFINITY);
     if (max_health_percentage > 0 && t->health_percentage() > max_health_percentage)

@@ -737,6 +737,9 @@ struct shaman_spell_t : public spell_t
 
   shaman_t* shaman() const { return player->cast_shaman(); }
 
+  // Costs and cast times only read, and the gates read the shaman's state.
+  bool ready_reads_only() const override { return true; }
+
   virtual double cost_reduction() const { return base_cost_reduction; }
 
   // A free spell stays free; Elemental Focus saves 40% more and the tier-4
@@ -1103,11 +1106,8 @@ struct lightning_bolt_t : public shaman_spell_t
     if (!shaman_spell_t::ready())
       return false;
     const shaman_t* p = shaman();
-    if (maelstrom > p->_buffs.maelstrom_weapon)
-      return false;
-    if (ss_wait && p->_buffs.nature_vulnerability <= 0)
-      return false;
-    return true;
+    return state_gate(maelstrom <= p->_buffs.maelstrom_weapon &&
+                      (!ss_wait || p->_buffs.nature_vulnerability > 0));
   }
 
   // the overload record starts each fight's gap measurement afresh too
@@ -1167,9 +1167,11 @@ struct chain_lightning_t : public shaman_spell_t
       return false;
     const shaman_t* p = shaman();
     if (maelstrom > 0 && maelstrom > p->_buffs.maelstrom_weapon)
-      return false;
-    if (lvb_cd > 0 && p->_cooldowns.lava_burst - sim->current_time > lvb_cd * haste())
-      return false;
+      return unready_until(INFINITY);
+    // waits while Lava Burst comes back sooner than this many of its casts
+    double wait = lvb_cd * haste();
+    if (lvb_cd > 0 && p->_cooldowns.lava_burst - sim->current_time > wait)
+      return unready_for(p->_cooldowns.lava_burst - sim->current_time - wait);
     return true;
   }
 
@@ -1246,16 +1248,18 @@ struct lava_burst_t : public shaman_spell_t
       return true;
     const shaman_t* p = shaman();
     const action_t* fs = p->active_flame_shock;
+    // too late for the Flame Shock stays too late until another one
     if (!fs)
-      return false;
+      return unready_until(INFINITY);
     double lands = sim->current_time + execute_time();
     if (lands > fs->duration_ready)
-      return false;
+      return unready_until(INFINITY);
     if (p->glyphs.flame_shock)
       return true;
     // 3 s is Flame Shock's tick time
-    if (max_ticks_consumed > 0 && fs->duration_ready - 3.0 * max_ticks_consumed > lands)
-      return false;
+    double consumed = fs->duration_ready - 3.0 * max_ticks_consumed;
+    if (max_ticks_consumed > 0 && consumed > lands)
+      return unready_for(consumed - lands);
     return true;
   }
 };
@@ -1280,7 +1284,7 @@ struct thunderstorm_t : public shaman_spell_t
   {
     const shaman_t* p = shaman();
     return shaman_spell_t::ready() &&
-           p->resource_current[RESOURCE_MANA] < 0.92 * p->resource_max[RESOURCE_MANA];
+           state_gate(p->resource_current[RESOURCE_MANA] < 0.92 * p->resource_max[RESOURCE_MANA]);
   }
 };
 
@@ -1330,7 +1334,7 @@ struct earth_shock_t : public shock_t
   {
     if (!shock_t::ready())
       return false;
-    return !ss_wait || shaman()->_buffs.nature_vulnerability > 0;
+    return state_gate(!ss_wait || shaman()->_buffs.nature_vulnerability > 0);
   }
 };
 
@@ -1381,7 +1385,7 @@ struct wind_shock_t : public shaman_spell_t
     may_resist = false;
   }
 
-  bool ready() override { return sim->target->casting && shaman_spell_t::ready(); }
+  bool ready() override { return state_gate(sim->target->casting) && shaman_spell_t::ready(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1564,7 +1568,7 @@ struct totem_of_wrath_t : public raid_totem_t
     const shaman_t* p = shaman();
     if (p->buffs.totem_of_wrath == 0)
       return true;
-    return p->glyphs.totem_of_wrath && p->_buffs.totem_of_wrath_glyph == 0;
+    return state_gate(p->glyphs.totem_of_wrath && p->_buffs.totem_of_wrath_glyph == 0);
   }
 
   void execute() override
@@ -1617,7 +1621,7 @@ struct flametongue_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && shaman()->buffs.flametongue_totem == 0;
+    return raid_totem_t::ready() && state_gate(shaman()->buffs.flametongue_totem == 0);
   }
 
   void execute() override
@@ -1647,7 +1651,10 @@ struct windfury_totem_t : public raid_totem_t
     bonus = 0.16 + 0.02 * p->talents.improved_windfury_totem;
   }
 
-  bool ready() override { return raid_totem_t::ready() && bonus > shaman()->buffs.windfury_totem; }
+  bool ready() override
+  {
+    return raid_totem_t::ready() && state_gate(bonus > shaman()->buffs.windfury_totem);
+  }
 
   void execute() override
   {
@@ -1676,7 +1683,10 @@ struct wrath_of_air_totem_t : public raid_totem_t
     base_cost = 320;
   }
 
-  bool ready() override { return raid_totem_t::ready() && shaman()->buffs.wrath_of_air == 0; }
+  bool ready() override
+  {
+    return raid_totem_t::ready() && state_gate(shaman()->buffs.wrath_of_air == 0);
+  }
 
   void execute() override
   {
@@ -1707,7 +1717,7 @@ struct strength_of_earth_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && bonus > shaman()->buffs.strength_of_earth;
+    return raid_totem_t::ready() && state_gate(bonus > shaman()->buffs.strength_of_earth);
   }
 
   void execute() override
@@ -1743,7 +1753,7 @@ struct mana_spring_totem_t : public raid_totem_t
   bool ready() override
   {
     if (shaman()->buffs.mana_spring >= bonus)
-      return false;
+      return unready_until(INFINITY);
     return raid_totem_t::ready();
   }
 
@@ -1776,7 +1786,7 @@ struct mana_tide_totem_t : public totem_t
   {
     const shaman_t* p = shaman();
     return totem_t::ready() &&
-           p->resource_current[RESOURCE_MANA] < 0.75 * p->resource_max[RESOURCE_MANA];
+           state_gate(p->resource_current[RESOURCE_MANA] < 0.75 * p->resource_max[RESOURCE_MANA]);
   }
 
   void execute() override
@@ -1862,6 +1872,9 @@ struct shaman_attack_t : public attack_t
   }
 
   shaman_t* shaman() const { return player->cast_shaman(); }
+
+  // The strikes are instant; their gates read the shaman's state.
+  bool ready_reads_only() const override { return true; }
 
   void player_buff() override
   {
@@ -2126,7 +2139,10 @@ struct auto_attack_t : public shaman_attack_t
     p->off_hand_attack = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
   }
 
-  bool ready() override { return white_swings_ready(player, shaman()->main_hand_attack); }
+  bool ready() override
+  {
+    return state_gate(white_swings_ready(player, shaman()->main_hand_attack));
+  }
 
   void execute() override
   {
@@ -2250,7 +2266,7 @@ struct imbue_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return takes(main_hand, p->main_hand_weapon) || takes(off_hand, p->off_hand_weapon);
+    return state_gate(takes(main_hand, p->main_hand_weapon) || takes(off_hand, p->off_hand_weapon));
   }
 
   void execute() override
@@ -2322,8 +2338,10 @@ struct bloodlust_t : public shaman_spell_t
 
   bool ready() override
   {
-    if (player->buffs.bloodlust || sim->current_time < player->cooldowns.bloodlust)
-      return false;
+    if (player->buffs.bloodlust)
+      return unready_until(INFINITY);
+    if (sim->current_time < player->cooldowns.bloodlust)
+      return unready_until(player->cooldowns.bloodlust);
     return shaman_spell_t::ready();
   }
 
@@ -2418,7 +2436,7 @@ struct shamanistic_rage_t : public shaman_spell_t
   {
     const shaman_t* p = shaman();
     return shaman_spell_t::ready() &&
-           p->resource_current[RESOURCE_MANA] < 0.1 * p->resource_max[RESOURCE_MANA];
+           state_gate(p->resource_current[RESOURCE_MANA] < 0.1 * p->resource_max[RESOURCE_MANA]);
   }
 
   void execute() override
@@ -2476,7 +2494,10 @@ struct lightning_shield_t : public shaman_spell_t
       p->active_lightning_charge = new lightning_charge_t(p, (r->dd_min + r->dd_max) / 2);
   }
 
-  bool ready() override { return !shaman()->_buffs.lightning_shield && shaman_spell_t::ready(); }
+  bool ready() override
+  {
+    return state_gate(!shaman()->_buffs.lightning_shield) && shaman_spell_t::ready();
+  }
 
   void execute() override
   {
@@ -2507,7 +2528,10 @@ struct water_shield_t : public shaman_spell_t
     trigger_gcd = 0;
   }
 
-  bool ready() override { return shaman()->_buffs.water_shield == 0 && shaman_spell_t::ready(); }
+  bool ready() override
+  {
+    return state_gate(shaman()->_buffs.water_shield == 0) && shaman_spell_t::ready();
+  }
 
   void execute() override
   {

@@ -359,6 +359,20 @@ double target_t::time_to_die() const
   return current_health * sim->current_time / total_dmg;
 }
 
+double target_t::time_to_die_reaches(double value) const
+{
+  double now = sim->current_time;
+  double left = time_to_die();
+  // with no health known, the time left until "max_time" falls a second a second
+  if (initial_health <= 0)
+    return left > value ? now + (left - value) : INFINITY;
+  // before the first damage, or at the first moment, it is about to change
+  if (total_dmg <= 0 || now <= 0 || current_health <= 0)
+    return now;
+  // else it rises in proportion to the clock
+  return left > value ? INFINITY : value * total_dmg / current_health;
+}
+
 // The combat-log unit text: the "target_id" option, else a training dummy.
 const char* target_t::id()
 {

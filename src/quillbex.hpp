@@ -794,6 +794,10 @@ struct target_t
   void recalculate_health();
   double health_percentage() const;
   double time_to_die() const;
+  // The clock time at which time_to_die(), which moves with the clock alone
+  // while nothing happens, could first cross `value` from the side it is on:
+  // INFINITY when it moves away, the current time when that is not known.
+  double time_to_die_reaches(double value) const;
   double base_armor() const { return armor; }
   const char* id();
   uptime_t* get_uptime(const std::string& name);

@@ -1244,6 +1244,7 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
                 { "rogue_combat_t8", true },
                 { "warrior_fury_t8", true },
                 { "warrior_arms_t8", true },
+                { "shaman_enhancement_t8", true },
                 { "rogue_assassination_t8", false } };
   for (const auto& c : cases)
   {

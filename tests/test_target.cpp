@@ -641,6 +641,39 @@ TEST(target, time_to_die_without_a_damage_rate_is_far_away_and_finite)
   }
 }
 
+// While nothing happens the time to die moves with the clock alone: it falls
+// a second a second with no health known, and rises in proportion to the
+// clock once damage is dealt; crossing a value away from its course never
+// comes, and before any damage the answer is not known.
+TEST(target, time_to_die_reaches_a_value_when_the_clock_alone_brings_it_there)
+{
+  struct case_t
+  {
+    double initial, damage, clock, value;
+    double reaches;  // -1: the current time
+  };
+  const case_t cases[] = {
+    { 0, 0, 100, 60, 240 },          // 200 left, 60 left at 240
+    { 0, 0, 100, 250, INFINITY },    // it only falls
+    { 10000, 2500, 50, 200, 66.6666666666666714 },  // 150 now, 7500 * t / 2500 = 200
+    { 10000, 2500, 50, 100, INFINITY },  // it only rises
+    { 10000, 0, 50, 100, -1 },       // no damage yet
+  };
+  for (const case_t& c : cases)
+  {
+    sim_t sim;
+    sim.max_time = 300;
+    sim.target->initial_health = c.initial;
+    sim.target->reset();
+    if (c.damage > 0)
+      sim.target->assess_damage(c.damage, SCHOOL_ARCANE, DMG_DIRECT);
+    sim.current_time = c.clock;
+    double expected = c.reaches < 0 ? c.clock : c.reaches;
+    EXPECT_DOUBLE_EQ(sim.target->time_to_die_reaches(c.value), expected)
+      << c.initial << " " << c.damage << " " << c.value;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Bloodlust
 // ---------------------------------------------------------------------------
