@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -650,6 +651,14 @@ const rank_t* action_t::init_rank(const rank_t* ranks, int rank_id)
     base_cost = chosen->cost * player->resource_base[RESOURCE_MANA];
   id = rank_id;
   return chosen;
+}
+
+int lowest_rank_level(const rank_t* ranks)
+{
+  int lowest = std::numeric_limits<int>::max();
+  for (const rank_t* r = ranks; r && r->level > 0; r++)
+    lowest = std::min(lowest, r->level);
+  return lowest;
 }
 
 // The base cost less the player's mana cost reduction (never below 0), and

@@ -656,6 +656,11 @@ void druid_t::init_glyphs()
 // Default action lists
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t wrath_ranks[];
+}  // namespace
+
 // With no "actions" given: the caster list for Moonkin Form, else the cat
 // list for Mangle, else none; then the player builds the actions.
 void druid_t::init_actions()
@@ -666,6 +671,7 @@ void druid_t::init_actions()
     action_list_builder_t a(this);
     if (talents.moonkin_form)
     {
+      bool wrath = a.has_rank(wrath_ranks);
       a.add("flask,type=frost_wyrm/food,type=fish_feast/mark_of_the_wild/moonkin_form/mana_potion")
         .add_item_uses()
         .add("innervate,trigger=19000")
@@ -674,11 +680,12 @@ void druid_t::init_actions()
         .add("moonfire,eclipse_left>=12")
         .add_if(talents.insect_swarm, "insect_swarm,skip_on_eclipse=1")
         // the 3.2.0 pairs wait on Eclipse: without the talent none of them is
-        // ever ready, so Starfire stays the nuke
-        .add_either(sim->patch_3_2_0 && talents.eclipse,
+        // ever ready, so Starfire stays the nuke; so it does alone below
+        // Wrath's first rank, as the pairs need Wrath to trigger Eclipse
+        .add_either(sim->patch_3_2_0 && talents.eclipse && wrath,
                     "wrath,eclipse=benefit/wrath,eclipse=trigger/starfire,eclipse=benefit"
                     "/starfire,eclipse=trigger",
-                    "wrath,eclipse=trigger/starfire");
+                    wrath ? "wrath,eclipse=trigger/starfire" : "starfire");
     }
     else if (talents.mangle)
     {

@@ -691,8 +691,14 @@ int hunter_t::primary_tree() const
 // Default action list
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t kill_shot_ranks[];
+}  // namespace
+
 // With no "actions" given, the list for the hunter's talents and its items
-// with a use effect; then the player builds the actions.
+// with a use effect, Kill Shot from the level of its first rank; then the
+// player builds the actions.
 void hunter_t::init_actions()
 {
   if (action_list_str.empty())
@@ -706,7 +712,8 @@ void hunter_t::init_actions()
       .add_if(t.bestial_wrath > 0, "kill_command,sync=bestial_wrath/bestial_wrath")
       .add("aspect")
       .add_if(t.chimera_shot > 0, "serpent_sting")
-      .add("rapid_fire/kill_shot")
+      .add("rapid_fire")
+      .add_if(a.has_rank(kill_shot_ranks), "kill_shot")
       .add_if(t.bestial_wrath <= 0, "kill_command")
       .add_if(t.silencing_shot > 0, "silencing_shot")
       .add_if(t.chimera_shot > 0, "chimera_shot")

@@ -635,14 +635,24 @@ void mage_t::init_glyphs()
 // Default action lists
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t arcane_blast_ranks[];
+extern const rank_t frostfire_bolt_ranks[];
+extern const rank_t ice_lance_ranks[];
+}  // namespace
+
 // With no "actions" given, the list for the mage's talents, its primary
 // tree and its items with a use effect; then the player builds the actions.
+// A spell the mage's level has no rank of yet is left out: Arcane Blast
+// (with the rotation choice made for it), Ice Lance and Frostfire Bolt.
 void mage_t::init_actions()
 {
   if (action_list_str.empty())
   {
     const talents_t& t = talents;
     action_list_builder_t a(this);
+    bool arcane_blast = a.has_rank(arcane_blast_ranks);
     a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/arcane_brilliance")
       .add_if(t.focus_magic, "focus_magic")
       .add("counterspell/mirror_image")
@@ -650,18 +660,22 @@ void mage_t::init_actions()
       .add_if(t.combustion, "combustion")
       .add_if(t.arcane_power, "arcane_power")
       .add_if(t.icy_veins, "icy_veins");
-    if (t.presence_of_mind)
+    if (t.presence_of_mind && (t.pyroblast || arcane_blast))
       a.add_either(t.pyroblast, "presence_of_mind,pyroblast", "presence_of_mind,arcane_blast");
 
     int tree = primary_tree();
     if (tree == TREE_ARCANE)
-      a.add("mana_gem/evocation/choose_rotation/arcane_blast,max=2"
-            "/arcane_blast,max=3,arcane_power=1/arcane_blast,max=3,dps=1"
-            "/arcane_missiles,barrage=1/arcane_blast,arcane_power=1/arcane_missiles/mana_potion")
+      a.add("mana_gem/evocation")
+        .add_if(arcane_blast, "choose_rotation/arcane_blast,max=2"
+                              "/arcane_blast,max=3,arcane_power=1/arcane_blast,max=3,dps=1")
+        .add("arcane_missiles,barrage=1")
+        .add_if(arcane_blast, "arcane_blast,arcane_power=1")
+        .add("arcane_missiles/mana_potion")
         .add_if(t.arcane_barrage, "arcane_barrage")
         .add("fire_blast");
     else if (tree == TREE_FROST)
-      a.add("mana_gem,trigger=1000/speed_potion/ice_lance,frozen=1,fb_priority=1")
+      a.add("mana_gem,trigger=1000/speed_potion")
+        .add_if(a.has_rank(ice_lance_ranks), "ice_lance,frozen=1,fb_priority=1")
         .add_if(t.summon_water_elemental, "water_elemental")
         .add_if(t.cold_snap, "cold_snap")
         .add("fire_ball,brain_freeze=1/frost_bolt/fire_blast");
@@ -669,7 +683,8 @@ void mage_t::init_actions()
       a.add("mana_gem,trigger=1000/speed_potion")
         .add_if(t.living_bomb, "living_bomb")
         .add_if(t.hot_streak, "pyroblast,hot_streak=1")
-        .add_either(t.piercing_ice && t.ice_shards, "frostfire_bolt", "fire_ball")
+        .add_either(t.piercing_ice && t.ice_shards && a.has_rank(frostfire_bolt_ranks),
+                    "frostfire_bolt", "fire_ball")
         .add("fire_blast");
     else
       a.add("arcane_missiles");

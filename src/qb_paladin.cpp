@@ -283,9 +283,9 @@ bool paladin_t::get_talent_trees(std::vector<int*>& holy, std::vector<int*>& pro
 // ---------------------------------------------------------------------------
 
 // The seal right after the consumables, the swings, the item uses, then the
-// cooldown and the strikes by priority.  It needs a main-hand weapon and the
-// Crusader Strike and Divine Storm talents: a paladin without them is
-// refused when its list is built.
+// cooldown and the strikes by priority.  It needs a main-hand weapon; the
+// Crusader Strike and Divine Storm entries come only with their talents, so
+// a paladin without them still fights with the rest.
 void paladin_t::init_actions()
 {
   if (action_list_str.empty())
@@ -293,7 +293,10 @@ void paladin_t::init_actions()
     action_list_builder_t a(this);
     a.add("flask,type=endless_rage/food,type=fish_feast/seal_of_blood/auto_attack")
       .add_item_uses()
-      .add("avenging_wrath/crusader_strike/hammer_of_wrath/judgement/divine_storm");
+      .add("avenging_wrath")
+      .add_if(talents.crusader_strike > 0, "crusader_strike")
+      .add("hammer_of_wrath/judgement")
+      .add_if(talents.divine_storm > 0, "divine_storm");
   }
   player_t::init_actions();
 }

@@ -2252,6 +2252,11 @@ action_list_builder_t& action_list_builder_t::add_item_uses()
   return *this;
 }
 
+bool action_list_builder_t::has_rank(const rank_t* ranks) const
+{
+  return player->level >= lowest_rank_level(ranks);
+}
+
 // The generic actions by keyword, then the consumables; null for a name
 // neither knows.
 action_t* player_t::create_action(const std::string& action_name, const std::string& options_str)

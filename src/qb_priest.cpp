@@ -611,9 +611,15 @@ void priest_t::init_glyphs()
 // Default action lists
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t shadow_word_death_ranks[];
+}  // namespace
+
 // With no "actions" given, the list for the priest's primary tree, its
 // talents and its items with a use effect; then the player builds the
-// actions.  Talent actions are named only with their talent.
+// actions.  Talent actions are named only with their talent, and Shadow
+// Word: Death only from the level of its first rank.
 void priest_t::init_actions()
 {
   if (action_list_str.empty())
@@ -635,7 +641,7 @@ void priest_t::init_actions()
         .add("shadow_word_pain")
         .add_if(talents.power_infusion, "power_infusion")
         .add("holy_fire/mind_blast/smite");
-    a.add("shadow_word_death");
+    a.add_if(a.has_rank(shadow_word_death_ranks), "shadow_word_death");
   }
   player_t::init_actions();
 }

@@ -194,6 +194,9 @@ double by_level(int level, const level_value_t (&rows)[N])
       return row.value;
   return rows[N - 1].value;
 }
+
+// Envenom is learnt at this level; a list may not name it below.
+constexpr int envenom_level = 62;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -538,7 +541,8 @@ int rogue_t::primary_tree() const
 // ---------------------------------------------------------------------------
 
 // With no "actions" given, the list for the rogue's tree and its items
-// with a use effect; then the player builds the actions.
+// with a use effect; then the player builds the actions.  Below Envenom's
+// level the lists finish with Eviscerate alone.
 void rogue_t::init_actions()
 {
   if (action_list_str.empty())
@@ -553,6 +557,7 @@ void rogue_t::init_actions()
       poisons += t.improved_poisons <= 2 ? ",main_hand=wound" : ",main_hand=instant";
     if (off_hand)
       poisons += ",off_hand=deadly";
+    bool envenom = level >= envenom_level;
     action_list_builder_t a(this);
     a.add("flask,type=endless_rage/food,type=blackened_dragonfin")
       .add_if(main_hand || off_hand, poisons.c_str())
@@ -567,9 +572,13 @@ void rogue_t::init_actions()
           .add_if(!t.cut_to_the_chase,
                   "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2")
           .add("rupture,min_combo_points=4,time_to_die>=15,time>=10,snd>=11")
-          .add_if(t.cold_blood, "cold_blood,sync=envenom")
-          .add("envenom,min_combo_points=4,no_buff=1/envenom,min_combo_points=4,energy>=90")
-          .add("envenom,min_combo_points=2,snd<=2/tricks_of_the_trade/mutilate,max_combo_points=3")
+          // below Envenom's level Eviscerate is the finisher that spends the points
+          .add_if(t.cold_blood, envenom ? "cold_blood,sync=envenom" : "cold_blood,sync=eviscerate")
+          .add_either(envenom,
+                      "envenom,min_combo_points=4,no_buff=1/envenom,min_combo_points=4,energy>=90"
+                      "/envenom,min_combo_points=2,snd<=2",
+                      "eviscerate,min_combo_points=4")
+          .add("tricks_of_the_trade/mutilate,max_combo_points=3")
           .add_if(t.overkill, "vanish,time>=30,energy>=50,max_combo_points=1");
         break;
       case TREE_COMBAT:
@@ -585,7 +594,7 @@ void rogue_t::init_actions()
       case TREE_SUBTLETY:
         a.add("pool_energy,for_next=1/slice_and_dice,min_combo_points=4,snd<=3")
           .add("tricks_of_the_trade/rupture,min_combo_points=4")
-          .add_if(t.improved_poisons, "envenom,min_combo_points=4,env<=1")
+          .add_if(t.improved_poisons && envenom, "envenom,min_combo_points=4,env<=1")
           .add("eviscerate,min_combo_points=4")
           .add_either(t.hemorrhage, "hemorrhage,max_combo_points=2,energy>=80",
                       "sinister_strike,max_combo_points=2,energy>=80");
@@ -1939,8 +1948,9 @@ struct envenom_t : public rogue_finisher_t
       { nullptr, OPTION_NONE, nullptr },
     };
     const rogue_t::talents_t& t = p->talents;
-    if (p->level < 62)
-      quit_run("quillbex: Player %s cannot use the envenom action below level 62.\n", p->name());
+    if (p->level < envenom_level)
+      quit_run("quillbex: Player %s cannot use the envenom action below level %d.\n", p->name(),
+               envenom_level);
     parse_options(options, options_str);
     base_cost = 35;
     may_crit = true;

@@ -645,9 +645,15 @@ void shaman_t::init_items()
 // Default action lists
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t lava_burst_ranks[];
+}  // namespace
+
 // With no "actions" given, the enhancement list for a dual-wielding shaman
 // and the elemental list for every other, with its items' use effects; then
-// the player builds the actions.
+// the player builds the actions.  Below Lava Burst's first rank the
+// elemental list leaves it out, and Chain Lightning waits on nothing.
 void shaman_t::init_actions()
 {
   if (action_list_str.empty())
@@ -676,8 +682,11 @@ void shaman_t::init_actions()
         .add_if(talents.totem_of_wrath, "wrath_of_air_totem")
         .add("speed_potion")
         .add_if(talents.elemental_mastery, "elemental_mastery")
-        .add("flame_shock/lava_burst,flame_shock=1/searing_totem/chain_lightning,lvb_cd<=1.5"
-             "/lightning_bolt")
+        .add("flame_shock")
+        .add_either(a.has_rank(lava_burst_ranks),
+                    "lava_burst,flame_shock=1/searing_totem/chain_lightning,lvb_cd<=1.5",
+                    "searing_totem/chain_lightning")
+        .add("lightning_bolt")
         .add_if(talents.thunderstorm, "thunderstorm");
     }
   }

@@ -624,11 +624,17 @@ void warlock_t::init_glyphs()
 // Default action lists and condition terms
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t incinerate_ranks[];
+}  // namespace
+
 // With no "actions" given: the flask and food, a weapon stone, the armour
 // and the companion demon, the items with a use effect, the part of the
 // specialisation, the filler and the mana and dot upkeep; then the player
 // builds the actions.  An entry whose talent the warlock lacks could never
-// be ready, so it is left out rather than refused.
+// be ready, so it is left out rather than refused; below Incinerate's first
+// rank the filler stays Shadow Bolt.
 void warlock_t::init_actions()
 {
   if (action_list_str.empty())
@@ -675,7 +681,7 @@ void warlock_t::init_actions()
       if (sim->debug)
         log_t::output(sim, "Using generic action string for %s.", name());
     }
-    a.add_either(t.emberstorm, "incinerate", "shadow_bolt")
+    a.add_either(t.emberstorm && a.has_rank(incinerate_ranks), "incinerate", "shadow_bolt")
       .add("life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1/corruption,time_to_die>=20")
       .add("curse_of_agony,time_to_die>=30")
       .add_if(t.shadow_burn, "shadow_burn")
@@ -3377,7 +3383,7 @@ struct felguard_pet_t : public warlock_pet_t
     damage_multiplier = 1.05;
     action_list_str = default_actions = "cleave/wait";
     ability = "cleave";
-    ability_level = 68;
+    ability_level = lowest_rank_level(cleave_ranks);
   }
 
   void init_base() override
@@ -3426,7 +3432,7 @@ struct felhunter_pet_t : public warlock_pet_t
     damage_multiplier = 0.8;
     action_list_str = default_actions = "shadow_bite/wait";
     ability = "shadow_bite";
-    ability_level = 66;
+    ability_level = lowest_rank_level(shadow_bite_ranks);
   }
 
   void init_base() override
@@ -3484,7 +3490,7 @@ struct imp_pet_t : public warlock_pet_t
   {
     action_list_str = default_actions = "fire_bolt";
     ability = "fire_bolt";
-    ability_level = 58;
+    ability_level = lowest_rank_level(fire_bolt_ranks);
   }
 
   // A caster's attributes instead of the common ones.
@@ -3535,7 +3541,7 @@ struct succubus_pet_t : public warlock_pet_t
     damage_multiplier = 1.05;
     action_list_str = default_actions = "lash_of_pain/wait";
     ability = "lash_of_pain";
-    ability_level = 60;
+    ability_level = lowest_rank_level(lash_of_pain_ranks);
   }
 
   void init_base() override

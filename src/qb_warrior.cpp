@@ -489,10 +489,16 @@ int warrior_t::primary_tree() const
 // Default action lists
 // ---------------------------------------------------------------------------
 
+namespace
+{
+extern const rank_t devastate_ranks[];
+}  // namespace
+
 // With no "actions" given, the list of the warrior's primary tree after the
 // flask, the food and its items with a use effect; then the player builds
-// the actions.  Bladestorm joins the arms list only with its talent: the
-// list must never ask for an ability the warrior lacks.
+// the actions.  Bladestorm joins the arms list only with its talent, and
+// Devastate the protection list only from its first rank's level: the list
+// must never ask for an ability the warrior lacks.
 void warrior_t::init_actions()
 {
   if (action_list_str.empty())
@@ -521,7 +527,8 @@ void warrior_t::init_actions()
       break;
     case TREE_PROTECTION:
       a.add("stance,choose=defensive/auto_attack/bloodrage,rage<=85/heroic_strike,rage>=75")
-        .add("shield_slam/revenge/devastate");
+        .add("shield_slam/revenge")
+        .add_if(a.has_rank(devastate_ranks), "devastate");
       break;
     default:
       a.add("stance,choose=berserker/auto_attack");

@@ -28,6 +28,7 @@ struct option_t;
 struct pet_t;
 struct player_t;
 struct raid_event_t;
+struct rank_t;
 struct rng_t;
 struct scaling_t;
 struct sim_t;
@@ -2112,6 +2113,9 @@ struct action_list_builder_t
   action_list_builder_t& add_either(bool when, const char* entries, const char* otherwise);
   // "use_item,name=<item>" for every item with a use effect, in slot order.
   action_list_builder_t& add_item_uses();
+  // Whether the player's level reaches a rank of the ability's table: an
+  // entry for an ability with no rank yet would end the run when it is built.
+  bool has_rank(const rank_t* ranks) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -2130,6 +2134,9 @@ struct rank_t
   int level, rank;
   double dd_min, dd_max, tick, cost;
 };
+
+// The level a table's lowest rank needs; below it the ability has no rank.
+int lowest_rank_level(const rank_t* ranks);
 
 // ---------------------------------------------------------------------------
 // The condition language of the "if" option

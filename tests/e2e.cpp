@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -220,6 +221,13 @@ std::string without_timing(const std::string& report)
     if (line.find("CpuSeconds") == std::string::npos && line.find("SpeedUp") == std::string::npos)
       kept += line + "\n";
   return kept;
+}
+
+bool holds_nan_or_inf(const std::string& report)
+{
+  static const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))",
+                                     std::regex::icase);
+  return std::regex_search(report, bad_number);
 }
 
 void expect_user_error(const std::vector<std::string>& args,

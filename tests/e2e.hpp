@@ -57,3 +57,7 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
 // A text report without the two lines that measure processor time rather
 // than the fights ("CpuSeconds", "SpeedUp").
 std::string without_timing(const std::string& report);
+
+// Whether a report shows a number as "nan" or "inf" (either sign), which no
+// report may print.
+bool holds_nan_or_inf(const std::string& report);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -369,4 +370,94 @@ TEST(classes_e2e, pet_keyword_for_a_pet_the_class_lacks_fails)
   e2e_t h;
   auto r = h.run({ "rogue=Bob", "pet=water_elemental", "max_time=1" });
   EXPECT_EQ(r.status, 1) << r.out;
+}
+
+namespace
+{
+// The keywords of a report's default list ("Priorities:"), without options;
+// the report wraps the list between entries.
+std::set<std::string> priorities_of(const std::string& report)
+{
+  std::set<std::string> names;
+  size_t from = report.find("  Priorities:\n");
+  size_t to = report.find("  Actions:\n", from);
+  if (from == std::string::npos || to == std::string::npos)
+    return names;
+  std::istringstream lines(report.substr(from + 14, to - from - 14));
+  for (std::string line; lines >> line;)
+  {
+    std::istringstream entries(line);
+    for (std::string entry; std::getline(entries, entry, '/');)
+      names.insert(entry.substr(0, entry.find(',')));
+  }
+  return names;
+}
+}  // namespace
+
+// Each class's default list runs below level 80, for the examples' builds
+// and for bare players: an ability the level has no rank of yet (or one
+// whose talent is missing) is left out, from the level of its first rank it
+// is back in.
+TEST(classes_e2e, default_lists_run_for_every_level_and_build)
+{
+  const std::string examples = std::string(QUILLBEX_SOURCE_DIR) + "/examples/";
+  const std::string two_hander = "main_hand=sword,weapon=sword2h_3.6speed_250dps";
+  const struct
+  {
+    std::vector<std::string> args;
+    std::vector<const char*> left_out, kept;
+  } rows[] = {
+    { { examples + "mage_arcane_t8.quillbex", "presence_of_mind=1", "level=63" },
+      { "arcane_blast", "choose_rotation", "presence_of_mind" }, { "arcane_missiles" } },
+    { { examples + "mage_arcane_t8.quillbex", "presence_of_mind=1", "level=64" }, {},
+      { "arcane_blast", "presence_of_mind" } },
+    { { examples + "mage_frost_t8.quillbex", "level=65" }, { "ice_lance" }, { "frost_bolt" } },
+    { { examples + "mage_fire_t8.quillbex", "ice_shards=3", "piercing_ice=3", "level=74" },
+      { "frostfire_bolt" }, { "fire_ball" } },
+    { { examples + "mage_fire_t8.quillbex", "ice_shards=3", "piercing_ice=3", "level=75" },
+      { "fire_ball" }, { "frostfire_bolt" } },
+    { { examples + "warlock_destruction_t8.quillbex", "level=63" }, { "incinerate" },
+      { "shadow_bolt" } },
+    { { examples + "priest_shadow_t8.quillbex", "level=61" }, { "shadow_word_death" },
+      { "mind_flay" } },
+    { { "priest=P", "level=60" }, { "shadow_word_death" }, { "smite" } },
+    { { examples + "druid_balance_t8.quillbex", "level=60" }, { "wrath" }, { "starfire" } },
+    { { "patch=3.2.0", examples + "druid_balance_t8.quillbex", "level=60" }, { "wrath" },
+      { "starfire" } },
+    { { examples + "shaman_elemental_t8.quillbex", "level=74" }, { "lava_burst" },
+      { "chain_lightning" } },
+    { { examples + "shaman_elemental_t8.quillbex", "level=75" }, {}, { "lava_burst" } },
+    { { "shaman=S", "level=70" }, { "lava_burst" }, { "lightning_bolt" } },
+    // the example ends on its pet, so the level goes to the owner
+    { { examples + "hunter_beast_mastery_t8.quillbex", "active=owner", "level=70" },
+      { "kill_shot" }, { "steady_shot" } },
+    { { examples + "hunter_beast_mastery_t8.quillbex", "active=owner", "level=71" }, {},
+      { "kill_shot" } },
+    { { examples + "rogue_assassination_t8.quillbex", "level=61" }, { "envenom" },
+      { "eviscerate", "cold_blood" } },
+    { { examples + "rogue_subtlety_t8.quillbex", "improved_poisons=5", "level=61" },
+      { "envenom" }, { "eviscerate" } },
+    { { "warrior=W", "devastate=1", "main_hand=mace,weapon=mace_2.6speed_150dps",
+        "off_hand=shield,stats=100sta", "level=69" },
+      { "devastate" }, { "shield_slam" } },
+    { { "paladin=P", two_hander }, { "crusader_strike", "divine_storm" }, { "judgement" } },
+    { { "paladin=P", two_hander, "crusader_strike=1", "level=60" }, { "divine_storm" },
+      { "crusader_strike" } },
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.args.back() + " " + row.args.front());
+    std::vector<std::string> args = row.args;
+    for (const char* option : { "iterations=3", "max_time=30", "seed=1" })
+      args.push_back(option);
+    e2e_t h;
+    auto r = h.run(args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(holds_nan_or_inf(r.out)) << r.out;
+    std::set<std::string> list = priorities_of(r.out);
+    for (const char* name : row.left_out)
+      EXPECT_EQ(list.count(name), 0u) << name << "\n" << r.out;
+    for (const char* name : row.kept)
+      EXPECT_EQ(list.count(name), 1u) << name << "\n" << r.out;
+  }
 }

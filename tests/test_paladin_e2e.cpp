@@ -149,7 +149,7 @@ TEST(paladin_e2e, saved_profile_reads_back_to_the_same_fight)
 }
 
 // Weapon abilities from an empty hand and talent abilities without their
-// talent are refused when the list is built, the default list's included.
+// talent are refused when the list is built.
 TEST(paladin_e2e, user_errors_end_the_run_with_one_line)
 {
   const struct
@@ -158,10 +158,10 @@ TEST(paladin_e2e, user_errors_end_the_run_with_one_line)
     const char* line;
   } rows[] = {
     { { "paladin=P" }, "quillbex: Player P cannot use the auto_attack action with no main-hand weapon.\n" },
-    { { "paladin=P", two_hander },
+    { { "paladin=P", two_hander, "actions=crusader_strike" },
       "quillbex: Player P cannot use the crusader_strike action without the crusader_strike "
       "talent.\n" },
-    { { "paladin=P", two_hander, "crusader_strike=1" },
+    { { "paladin=P", two_hander, "actions=divine_storm" },
       "quillbex: Player P cannot use the divine_storm action without the divine_storm talent.\n" },
     { { "paladin=P", "actions=judgement" },
       "quillbex: Player P cannot use the judgement action with no main-hand weapon.\n" },
