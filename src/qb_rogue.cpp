@@ -1120,9 +1120,11 @@ struct pool_energy_t : public rogue_attack_t
 
   double gcd() const override { return wait; }
 
-  // Its test moves the rogue's energy up and down by 100, which may change
-  // the last bit of it: no turn of a list with it is ever skipped.
-  bool ready_reads_only() const override { return false; }
+  // Its test moves the rogue's energy up and down by 100.  That may round
+  // off the energy's last bits, but only once: the rounded value comes back
+  // unchanged from the next test, so a turn that repeats the last one
+  // unchanged may still be skipped.
+  bool ready_reads_only() const override { return true; }
 
   // The next entry of the list: the actions built after this one that the
   // player may choose (swings and poisons are no entries).
@@ -2252,6 +2254,9 @@ struct cold_blood_t : public spell_t
     cooldown = 180;
     trigger_gcd = 0;
   }
+
+  // instant and free: its gates and its partner's only read
+  bool ready_reads_only() const override { return true; }
 
   void execute() override
   {

@@ -1231,8 +1231,8 @@ struct run_figures_t
 
 // A turn that found nothing ready is given again while nothing happens and
 // no answer runs out; the fights come out exactly the same as when every
-// turn asks every action.  A list with pool_energy, whose test moves the
-// energy, never reuses a turn.
+// turn asks every action.  A list with pool_energy reuses turns too: its
+// test moves the energy up and down, which rounds it only the first time.
 TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
 {
   const struct
@@ -1245,7 +1245,8 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
                 { "warrior_fury_t8", true },
                 { "warrior_arms_t8", true },
                 { "shaman_enhancement_t8", true },
-                { "rogue_assassination_t8", false } };
+                { "rogue_assassination_t8", true },
+                { "rogue_subtlety_t8", true } };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.example);
