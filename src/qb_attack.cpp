@@ -158,37 +158,49 @@ int attack_t::build_table(double* chances, int* results) const
   const target_t* t = sim->target;
   int d = t->level - player->level;
 
-  struct entry_t
-  {
-    double chance;
-    int result;
+  int n = 0;
+  double total = 0;
+  auto add = [&](double chance, int result) {
+    if (chance <= 0)
+      return;
+    total += chance;
+    chances[n] = total;
+    results[n] = result;
+    n++;
   };
-  const entry_t entries[] = {
-    { may_miss ? miss_chance(d) : 0, RESULT_MISS },
-    { may_dodge ? dodge_chance(d) : 0, RESULT_DODGE },
-    { may_parry ? parry_chance(d) : 0, RESULT_PARRY },
-    { may_glance ? glance_chance(d) : 0, RESULT_GLANCE },
-    { may_block && t->shield ? block_chance(d) : 0, RESULT_BLOCK },
-    { may_crit && !special ? crit_chance(d) : 0, RESULT_CRIT },
-  };
-
   if (sim->debug)
+  {
+    // the trace shows every chance, the ones the attack does not allow as 0
+    const double shown[] = { may_miss ? miss_chance(d) : 0,
+                             may_dodge ? dodge_chance(d) : 0,
+                             may_parry ? parry_chance(d) : 0,
+                             may_glance ? glance_chance(d) : 0,
+                             may_block && t->shield ? block_chance(d) : 0,
+                             may_crit && !special ? crit_chance(d) : 0 };
     log_t::output(sim,
                   "attack_t::build_table: %s miss=%.3f dodge=%.3f parry=%.3f glance=%.3f "
                   "block=%.3f crit=%.3f",
-                  name(), entries[0].chance, entries[1].chance, entries[2].chance,
-                  entries[3].chance, entries[4].chance, entries[5].chance);
-
-  int n = 0;
-  double total = 0;
-  for (const entry_t& e : entries)
+                  name(), shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]);
+    const int kinds[] = { RESULT_MISS, RESULT_DODGE, RESULT_PARRY,
+                          RESULT_GLANCE, RESULT_BLOCK, RESULT_CRIT };
+    for (int i = 0; i < 6; i++)
+      add(shown[i], kinds[i]);
+  }
+  else
   {
-    if (e.chance <= 0)
-      continue;
-    total += e.chance;
-    chances[n] = total;
-    results[n] = e.result;
-    n++;
+    // most attacks allow only some of the rows: the others cost no call
+    if (may_miss)
+      add(miss_chance(d), RESULT_MISS);
+    if (may_dodge)
+      add(dodge_chance(d), RESULT_DODGE);
+    if (may_parry)
+      add(parry_chance(d), RESULT_PARRY);
+    if (may_glance)
+      add(glance_chance(d), RESULT_GLANCE);
+    if (may_block && t->shield)
+      add(block_chance(d), RESULT_BLOCK);
+    if (may_crit && !special)
+      add(crit_chance(d), RESULT_CRIT);
   }
   if (total < 1)
   {

@@ -759,7 +759,8 @@ struct hunter_attack_t : public attack_t
     base_multiplier *= 1.0 + 0.01 * tl.improved_tracking;
   }
 
-  hunter_t* hunter() const { return player->cast_hunter(); }
+  // built with a hunter, so the player needs no check on every use
+  hunter_t* hunter() const { return static_cast<hunter_t*>(player); }
 
   // The shot fires the ranged weapon, whose damage counts `multiplier` times
   // (0 for a shot that deals none); an empty ranged slot ends the run.
@@ -867,7 +868,8 @@ struct hunter_spell_t : public spell_t
   {
   }
 
-  hunter_t* hunter() const { return player->cast_hunter(); }
+  // built with a hunter, so the player needs no check on every use
+  hunter_t* hunter() const { return static_cast<hunter_t*>(player); }
 
   double gcd() const override { return trigger_gcd; }
 

@@ -734,7 +734,8 @@ struct rogue_attack_t : public attack_t
     base_hit += 0.01 * p->talents.precision;
   }
 
-  rogue_t* rogue() const { return player->cast_rogue(); }
+  // built with a rogue, so the player needs no check on every use
+  rogue_t* rogue() const { return static_cast<rogue_t*>(player); }
 
   // The ability strikes with `w`, whose damage counts `multiplier` times;
   // an empty hand ends the run.
@@ -1039,8 +1040,12 @@ void rogue_attack_t::execute()
 // hit may bring Combat Potency's energy.
 struct melee_t : public rogue_attack_t
 {
+  double lightning_reflexes;  // the talent's factor on the swing time, fixed by then
+
   melee_t(const char* n, rogue_t* p, weapon_t* w)
-    : rogue_attack_t(n, p, SCHOOL_PHYSICAL, TREE_NONE, false)
+    : rogue_attack_t(n, p, SCHOOL_PHYSICAL, TREE_NONE, false),
+      lightning_reflexes(
+        1.0 / (1.0 + util_t::talent_rank(p->talents.lightning_reflexes, 3, 0.04, 0.07, 0.10)))
   {
     base_cost = 0;
     init_white_swing(this, w);
@@ -1051,7 +1056,7 @@ struct melee_t : public rogue_attack_t
   {
     const rogue_t* p = static_cast<const rogue_t*>(player);
     double h = attack_t::haste();
-    h *= 1.0 / (1.0 + util_t::talent_rank(p->talents.lightning_reflexes, 3, 0.04, 0.07, 0.10));
+    h *= lightning_reflexes;
     if (p->_buffs.blade_flurry)
       h *= 1.0 / 1.2;
     if (p->_buffs.slice_and_dice)
@@ -1177,7 +1182,8 @@ struct rogue_poison_t : public spell_t
     weapon_multiplier = 0;
   }
 
-  rogue_t* rogue() const { return player->cast_rogue(); }
+  // built with a rogue, so the player needs no check on every use
+  rogue_t* rogue() const { return static_cast<rogue_t*>(player); }
 
   // A poison's buffs: an attack's, without the weapon talents, Cold Blood
   // and Shadowstep.

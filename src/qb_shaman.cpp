@@ -744,7 +744,8 @@ struct shaman_spell_t : public spell_t
                  0.02 * sh->talents.blessing_of_the_eternals;
   }
 
-  shaman_t* shaman() const { return player->cast_shaman(); }
+  // the constructor checked that the player is a shaman
+  shaman_t* shaman() const { return static_cast<shaman_t*>(player); }
 
   // Costs and cast times only read, and the gates read the shaman's state.
   bool ready_reads_only() const override { return true; }
@@ -1880,7 +1881,8 @@ struct shaman_attack_t : public attack_t
       base_hit += 0.02 * sh->talents.dual_wield_specialization;
   }
 
-  shaman_t* shaman() const { return player->cast_shaman(); }
+  // the constructor checked that the player is a shaman
+  shaman_t* shaman() const { return static_cast<shaman_t*>(player); }
 
   // The strikes are instant; their gates read the shaman's state.
   bool ready_reads_only() const override { return true; }
@@ -1966,8 +1968,12 @@ struct windfury_weapon_attack_t : public shaman_attack_t
 // The fire damage of a Flametongue-imbued weapon's every landed attack.
 struct flametongue_weapon_spell_t : public shaman_spell_t
 {
+  // damage per second of the weapon's speed, by the shaman's level
+  double per_second;
+
   explicit flametongue_weapon_spell_t(shaman_t* p)
-    : shaman_spell_t("flametongue", p, SCHOOL_FIRE, TREE_ENHANCEMENT)
+    : shaman_spell_t("flametongue", p, SCHOOL_FIRE, TREE_ENHANCEMENT),
+      per_second(util_t::ability_rank(p->level, 70.0, 80, 70.0, 77, 60.0, 72, 35.0, 65, 30.0, 0))
   {
     background = true;
     proc = true;
@@ -2008,9 +2014,8 @@ void trigger_flametongue_weapon(shaman_attack_t* a)
     p->active_flametongue_weapon = new flametongue_weapon_spell_t(p);
     p->active_flametongue_weapon->reset();
   }
-  action_t* ft = p->active_flametongue_weapon;
-  double per_second = util_t::ability_rank(p->level, 70.0, 80, 70.0, 77, 60.0, 72, 35.0, 65, 30.0, 0);
-  ft->base_dd_min = ft->base_dd_max = per_second * a->weapon->swing_time;
+  auto* ft = static_cast<flametongue_weapon_spell_t*>(p->active_flametongue_weapon);
+  ft->base_dd_min = ft->base_dd_max = ft->per_second * a->weapon->swing_time;
   ft->execute();
 }
 
