@@ -76,7 +76,7 @@ action_t::~action_t()
 }
 
 action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int tr, bool sp)
-  : sim(p->sim), type(t), name_str(n), player(p), school(s), resource(r), tree(tr), special(sp),
+  : sim(p->sim), player(p), resource(r), type(t), name_str(n), school(s), tree(tr), special(sp),
     cooldown_group(n), duration_group(n)
 {
   if (sim->debug)
@@ -108,7 +108,7 @@ action_t::action_t(int t, const std::string& n, player_t* p, int r, int s, int t
 }
 
 action_t::action_t(int t, const char* n, player_t* p, int s)
-  : sim(p->sim), type(t), name_str(n), player(p), school(s), resource(RESOURCE_NONE),
+  : sim(p->sim), player(p), resource(RESOURCE_NONE), type(t), name_str(n), school(s),
     tree(TREE_NONE), special(false), cooldown_group(n), duration_group(n)
 {
 }

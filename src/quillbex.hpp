@@ -2308,24 +2308,35 @@ struct oldbuff_expression_t : public act_expression_t
 // its player's initialisation chain or later, it appends itself to the
 // player's `action_list`; the player owns and deletes it, and owns its
 // statistics record and streams too.  Used by its simulation's thread only.
-struct action_t
+struct alignas(64) action_t
 {
-  // Identity and state
+  // What the readiness test and the scan of a player's list read, first and
+  // within one cache line: a raid's players take turns, so each scan finds
+  // little of its own list still in the cache.
   sim_t* sim;
+  player_t* player;
+  double cooldown_ready = 0, duration_ready = 0;  // absolute clock times
+  double base_cost = 0;
+  int resource;
+  int wait_on_ready = -1;  // -1: not given
+  int allow_early_recast = 0;
+  int8_t if_state = -1;      // -1 not compiled yet, 0 no condition, 1 if_expression holds it
+  int8_t option_gates = -1;  // -1 not looked at yet, else whether any optional gate below is set
+  bool background = false, harmful = true;
+
+  // Identity and state
   int type;
   std::string name_str;
-  player_t* player;
   int id = 0;  // combat-log spell id, set by init_rank; 0 derives one from the name
   int school;
-  int resource;
   int tree;
   int result = RESULT_NONE;
 
   // Flags
   bool secondary = false;  // a sub-action booked under another action's record
   bool special;
-  bool binary = false, channeled = false, background = false, repeating = false, aoe = false;
-  bool harmful = true, proc = false;
+  bool binary = false, channeled = false, repeating = false, aoe = false;
+  bool proc = false;
   bool lent_foreground = false;  // a cycle or sequence has run it in the foreground
   bool may_miss = false, may_resist = false, may_dodge = false, may_parry = false,
        may_glance = false, may_block = false, may_crit = false, tick_may_crit = false;
@@ -2337,7 +2348,6 @@ struct action_t
   double weapon_power_mod = 1.0 / 14;   // attack power per point of weapon speed
   double direct_power_mod = 0, tick_power_mod = 0;
   double base_execute_time = 0, base_tick_time = 0;
-  double base_cost = 0;
   double base_dd_min = 0, base_dd_max = 0;
   double base_td = 0, base_td_init = 0;
 
@@ -2365,12 +2375,11 @@ struct action_t
   double direct_dmg = 0, tick_dmg = 0;
   double resisted_dmg = 0, blocked_dmg = 0;
 
-  // Ticks and cooldowns; the *_ready fields are absolute clock times
+  // Ticks and cooldowns
   int num_ticks = 0, current_tick = 0, added_ticks = 0;
   int ticking = 0;
   std::string cooldown_group, duration_group;
   double cooldown = 0;
-  double cooldown_ready = 0, duration_ready = 0;
   // The player's actions in the same cooldown group and in the same duration
   // group, this one included: found by name once for each version of the
   // player's list (the groups are set when the actions are built).
@@ -2398,10 +2407,6 @@ struct action_t
   double min_time_to_die = 0, max_time_to_die = 0;
   double min_health_percentage = 0, max_health_percentage = 0;
   int moving = 0, vulnerable = 0, invulnerable = 0;
-  int wait_on_ready = -1;  // -1: not given
-  int if_state = -1;       // -1 not compiled yet, 0 no condition, 1 if_expression holds it
-  int option_gates = -1;   // -1 not looked at yet, else whether any optional gate above is set
-  int allow_early_recast = 0;
   act_expression_t* if_expression = nullptr;
   std::string if_expr_str;
   std::string sync_str;
