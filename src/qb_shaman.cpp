@@ -750,6 +750,17 @@ struct shaman_spell_t : public spell_t
   // Costs and cast times only read, and the gates read the shaman's state.
   bool ready_reads_only() const override { return true; }
 
+  // The common test with a gate of the spell's own on the shaman's state.
+  // Since the common test only reads, a failing own gate may answer first,
+  // without the costs; the trace under debug shows every cost asked, so
+  // there the order stays.
+  bool ready_and(bool pass)
+  {
+    if (!pass && !sim->debug && base_ready_only_reads())
+      return unready_until(INFINITY);
+    return shaman_spell_t::ready() && state_gate(pass);
+  }
+
   virtual double cost_reduction() const { return base_cost_reduction; }
 
   // A free spell stays free; Elemental Focus saves 40% more and the tier-4
@@ -1113,11 +1124,9 @@ struct lightning_bolt_t : public shaman_spell_t
 
   bool ready() override
   {
-    if (!shaman_spell_t::ready())
-      return false;
     const shaman_t* p = shaman();
-    return state_gate(maelstrom <= p->_buffs.maelstrom_weapon &&
-                      (!ss_wait || p->_buffs.nature_vulnerability > 0));
+    return ready_and(maelstrom <= p->_buffs.maelstrom_weapon &&
+                     (!ss_wait || p->_buffs.nature_vulnerability > 0));
   }
 
   // the overload record starts each fight's gap measurement afresh too
@@ -1293,8 +1302,7 @@ struct thunderstorm_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return shaman_spell_t::ready() &&
-           state_gate(p->resource_current[RESOURCE_MANA] < 0.92 * p->resource_max[RESOURCE_MANA]);
+    return ready_and(p->resource_current[RESOURCE_MANA] < 0.92 * p->resource_max[RESOURCE_MANA]);
   }
 };
 
@@ -1631,7 +1639,7 @@ struct flametongue_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && state_gate(shaman()->buffs.flametongue_totem == 0);
+    return ready_and(shaman()->buffs.flametongue_totem == 0);
   }
 
   void execute() override
@@ -1663,7 +1671,7 @@ struct windfury_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && state_gate(bonus > shaman()->buffs.windfury_totem);
+    return ready_and(bonus > shaman()->buffs.windfury_totem);
   }
 
   void execute() override
@@ -1695,7 +1703,7 @@ struct wrath_of_air_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && state_gate(shaman()->buffs.wrath_of_air == 0);
+    return ready_and(shaman()->buffs.wrath_of_air == 0);
   }
 
   void execute() override
@@ -1727,7 +1735,7 @@ struct strength_of_earth_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return raid_totem_t::ready() && state_gate(bonus > shaman()->buffs.strength_of_earth);
+    return ready_and(bonus > shaman()->buffs.strength_of_earth);
   }
 
   void execute() override
@@ -2449,8 +2457,7 @@ struct shamanistic_rage_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return shaman_spell_t::ready() &&
-           state_gate(p->resource_current[RESOURCE_MANA] < 0.1 * p->resource_max[RESOURCE_MANA]);
+    return ready_and(p->resource_current[RESOURCE_MANA] < 0.1 * p->resource_max[RESOURCE_MANA]);
   }
 
   void execute() override
