@@ -87,8 +87,8 @@ bool is_ascii_letter(unsigned char c)
 // return.
 bool unknown_token(const item_t& item, const char* encoding, const token_t& token)
 {
-  printf("quillbex: %s has unknown '%s=' token '%s' at slot %s\n", item.player->name(), encoding,
-         token.full.c_str(), item.slot_name());
+  sim_t::warning(item.player->sim, "quillbex: %s has unknown '%s=' token '%s' at slot %s\n",
+                 item.player->name(), encoding, token.full.c_str(), item.slot_name());
   return false;
 }
 
@@ -222,9 +222,10 @@ bool item_t::init()
       return false;
     if (armory_name_str != encoded_name_str)
     {
-      printf("quillbex: Warning! Player %s at slot %s has inconsistency between name '%s' and "
-             "id '%s'\n",
-             player->name(), slot_name(), option_name_str.c_str(), option_id_str.c_str());
+      sim_t::warning(player->sim,
+                     "quillbex: Warning! Player %s at slot %s has inconsistency between name "
+                     "'%s' and id '%s'\n",
+                     player->name(), slot_name(), option_name_str.c_str(), option_id_str.c_str());
       encoded_name_str = armory_name_str;
     }
   }

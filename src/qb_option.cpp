@@ -228,7 +228,7 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
   case OPTION_SWITCH:
     *static_cast<int*>(address) = parse_int(value) != 0 ? 1 : 0;
     if (value != "0" && value != "1")
-      printf("quillbex: Acceptable values for '%s' are '1' or '0'\n", name);
+      sim_t::warning(sim, "quillbex: Acceptable values for '%s' are '1' or '0'\n", name);
     return true;
   case OPTION_INT:
     *static_cast<int*>(address) = parse_int(value);
@@ -443,7 +443,8 @@ bool option_t::parse_token(sim_t* sim, const std::string& token)
 
   if (sim->parse_option(key, value))
     return true;
-  printf("quillbex: Unknown option/value pair: '%s' : '%s'\n", key.c_str(), value.c_str());
+  sim_t::warning(sim, "quillbex: Unknown option/value pair: '%s' : '%s'\n", key.c_str(),
+                 value.c_str());
   return false;
 }
 
@@ -490,7 +491,7 @@ bool parse_active(sim_t* sim, const std::string& key, const std::string& value)
   sim->active_player = sim->find_player(value);
   if (sim->active_player)
     return true;
-  printf("quillbex: Unable to find player %s\n", value.c_str());
+  sim_t::warning(sim, "quillbex: Unable to find player %s\n", value.c_str());
   return false;
 }
 
@@ -504,7 +505,7 @@ bool parse_patch(sim_t* sim, const std::string& key, const std::string& value)
   int major = 0, minor = 0, micro = 0;
   if (util_t::string_split(value, ".", "i i i", &major, &minor, &micro) != 3)
   {
-    printf("quillbex: Expected format: -patch=#.#.#\n");
+    sim_t::warning(sim, "quillbex: Expected format: -patch=#.#.#\n");
     return false;
   }
   sim->patch = (int64_t)major * 10000 + (int64_t)minor * 100 + micro;

@@ -453,7 +453,8 @@ void player_t::init_items()
   for (const std::string& piece : pieces)
   {
     if (find_item(piece))
-      printf("quillbex: Player %s has multiple %s equipped.\n", name(), piece.c_str());
+      sim_t::warning(sim, "quillbex: Player %s has multiple %s equipped.\n", name(),
+                     piece.c_str());
     items.push_back(item_t(this, piece));
     init_item(items.back());
   }

@@ -146,7 +146,8 @@ bool parse_talent_url(sim_t* sim, const std::string&, const std::string& value)
   int encoding = 0;
   if (find_talent_code(value, code, encoding) && p->parse_talents(code, encoding))
     return true;
-  printf("quillbex: Unable to decode talent string %s for %s\n", value.c_str(), p->name());
+  sim_t::warning(sim, "quillbex: Unable to decode talent string %s for %s\n", value.c_str(),
+                 p->name());
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "quillbex.hpp"
 
 #include <algorithm>
+#include <cstdarg>
 #include <clocale>
 #include <cmath>
 #include <ctime>
@@ -52,6 +53,16 @@ sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
     seed = (int)child_seed;
     runtime_rng.srand(child_seed);
   }
+}
+
+void sim_t::warning(const sim_t* sim, const char* format, ...)
+{
+  if (sim && sim->parent)
+    return;
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
 }
 
 sim_t::~sim_t()

@@ -2948,6 +2948,15 @@ struct sim_t
   void print_options();
 
   player_t* find_player(const std::string& name) const;
+  // A warning about the options or the players' setup, on standard output.
+  // The simulations built from the first one (worker threads, scale factors)
+  // read the same command line again, so only the first one (or a parse
+  // outside any simulation) says it.
+  static void warning(const sim_t* sim, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
   // A raid buff cast during a fight: every player's resources follow the new
   // attributes without a refill (player_t::recalculate_resources).
   void recalculate_raid_resources();

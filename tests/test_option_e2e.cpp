@@ -155,3 +155,19 @@ TEST(option_e2e, debug_dumps_the_options_as_given_then_forces_one_iteration)
   EXPECT_EQ(count_of(out, "Raid Simulator Options"), 1);
   EXPECT_NE(out.find(banner(1, 20)), std::string::npos) << out;
 }
+
+// Worker threads and scale-factor simulations read the command line again
+// and build their own players; each warning is still said once.
+TEST(option_e2e, a_warning_is_said_once_however_many_simulations_read_the_options)
+{
+  e2e_t h;
+  h.write("a.txt", "mage=A\nbogus=1\nactions=fire_ball,wait_on_ready=2\n");
+  auto r = h.run({ "a.txt", "iterations=40", "max_time=20", "threads=4",
+                   "calculate_scale_factors=1" });
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(lines_with(r.out, "quillbex: Unknown option/value pair: 'bogus' : '1'").size(), 1u)
+    << r.out;
+  // an action's options are read as each simulation builds its players
+  EXPECT_EQ(lines_with(r.out, "Acceptable values for 'wait_on_ready'").size(), 1u) << r.out;
+  EXPECT_NE(r.out.find("Scale Factors:"), std::string::npos) << r.out;
+}
