@@ -115,7 +115,10 @@ struct mage_t : public player_t
   // land here, so every position has a field and none of them acts.
   int unmodelled_ranks[26] = {};
 
-  mage_t(sim_t* sim, const std::string& name) : player_t(sim, MAGE, name) {}
+  mage_t(sim_t* sim, const std::string& name) : player_t(sim, MAGE, name)
+  {
+    regen_gain_tally = &rotation.mana_gain;
+  }
 
   void init_glyphs() override;
   void init_base() override;
@@ -426,7 +429,7 @@ void mage_t::regen(double periodicity)
 
 // What was actually added counts as the rotation's regular income, unless
 // it came from Evocation or the mana gem (choose_rotation counts those by
-// their cooldowns).
+// their cooldowns).  Regeneration adds its own through regen_gain_tally.
 double mage_t::resource_gain(int resource, double amount, gain_t* source, action_t* action)
 {
   double actual = player_t::resource_gain(resource, amount, source, action);

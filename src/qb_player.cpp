@@ -1009,6 +1009,28 @@ double player_t::resource_loss(int resource, double amount, action_t* action)
   return actual;
 }
 
+// One periodic gain: resource_gain's booking with no action and no override,
+// which is what regeneration runs several times a second of every fight.
+inline void player_t::regen_gain(int resource, double amount, gain_t* source)
+{
+  if (sleeping)
+    return;
+  double room = resource_max[resource] - resource_current[resource];
+  double actual = amount > room ? room : amount;
+  if (actual > 0)
+    resource_current[resource] += actual;
+  resource_gained[resource] += actual;
+  if (source)
+  {
+    source->actual += actual;
+    source->overflow += amount - actual;
+  }
+  if (regen_gain_tally)
+    *regen_gain_tally += actual;
+  if (sim->log)
+    log_resource_gain(this, resource, amount, actual, source);
+}
+
 // The primary resource's periodic gains over `periodicity` seconds, then the
 // per-second resource timeline.  Rage, runic power and health regenerate only
 // in class overrides.
@@ -1022,11 +1044,11 @@ void player_t::regen(double periodicity)
   {
     if (r == RESOURCE_ENERGY)
     {
-      resource_gain(RESOURCE_ENERGY, periodicity * energy_regen_per_second, gains.energy_regen);
+      regen_gain(RESOURCE_ENERGY, periodicity * energy_regen_per_second, gains.energy_regen);
     }
     else if (r == RESOURCE_FOCUS)
     {
-      resource_gain(RESOURCE_FOCUS, periodicity * focus_regen_per_second, gains.focus_regen);
+      regen_gain(RESOURCE_FOCUS, periodicity * focus_regen_per_second, gains.focus_regen);
     }
     else if (r == RESOURCE_MANA)
     {
@@ -1037,33 +1059,33 @@ void player_t::regen(double periodicity)
                             std::max(0.0, spirit()) * mana_regen_base;
 
       if (buffs.innervate != 0)
-        resource_gain(RESOURCE_MANA, buffs.innervate * periodicity, gains.innervate);
+        regen_gain(RESOURCE_MANA, buffs.innervate * periodicity, gains.innervate);
       if (buffs.glyph_of_innervate != 0)
-        resource_gain(RESOURCE_MANA, buffs.glyph_of_innervate * periodicity,
-                      gains.glyph_of_innervate);
+        regen_gain(RESOURCE_MANA, buffs.glyph_of_innervate * periodicity,
+                   gains.glyph_of_innervate);
 
       // the five-second rule: casting keeps only part of spirit regeneration
       if (recent_cast() && mana_regen_while_casting < 1)
         spirit_regen *= mana_regen_while_casting;
-      resource_gain(RESOURCE_MANA, spirit_regen, gains.spirit_intellect_regen);
+      regen_gain(RESOURCE_MANA, spirit_regen, gains.spirit_intellect_regen);
 
-      resource_gain(RESOURCE_MANA, (intellect_now * mp5_per_intellect + mp5) * periodicity / 5,
-                    gains.mp5_regen);
+      regen_gain(RESOURCE_MANA, (intellect_now * mp5_per_intellect + mp5) * periodicity / 5,
+                 gains.mp5_regen);
 
       // With targeted Replenishment the providers' ticks pay the mana instead.
       if (sim->replenishment || (buffs.replenishment != 0 && sim->replenishment_targets <= 0))
-        resource_gain(RESOURCE_MANA,
-                      periodicity * resource_max[RESOURCE_MANA] * replenishment_rate(sim),
-                      gains.replenishment);
+        regen_gain(RESOURCE_MANA,
+                   periodicity * resource_max[RESOURCE_MANA] * replenishment_rate(sim),
+                   gains.replenishment);
       sample(uptimes.replenishment, buffs.replenishment != 0);
 
       // Blessing of Wisdom and Mana Spring do not stack; the spring's value is
       // paid at half per second, the blessing's at a fifth.
       if (buffs.blessing_of_wisdom >= buffs.mana_spring)
-        resource_gain(RESOURCE_MANA, buffs.blessing_of_wisdom * periodicity / 5,
-                      gains.blessing_of_wisdom);
+        regen_gain(RESOURCE_MANA, buffs.blessing_of_wisdom * periodicity / 5,
+                   gains.blessing_of_wisdom);
       else if (buffs.mana_spring > 0)
-        resource_gain(RESOURCE_MANA, buffs.mana_spring * periodicity * 0.5, gains.mana_spring);
+        regen_gain(RESOURCE_MANA, buffs.mana_spring * periodicity * 0.5, gains.mana_spring);
     }
   }
 

@@ -1750,6 +1750,9 @@ struct player_t
   double iteration_waiting = 0, waiting_end = 0, waiting_unstarted = 0;
   double iteration_dmg = 0, total_dmg = 0;
   double resource_lost[RESOURCE_MAX] = {}, resource_gained[RESOURCE_MAX] = {};
+  // Where regeneration's gains also add what they actually gave, when a class
+  // counts that income apart (the mage's rotations); null for the rest.
+  double* regen_gain_tally = nullptr;
   double dps = 0, dps_min = 0, dps_max = 0, dps_std_dev = 0, dps_error = 0;
   double dpr = 0, rps_gain = 0, rps_loss = 0;
   proc_t* proc_list = nullptr;
@@ -1942,6 +1945,8 @@ struct player_t
 
   // Resources
   virtual void regen(double periodicity);
+  // One of regen's gains: resource_gain's booking, without an action or an override.
+  void regen_gain(int resource, double amount, gain_t* source);
   virtual double resource_gain(int resource, double amount, gain_t* source = nullptr,
                                action_t* action = nullptr);
   virtual double resource_loss(int resource, double amount, action_t* action = nullptr);
