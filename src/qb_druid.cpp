@@ -718,9 +718,11 @@ struct druid_spell_t : public spell_t
   druid_spell_t(const std::string& n, player_t* p, int s, int t)
     : spell_t(n, p, RESOURCE_MANA, s, t)
   {
+    assert(p->type == DRUID);
   }
 
-  druid_t* druid() const { return player->cast_druid(); }
+  // the constructor checked that the player is a druid
+  druid_t* druid() const { return static_cast<druid_t*>(player); }
 
   // The spell's own rows, then "skip_on_eclipse", then the common rows.
   void parse_options(const option_t* options, const std::string& options_str) override

@@ -729,10 +729,11 @@ struct mage_spell_t : public spell_t
   mage_spell_t(const std::string& n, player_t* p, int s, int t)
     : spell_t(n, p, RESOURCE_MANA, s, t)
   {
-    base_hit += 0.01 * mage()->talents.precision;
+    base_hit += 0.01 * p->cast_mage()->talents.precision;
   }
 
-  mage_t* mage() const { return player->cast_mage(); }
+  // the constructor checked that the player is a mage
+  mage_t* mage() const { return static_cast<mage_t*>(player); }
 
   // The spell's own rows, then the four mage switches, then the common rows.
   void parse_options(const option_t* options, const std::string& options_str) override

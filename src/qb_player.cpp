@@ -1222,10 +1222,14 @@ double player_t::raid_spell_power() const
 {
   if (type == PLAYER_GUARDIAN)
     return 0;
+  // spelled out: a loop over a braced list builds the list on the stack at every call
   double raid = 0;
-  for (double v : { buffs.totem_of_wrath, buffs.flametongue_totem, buffs.demonic_pact })
-    if (v > raid)
-      raid = v;
+  if (buffs.totem_of_wrath > raid)
+    raid = buffs.totem_of_wrath;
+  if (buffs.flametongue_totem > raid)
+    raid = buffs.flametongue_totem;
+  if (buffs.demonic_pact > raid)
+    raid = buffs.demonic_pact;
   return raid;
 }
 

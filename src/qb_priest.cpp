@@ -674,12 +674,13 @@ struct priest_spell_t : public spell_t
   priest_spell_t(const std::string& n, player_t* p, int s, int t)
     : spell_t(n, p, RESOURCE_MANA, s, t)
   {
-    double f = 0.01 * priest()->talents.force_of_will;
+    double f = 0.01 * p->cast_priest()->talents.force_of_will;
     base_crit += f;
     base_multiplier *= 1.0 + f;
   }
 
-  priest_t* priest() const { return player->cast_priest(); }
+  // the constructor checked that the player is a priest
+  priest_t* priest() const { return static_cast<priest_t*>(player); }
 
   // Enlightenment shortens casts (a lower factor).
   double haste() const override

@@ -245,7 +245,8 @@ struct warlock_pet_t : public pet_t
     assert(owner->type == WARLOCK);
   }
 
-  warlock_t* warlock() const { return owner->cast_warlock(); }
+  // the constructor checked that the owner is a warlock
+  warlock_t* warlock() const { return static_cast<warlock_t*>(owner); }
 
   // The common base attributes; every demon's own init_base starts with them.
   void init_base() override;
@@ -774,9 +775,11 @@ struct warlock_spell_t : public spell_t
   warlock_spell_t(const std::string& n, player_t* p, int s, int t)
     : spell_t(n, p, RESOURCE_MANA, s, t)
   {
+    assert(p->type == WARLOCK);
   }
 
-  warlock_t* warlock() const { return player->cast_warlock(); }
+  // the constructor checked that the player is a warlock
+  warlock_t* warlock() const { return static_cast<warlock_t*>(player); }
   const warlock_t::talents_t& talents() const { return warlock()->talents; }
 
   // The spell's own rows, then the warlock's four, then the common rows.
