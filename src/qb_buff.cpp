@@ -246,12 +246,6 @@ void pbuff_t::uptime_update(bool up)
   uptime_since = now;
 }
 
-// One sample of the buff's state, as every up-time record counts.
-void pbuff_t::update_old_uptime()
-{
-  uptime->update(stacks != 0);
-}
-
 // An up buff at or past its due time answers 1: still up, about to go.
 double pbuff_t::expiration_time() const
 {
@@ -259,24 +253,6 @@ double pbuff_t::expiration_time() const
     return 0;
   double left = expires_at - player->sim->current_time;
   return left > 0 ? left : 1;
-}
-
-// The three queries sample the buff unless asked not to.
-bool pbuff_t::is_up(bool no_sample)
-{
-  if (!no_sample)
-    update_old_uptime();
-  return stacks != 0;
-}
-
-double pbuff_t::mul_value(bool no_sample)
-{
-  return is_up(no_sample) ? value : 1;
-}
-
-double pbuff_t::add_value(bool no_sample)
-{
-  return is_up(no_sample) ? value : 0;
 }
 
 // A fraction of a stack is not a stack: it is neither taken nor sampled.

@@ -99,7 +99,7 @@ void spell_t::target_debuff(int dmg_type)
   target_t* t = sim->target;
   const target_t::debuff_t& d = t->debuffs;
   target_hit += std::max(d.improved_faerie_fire, d.misery) / 100.0;
-  target_crit += std::max({ d.improved_scorch, d.winters_chill, d.improved_shadow_bolt }) / 100.0;
+  target_crit += std::max(std::max(d.improved_scorch, d.winters_chill), d.improved_shadow_bolt) / 100.0;
   sample(t->uptimes.winters_chill, d.winters_chill != 0);
   sample(t->uptimes.improved_scorch, d.improved_scorch != 0);
   sample(t->uptimes.improved_shadow_bolt, d.improved_shadow_bolt != 0);

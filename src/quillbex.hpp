@@ -1585,15 +1585,22 @@ struct pbuff_t
   // Books the time since the last update as up or down, then records `up`.
   virtual void uptime_update(bool up);
   // One up or down sample on the record.
-  virtual void update_old_uptime();
+  void update_old_uptime() { uptime->update(stacks != 0); }
   // Seconds left: 0 while down, 1 when up past its due time.
   virtual double expiration_time() const;
   // Sets the stacks and (re)starts the expiration; false when disabled, on
   // cooldown or the roll fails.  Duration 0 and aura id 0 take the buff's own.
   virtual bool trigger(double stacks = 1, double duration = 0, int aura_id = 0);
-  virtual bool is_up(bool no_sample = false);
-  virtual double mul_value(bool no_sample = false);  // value while up, else 1
-  virtual double add_value(bool no_sample = false);  // value while up, else 0
+  // The three queries sample the buff unless asked not to.  Inline: spells
+  // ask them several times a cast.
+  bool is_up(bool no_sample = false)
+  {
+    if (!no_sample)
+      update_old_uptime();
+    return stacks != 0;
+  }
+  double mul_value(bool no_sample = false) { return is_up(no_sample) ? value : 1; }  // else 1
+  double add_value(bool no_sample = false) { return is_up(no_sample) ? value : 0; }  // else 0
   // Takes one stack; at none left the buff ends.  Answers whether still up.
   virtual bool dec_buff(bool no_sample = false);
 
