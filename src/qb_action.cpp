@@ -613,13 +613,6 @@ void action_t::calculate_result()
   assert(false && "calculate_result of the action base");
 }
 
-// None counts as a hit: an action that rolls nothing always lands.
-bool action_t::result_is_hit() const
-{
-  return result == RESULT_NONE || result == RESULT_BLOCK || result == RESULT_GLANCE ||
-         result == RESULT_CRIT || result == RESULT_HIT;
-}
-
 // A parry is neither a hit nor a miss.
 bool action_t::result_is_miss() const
 {

@@ -1928,9 +1928,9 @@ struct player_t
   double raid_spell_power() const;
   virtual double composite_spell_crit() const;
   virtual double composite_spell_hit() const { return spell_hit; }
-  virtual double composite_spell_penetration() const { return spell_penetration; }
+  double composite_spell_penetration() const { return spell_penetration; }
   virtual double composite_attack_power_multiplier() const;
-  virtual double composite_spell_power_multiplier() const { return spell_power_multiplier; }
+  double composite_spell_power_multiplier() const { return spell_power_multiplier; }
   virtual double composite_attribute_multiplier(int attr) const;
   virtual double strength() const;
   virtual double agility() const;
@@ -1957,7 +1957,7 @@ struct player_t
   virtual double resource_gain(int resource, double amount, gain_t* source = nullptr,
                                action_t* action = nullptr);
   virtual double resource_loss(int resource, double amount, action_t* action = nullptr);
-  virtual bool resource_available(int resource, double cost) const;
+  bool resource_available(int resource, double cost) const;
   // After a buff changed the attributes the maxima come from during a fight
   // (a raid buff cast mid-fight): every maximum is derived afresh and each
   // current value moves only by its maximum's rise, so nobody is refilled.
@@ -2451,17 +2451,22 @@ struct alignas(64) action_t
   virtual double gcd() const { return trigger_gcd; }
   virtual double execute_time() const { return base_execute_time; }
   virtual double tick_time() const { return base_tick_time; }
-  virtual double travel_time();
+  double travel_time();
   virtual void player_buff();
   virtual void target_debuff(int dmg_type);
   virtual void calculate_result();
-  virtual bool result_is_hit() const;
+  // None counts as a hit: an action that rolls nothing always lands.
+  bool result_is_hit() const
+  {
+    return result == RESULT_NONE || result == RESULT_BLOCK || result == RESULT_GLANCE ||
+           result == RESULT_CRIT || result == RESULT_HIT;
+  }
   virtual bool result_is_miss() const;
   virtual double calculate_direct_damage();
-  virtual double calculate_tick_damage();
-  virtual double calculate_weapon_damage();
+  double calculate_tick_damage();
+  double calculate_weapon_damage();
   virtual double armor() const;
-  virtual double resistance() const;
+  double resistance() const;
   virtual void consume_resource();
   virtual void execute();
   virtual void tick();
@@ -2475,23 +2480,23 @@ struct alignas(64) action_t
   virtual void extend_duration(int extra_ticks);
   virtual void update_ready();
   virtual void update_stats(int dmg_type);
-  virtual void update_time(int dmg_type);
+  void update_time(int dmg_type);
   virtual bool ready();
   virtual void reset();
   virtual void cancel();
   virtual const char* name() const { return name_str.c_str(); }
-  virtual double total_multiplier() const
+  double total_multiplier() const
   {
     return player_multiplier * base_multiplier * target_multiplier;
   }
-  virtual double total_hit() const { return player_hit + base_hit + target_hit; }
-  virtual double total_crit() const { return player_crit + base_crit + target_crit; }
+  double total_hit() const { return player_hit + base_hit + target_hit; }
+  double total_crit() const { return player_crit + base_crit + target_crit; }
   virtual double total_crit_bonus() const;
-  virtual double total_spell_power() const;
-  virtual double total_attack_power() const;
-  virtual double total_power() const;
-  virtual double total_dd_multiplier() const { return total_multiplier() * base_dd_multiplier; }
-  virtual double total_td_multiplier() const { return total_multiplier() * base_td_multiplier; }
+  double total_spell_power() const;
+  double total_attack_power() const;
+  double total_power() const;
+  double total_dd_multiplier() const { return total_multiplier() * base_dd_multiplier; }
+  double total_td_multiplier() const { return total_multiplier() * base_td_multiplier; }
   // The condition language's hook for terms it does not know: the player's.
   virtual act_expression_t* create_expression(const std::string& name, const std::string& prefix,
                                               const std::string& suffix, int kind);
