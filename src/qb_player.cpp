@@ -1055,8 +1055,14 @@ void player_t::regen(double periodicity)
       // an intellect or spirit taken below zero by option values gives nothing
       // the gains below change no attribute, so the intellect read once serves both
       double intellect_now = intellect();
-      double spirit_regen = periodicity * std::sqrt(std::max(0.0, intellect_now)) *
-                            std::max(0.0, spirit()) * mana_regen_base;
+      double root_of = std::max(0.0, intellect_now);
+      if (root_of != regen_root_of)
+      {
+        regen_root_of = root_of;
+        regen_root = std::sqrt(root_of);
+      }
+      double spirit_regen =
+        periodicity * regen_root * std::max(0.0, spirit()) * mana_regen_base;
 
       if (buffs.innervate != 0)
         regen_gain(RESOURCE_MANA, buffs.innervate * periodicity, gains.innervate);

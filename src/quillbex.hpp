@@ -1760,6 +1760,9 @@ struct player_t
   // Where regeneration's gains also add what they actually gave, when a class
   // counts that income apart (the mage's rotations); null for the rest.
   double* regen_gain_tally = nullptr;
+  // Regeneration's square root of the intellect, kept with the intellect it
+  // was taken of: the intellect changes far less often than every second.
+  double regen_root_of = NAN, regen_root = 0;
   double dps = 0, dps_min = 0, dps_max = 0, dps_std_dev = 0, dps_error = 0;
   double dpr = 0, rps_gain = 0, rps_loss = 0;
   proc_t* proc_list = nullptr;
