@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <set>
 
 namespace
@@ -776,6 +778,7 @@ void player_t::reset()
   armor = armor_snapshot = initial_armor;
 
   last_foreground_action = nullptr;
+  scan_kept = false;
   scan_epoch = 0;
   scan_until = 0;
   executing = nullptr;
@@ -1477,6 +1480,69 @@ void player_t::start_booked_wait(double hold)
 
 namespace
 {
+// The player whose events a player's are counted with: a pet's owner.
+player_t* family_of(player_t* p)
+{
+  while (p->is_pet() && static_cast<pet_t*>(p)->owner)
+    p = static_cast<pet_t*>(p)->owner;
+  return p;
+}
+
+// The state of a player that other players' events (and the target's and
+// the raid's) may write and its ready tests may read: its shared buffs and
+// their ends and cooldowns, its resources, its flags, the target's debuffs
+// and flags, and the raid's auras.  Everything else its tests read is its
+// own, written only in its own events, or is the target's health, which
+// each test of it flags.
+template <typename F>
+void for_each_watched(player_t* p, F f)
+{
+  sim_t* sim = p->sim;
+  target_t* t = sim->target;
+  f(&p->buffs, sizeof p->buffs);
+  f(&p->expirations, sizeof p->expirations);
+  f(&p->cooldowns, sizeof p->cooldowns);
+  f(p->resource_current, sizeof p->resource_current);
+  f(p->resource_max, sizeof p->resource_max);
+  for (int* flag : { &p->stunned, &p->moving, &p->sleeping, &p->position })
+    f(flag, sizeof *flag);
+  f(t->resistance, sizeof t->resistance);
+  for (int* flag : { &t->armor, &t->block, &t->shield, &t->vulnerable, &t->invulnerable,
+                     &t->casting })
+    f(flag, sizeof *flag);
+  f(&t->debuffs, sizeof t->debuffs);
+  f(&t->expirations, sizeof t->expirations);
+  f(&sim->auras, sizeof sim->auras);
+  f(&sim->expirations, sizeof sim->expirations);
+}
+
+void keep_watched(player_t* p)
+{
+  std::vector<unsigned char>& kept = p->scan_watched;
+  if (kept.empty())
+  {
+    size_t size = 0;
+    for_each_watched(p, [&](const void*, size_t n) { size += n; });
+    kept.resize(size);  // once a run: the layout is fixed
+  }
+  unsigned char* out = kept.data();
+  for_each_watched(p, [&](const void* from, size_t n) {
+    std::memcpy(out, from, n);
+    out += n;
+  });
+}
+
+bool watched_unchanged(player_t* p)
+{
+  const unsigned char* in = p->scan_watched.data();
+  bool same = true;
+  for_each_watched(p, [&](const void* from, size_t n) {
+    same = same && std::memcmp(in, from, n) == 0;
+    in += n;
+  });
+  return same;
+}
+
 // The first foreground action that is ready, or null.  Keeping the answer
 // also notes until when the false answers hold, in the player's
 // `scan_until`.
@@ -1524,20 +1590,35 @@ action_t* player_t::execute_action()
     foreground_actions_stale = false;
   }
 
-  // Nothing has happened since the last scan found nothing, and none of its
-  // answers has run out: it would find nothing again.
+  // Nothing the last scan's answers read has changed since it found nothing,
+  // and none of them has run out: it would find nothing again.
   double now = sim->current_time;
   bool reuse = scans_reusable && sim->reuse_scans;
-  if (reuse && scan_epoch + 1 == sim->state_epoch && now < scan_until)
+  player_t* family = family_of(this);
+  if (reuse && scan_kept && now < scan_until && family->family_events == scan_family + 1 &&
+      family->family_epoch == sim->state_epoch && sim->global_events == scan_global &&
+      (scan_foreign ? scan_epoch + 1 == sim->state_epoch : watched_unchanged(this)))
   {
     sim->scans_reused++;
     scan_epoch = sim->state_epoch;
+    scan_family = family->family_events;
     last_foreground_action = nullptr;
     return nullptr;
   }
 
+  if (reuse)
+    sim->ready_read_foreign = false;
   action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
-  scan_epoch = reuse && !chosen ? sim->state_epoch : 0;
+  scan_kept = reuse && !chosen;
+  if (scan_kept)
+  {
+    scan_epoch = sim->state_epoch;
+    scan_family = family->family_events;
+    scan_global = sim->global_events;
+    scan_foreign = sim->ready_read_foreign || written_by_others;
+    if (!scan_foreign)
+      keep_watched(this);
+  }
 
   last_foreground_action = chosen;
   if (chosen)

@@ -2636,6 +2636,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
 
   bool ready() override
   {
+    sim->ready_read_foreign = true;  // another player's buff
     if (!target || target->buffs.tricks_of_the_trade)
       return unready_until(INFINITY);
     return rogue_utility_t::ready();
@@ -2706,6 +2707,7 @@ void rogue_t::register_callbacks()
     quit_run("quillbex: %s must have a party specification or 'honor_among_thieves_interval' "
              "must be set.\n",
              name());
+  written_by_others = true;
   for (player_t* q = sim->player_list; q; q = q->next)
   {
     bool member = honor_among_thieves_interval == 0 && party != 0 && q->party == party &&

@@ -461,6 +461,7 @@ void sim_t::combat(int iteration)
     {
       target->recalculate_health();
       state_epoch++;
+      global_events++;
     }
 
     if (events_processed > runaway_events || events_remaining > runaway_pending)
@@ -490,6 +491,15 @@ void sim_t::combat(int iteration)
       if (debug)
         log_t::output(this, "Executing event: %s", e->name);
       state_epoch++;
+      if (player_t* p = e->player)
+      {
+        while (p->is_pet() && static_cast<pet_t*>(p)->owner)
+          p = static_cast<pet_t*>(p)->owner;
+        p->family_events++;
+        p->family_epoch = state_epoch;
+      }
+      else
+        global_events++;
       e->execute();
       if (e->player)
         e->player->last_action_time = current_time;

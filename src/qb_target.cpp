@@ -343,6 +343,7 @@ void target_t::recalculate_health()
 // the target is overkilled.
 double target_t::health_percentage() const
 {
+  sim->ready_read_foreign = true;
   if (initial_health <= 0)
     return 100;
   return 100.0 * current_health / initial_health;
@@ -352,6 +353,7 @@ double target_t::health_percentage() const
 // unknown health, the time left until "max_time".
 double target_t::time_to_die() const
 {
+  sim->ready_read_foreign = true;
   if (initial_health <= 0)
     return sim->max_time - sim->current_time;
   if (total_dmg <= 0 || sim->current_time <= 0)

@@ -1737,12 +1737,26 @@ struct player_t
   std::vector<action_t*> foreground_actions;
   bool foreground_actions_stale = true;
   // Every foreground action's test only reads and notes how long a false
-  // answer holds, so a scan that found nothing can be reused: while the
-  // simulation's state epoch is the one after `scan_epoch` (only this poll
-  // has run since) and the clock is before `scan_until`.
+  // answer holds, so a scan that found nothing can be reused while the clock
+  // is before `scan_until` and nothing its answers read has changed: no
+  // event of this player or its pets ran since but this poll, nor one of
+  // nobody's (`scan_family`, `scan_global`), and either no other event ran
+  // (the state epoch is the one after `scan_epoch`) or the answers read
+  // nothing of the target's health or of other players' records and the
+  // state other players' events write here is as it was (`scan_watched`).
   bool scans_reusable = false;
-  uint64_t scan_epoch = 0;
+  bool scan_kept = false;
+  bool scan_foreign = false;
+  uint64_t scan_epoch = 0, scan_family = 0, scan_global = 0;
   double scan_until = 0;
+  std::vector<unsigned char> scan_watched;
+  // Events of this player and of its pets, counted on the player (not on a
+  // pet), and the state epoch of the last of them.
+  uint64_t family_events = 0, family_epoch = 0;
+  // Other players' events write state of this one that only it reads in its
+  // own records (a party member's crit gives a rogue's Honor Among Thieves
+  // point): its scans are never kept past another player's event.
+  bool written_by_others = false;
   uint64_t action_list_version = 1;  // rises whenever an action joins or leaves the list
   std::string action_list_str, action_list_skip;
   int action_list_default = 0;
@@ -2828,6 +2842,12 @@ struct sim_t
   // the fight loop turns `reuse_scans` on, and never under "debug", whose
   // trace shows every test.
   uint64_t state_epoch = 0;
+  // Events of nobody's and health estimates: they may change anything.
+  uint64_t global_events = 0;
+  // Set by every test of the target's health or time to die, and by a ready
+  // test that reads another player's records: the scan that saw it keeps its
+  // answer only while no other event runs.
+  bool ready_read_foreign = false;
   bool reuse_scans = false;
   bool allow_scan_reuse = true;  // off only to check that reusing changes nothing
   double ready_until = 0;

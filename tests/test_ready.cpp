@@ -1246,7 +1246,8 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
                 { "warrior_arms_t8", true },
                 { "shaman_enhancement_t8", true },
                 { "rogue_assassination_t8", true },
-                { "rogue_subtlety_t8", true } };
+                { "rogue_subtlety_t8", true },
+                { "raid_ten_classes_t8", true } };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.example);
