@@ -205,13 +205,14 @@ bool action_t::ready()
     if (max_current_time > 0 && now > max_current_time)
       return unready_until(INFINITY);
     // the time to die moves with the clock
-    if (min_time_to_die > 0 && t->time_to_die() < min_time_to_die)
+    if (min_time_to_die > 0 && t->time_to_die_below(min_time_to_die))
       return unready_until(t->time_to_die_reaches(min_time_to_die) - 1e-6);
-    if (max_time_to_die > 0 && t->time_to_die() > max_time_to_die)
+    if (max_time_to_die > 0 && !t->time_to_die_below(std::nextafter(max_time_to_die, INFINITY)))
       return unready_until(t->time_to_die_reaches(max_time_to_die) - 1e-6);
-    if (min_health_percentage > 0 && t->health_percentage() < min_health_percentage)
+    if (min_health_percentage > 0 &&
+        !t->health_above(std::nextafter(min_health_percentage, -INFINITY)))
       return unready_until(INFINITY);
-    if (max_health_percentage > 0 && t->health_percentage() > max_health_percentage)
+    if (max_health_percentage > 0 && t->health_above(max_health_percentage))
       return unready_until(INFINITY);
 
     if (bloodlust_active && !player->buffs.bloodlust)

@@ -637,7 +637,7 @@ struct hammer_of_wrath_t : public paladin_attack_t
 
   bool ready() override
   {
-    if (sim->target->health_percentage() > 20)
+    if (sim->target->health_above(20))
       return unready_until(INFINITY);
     return paladin_attack_t::ready();
   }

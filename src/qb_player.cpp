@@ -1543,6 +1543,27 @@ bool watched_unchanged(player_t* p)
   return same;
 }
 
+// Whether the target's health and time to die are still in the ranges the
+// kept scan's answers hold in (a plain test of either would have flagged
+// the scan).
+bool target_in_range(const player_t* p)
+{
+  const target_t* t = p->sim->target;
+  if (p->scan_health_low != -INFINITY || p->scan_health_high != INFINITY)
+  {
+    double left = t->health_left();
+    if (!(p->scan_health_low < left && left < p->scan_health_high))
+      return false;
+  }
+  if (p->scan_death_low != -INFINITY || p->scan_death_high != INFINITY)
+  {
+    double left = t->dies_in();
+    if (!(p->scan_death_low < left && left < p->scan_death_high))
+      return false;
+  }
+  return true;
+}
+
 // The first foreground action that is ready, or null.  Keeping the answer
 // also notes until when the false answers hold, in the player's
 // `scan_until`.
@@ -1597,7 +1618,9 @@ action_t* player_t::execute_action()
   player_t* family = family_of(this);
   if (reuse && scan_kept && now < scan_until && family->family_events == scan_family + 1 &&
       family->family_epoch == sim->state_epoch && sim->global_events == scan_global &&
-      (scan_foreign ? scan_epoch + 1 == sim->state_epoch : watched_unchanged(this)))
+      (scan_foreign ? scan_epoch + 1 == sim->state_epoch
+                    : watched_unchanged(this) && target_in_range(this) &&
+                        (!scan_other || *scan_other == scan_other_value)))
   {
     sim->scans_reused++;
     scan_epoch = sim->state_epoch;
@@ -1607,7 +1630,12 @@ action_t* player_t::execute_action()
   }
 
   if (reuse)
+  {
     sim->ready_read_foreign = false;
+    sim->ready_health_low = sim->ready_death_low = -INFINITY;
+    sim->ready_health_high = sim->ready_death_high = INFINITY;
+    sim->ready_other = nullptr;
+  }
   action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
   scan_kept = reuse && !chosen;
   if (scan_kept)
@@ -1616,6 +1644,12 @@ action_t* player_t::execute_action()
     scan_family = family->family_events;
     scan_global = sim->global_events;
     scan_foreign = sim->ready_read_foreign || written_by_others;
+    scan_health_low = sim->ready_health_low;
+    scan_health_high = sim->ready_health_high;
+    scan_death_low = sim->ready_death_low;
+    scan_death_high = sim->ready_death_high;
+    scan_other = sim->ready_other;
+    scan_other_value = scan_other ? *scan_other : 0;
     if (!scan_foreign)
       keep_watched(this);
   }

@@ -2636,7 +2636,8 @@ struct tricks_of_the_trade_t : public rogue_utility_t
 
   bool ready() override
   {
-    sim->ready_read_foreign = true;  // another player's buff
+    if (target)
+      sim->ready_reads_other(&target->buffs.tricks_of_the_trade);
     if (!target || target->buffs.tricks_of_the_trade)
       return unready_until(INFINITY);
     return rogue_utility_t::ready();

@@ -4,6 +4,9 @@
 // its Bloodlust once per fight.
 #include "quillbex.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // Armour of a raid boss when "target_armor" is not given.
@@ -341,12 +344,28 @@ void target_t::recalculate_health()
 
 // The health left in percent; 100 while the health is unknown, negative once
 // the target is overkilled.
-double target_t::health_percentage() const
+double target_t::health_left() const
 {
-  sim->ready_read_foreign = true;
   if (initial_health <= 0)
     return 100;
   return 100.0 * current_health / initial_health;
+}
+
+double target_t::health_percentage() const
+{
+  sim->ready_read_foreign = true;
+  return health_left();
+}
+
+bool target_t::health_above(double percent) const
+{
+  if (health_left() > percent)
+  {
+    sim->ready_health_low = std::max(sim->ready_health_low, percent);
+    return true;
+  }
+  sim->ready_health_high = std::min(sim->ready_health_high, std::nextafter(percent, INFINITY));
+  return false;
 }
 
 // Seconds until the target dies at the fight's damage rate so far; with an
@@ -354,6 +373,22 @@ double target_t::health_percentage() const
 double target_t::time_to_die() const
 {
   sim->ready_read_foreign = true;
+  return dies_in();
+}
+
+bool target_t::time_to_die_below(double seconds) const
+{
+  if (dies_in() < seconds)
+  {
+    sim->ready_death_high = std::min(sim->ready_death_high, seconds);
+    return true;
+  }
+  sim->ready_death_low = std::max(sim->ready_death_low, std::nextafter(seconds, -INFINITY));
+  return false;
+}
+
+double target_t::dies_in() const
+{
   if (initial_health <= 0)
     return sim->max_time - sim->current_time;
   if (total_dmg <= 0 || sim->current_time <= 0)
@@ -364,7 +399,7 @@ double target_t::time_to_die() const
 double target_t::time_to_die_reaches(double value) const
 {
   double now = sim->current_time;
-  double left = time_to_die();
+  double left = dies_in();
   // with no health known, the time left until "max_time" falls a second a second
   if (initial_health <= 0)
     return left > value ? now + (left - value) : INFINITY;

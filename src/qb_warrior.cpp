@@ -1494,7 +1494,7 @@ struct execute_t : public warrior_attack_t
     // a Sudden Death that has run out stays out until it procs again
     if (warrior()->_buffs.sudden_death > sim->current_time)
       return true;
-    return state_gate(sim->target->health_percentage() <= 20 && !sudden_death);
+    return state_gate(!sim->target->health_above(20) && !sudden_death);
   }
 };
 

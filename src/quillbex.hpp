@@ -794,7 +794,17 @@ struct target_t
   void assess_damage(double amount, int school, int dmg_type);
   void recalculate_health();
   double health_percentage() const;
+  // The same, unflagged: for the scan reuse's own test.
+  double health_left() const;
+  // Whether the health left in percent is above `percent`; a ready test that
+  // asks this way notes the range of health in which its answer holds.
+  bool health_above(double percent) const;
   double time_to_die() const;
+  // The same, unflagged.
+  double dies_in() const;
+  // Whether the time to die is below `seconds`; a ready test that asks this
+  // way notes the range of it in which its answer holds.
+  bool time_to_die_below(double seconds) const;
   // The clock time at which time_to_die(), which moves with the clock alone
   // while nothing happens, could first cross `value` from the side it is on:
   // INFINITY when it moves away, the current time when that is not known.
@@ -1742,13 +1752,19 @@ struct player_t
   // event of this player or its pets ran since but this poll, nor one of
   // nobody's (`scan_family`, `scan_global`), and either no other event ran
   // (the state epoch is the one after `scan_epoch`) or the answers read
-  // nothing of the target's health or of other players' records and the
-  // state other players' events write here is as it was (`scan_watched`).
+  // nothing of other players' records but one field that is as it was
+  // (`scan_other`), nor of the target's health and time to die but ranges
+  // they are still in, and the state other players' events write here is as
+  // it was (`scan_watched`).
   bool scans_reusable = false;
   bool scan_kept = false;
   bool scan_foreign = false;
   uint64_t scan_epoch = 0, scan_family = 0, scan_global = 0;
   double scan_until = 0;
+  double scan_health_low = -INFINITY, scan_health_high = INFINITY;
+  double scan_death_low = -INFINITY, scan_death_high = INFINITY;
+  const int* scan_other = nullptr;
+  int scan_other_value = 0;
   std::vector<unsigned char> scan_watched;
   // Events of this player and of its pets, counted on the player (not on a
   // pet), and the state epoch of the last of them.
@@ -2848,6 +2864,19 @@ struct sim_t
   // test that reads another player's records: the scan that saw it keeps its
   // answer only while no other event runs.
   bool ready_read_foreign = false;
+  // The health range (in percent, both ends open) within which the tests of
+  // the scan that asks target_t::health_above keep their answers.
+  double ready_health_low = -INFINITY, ready_health_high = INFINITY;
+  double ready_death_low = -INFINITY, ready_death_high = INFINITY;  // the same for the time to die
+  // The one field of another player's records the scan's tests read and
+  // said so (ready_reads_other); a second one flags the scan.
+  const int* ready_other = nullptr;
+  void ready_reads_other(const int* field)
+  {
+    if (ready_other && ready_other != field)
+      ready_read_foreign = true;
+    ready_other = field;
+  }
   bool reuse_scans = false;
   bool allow_scan_reuse = true;  // off only to check that reusing changes nothing
   double ready_until = 0;
