@@ -8,8 +8,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <set>
+
+// The state of a player that other players' events (and the target's and
+// the raid's) may write and its ready tests may read: its shared buffs, its
+// resources, the Bloodlust lockout, where it stands, the target's debuffs
+// and flags, and the raid's auras.  Everything else its tests read is its
+// own, written only in its own events and its pets', or is the target's
+// health or time to die, which each test of them flags or notes.
+struct scan_watched_t
+{
+  double resource_current[RESOURCE_MAX];
+  int moving, position, casting, vulnerable, invulnerable;
+  double bloodlust_cooldown;
+  sim_t::auras_t auras;
+  target_t::debuff_t debuffs;
+  player_t::buffs_t buffs;
+  double resource_max[RESOURCE_MAX];
+};
 
 namespace
 {
@@ -279,6 +295,7 @@ player_t::player_t(sim_t* s, int t, const std::string& n)
 // listens with.  Its pets are players of the simulation, which deletes them.
 player_t::~player_t()
 {
+  delete scan_watched;
   // each action unlinks itself, found at the head: one step apiece
   while (action_list)
   {
@@ -1480,67 +1497,41 @@ void player_t::start_booked_wait(double hold)
 
 namespace
 {
-// The player whose events a player's are counted with: a pet's owner.
-player_t* family_of(player_t* p)
-{
-  while (p->is_pet() && static_cast<pet_t*>(p)->owner)
-    p = static_cast<pet_t*>(p)->owner;
-  return p;
-}
-
-// The state of a player that other players' events (and the target's and
-// the raid's) may write and its ready tests may read: its shared buffs and
-// their ends and cooldowns, its resources, its flags, the target's debuffs
-// and flags, and the raid's auras.  Everything else its tests read is its
-// own, written only in its own events, or is the target's health, which
-// each test of it flags.
-template <typename F>
-void for_each_watched(player_t* p, F f)
-{
-  sim_t* sim = p->sim;
-  target_t* t = sim->target;
-  f(&p->buffs, sizeof p->buffs);
-  f(&p->expirations, sizeof p->expirations);
-  f(&p->cooldowns, sizeof p->cooldowns);
-  f(p->resource_current, sizeof p->resource_current);
-  f(p->resource_max, sizeof p->resource_max);
-  for (int* flag : { &p->stunned, &p->moving, &p->sleeping, &p->position })
-    f(flag, sizeof *flag);
-  f(t->resistance, sizeof t->resistance);
-  for (int* flag : { &t->armor, &t->block, &t->shield, &t->vulnerable, &t->invulnerable,
-                     &t->casting })
-    f(flag, sizeof *flag);
-  f(&t->debuffs, sizeof t->debuffs);
-  f(&t->expirations, sizeof t->expirations);
-  f(&sim->auras, sizeof sim->auras);
-  f(&sim->expirations, sizeof sim->expirations);
-}
-
 void keep_watched(player_t* p)
 {
-  std::vector<unsigned char>& kept = p->scan_watched;
-  if (kept.empty())
-  {
-    size_t size = 0;
-    for_each_watched(p, [&](const void*, size_t n) { size += n; });
-    kept.resize(size);  // once a run: the layout is fixed
-  }
-  unsigned char* out = kept.data();
-  for_each_watched(p, [&](const void* from, size_t n) {
-    std::memcpy(out, from, n);
-    out += n;
-  });
+  if (!p->scan_watched)
+    p->scan_watched = new scan_watched_t;  // once a run
+  scan_watched_t& w = *p->scan_watched;
+  const sim_t* sim = p->sim;
+  const target_t* t = sim->target;
+  std::memcpy(w.resource_current, p->resource_current, sizeof w.resource_current);
+  w.moving = p->moving;
+  w.position = p->position;
+  w.casting = t->casting;
+  w.vulnerable = t->vulnerable;
+  w.invulnerable = t->invulnerable;
+  w.bloodlust_cooldown = p->cooldowns.bloodlust;
+  std::memcpy(&w.auras, &sim->auras, sizeof w.auras);
+  std::memcpy(&w.debuffs, &t->debuffs, sizeof w.debuffs);
+  std::memcpy(&w.buffs, &p->buffs, sizeof w.buffs);
+  std::memcpy(w.resource_max, p->resource_max, sizeof w.resource_max);
 }
 
-bool watched_unchanged(player_t* p)
+// Compared as bytes: a value written again the same compares the same.  The
+// parts most likely to have moved go first.
+bool watched_unchanged(const player_t* p)
 {
-  const unsigned char* in = p->scan_watched.data();
-  bool same = true;
-  for_each_watched(p, [&](const void* from, size_t n) {
-    same = same && std::memcmp(in, from, n) == 0;
-    in += n;
-  });
-  return same;
+  const scan_watched_t& w = *p->scan_watched;
+  const sim_t* sim = p->sim;
+  const target_t* t = sim->target;
+  return std::memcmp(w.resource_current, p->resource_current, sizeof w.resource_current) == 0 &&
+         w.moving == p->moving && w.position == p->position && w.casting == t->casting &&
+         w.vulnerable == t->vulnerable && w.invulnerable == t->invulnerable &&
+         std::memcmp(&w.bloodlust_cooldown, &p->cooldowns.bloodlust, sizeof(double)) == 0 &&
+         std::memcmp(&w.auras, &sim->auras, sizeof w.auras) == 0 &&
+         std::memcmp(&w.debuffs, &t->debuffs, sizeof w.debuffs) == 0 &&
+         std::memcmp(&w.buffs, &p->buffs, sizeof w.buffs) == 0 &&
+         std::memcmp(w.resource_max, p->resource_max, sizeof w.resource_max) == 0;
 }
 
 // Whether the target's health and time to die are still in the ranges the
@@ -1615,7 +1606,6 @@ action_t* player_t::execute_action()
   // and none of them has run out: it would find nothing again.
   double now = sim->current_time;
   bool reuse = scans_reusable && sim->reuse_scans;
-  player_t* family = family_of(this);
   if (reuse && scan_kept && now < scan_until && family->family_events == scan_family + 1 &&
       family->family_epoch == sim->state_epoch && sim->global_events == scan_global &&
       (scan_foreign ? scan_epoch + 1 == sim->state_epoch
@@ -1637,7 +1627,7 @@ action_t* player_t::execute_action()
     sim->ready_other = nullptr;
   }
   action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
-  scan_kept = reuse && !chosen;
+  scan_kept = reuse && !chosen && now < scan_until;
   if (scan_kept)
   {
     scan_epoch = sim->state_epoch;

@@ -493,10 +493,8 @@ void sim_t::combat(int iteration)
       state_epoch++;
       if (player_t* p = e->player)
       {
-        while (p->is_pet() && static_cast<pet_t*>(p)->owner)
-          p = static_cast<pet_t*>(p)->owner;
-        p->family_events++;
-        p->family_epoch = state_epoch;
+        p->family->family_events++;
+        p->family->family_epoch = state_epoch;
       }
       else
         global_events++;

@@ -1765,9 +1765,10 @@ struct player_t
   double scan_death_low = -INFINITY, scan_death_high = INFINITY;
   const int* scan_other = nullptr;
   int scan_other_value = 0;
-  std::vector<unsigned char> scan_watched;
-  // Events of this player and of its pets, counted on the player (not on a
-  // pet), and the state epoch of the last of them.
+  struct scan_watched_t* scan_watched = nullptr;  // made at the first kept scan
+  // Events of this player and of its pets, counted on `family` (the player
+  // itself, a pet's owner), and the state epoch of the last of them.
+  player_t* family = this;
   uint64_t family_events = 0, family_epoch = 0;
   // Other players' events write state of this one that only it reads in its
   // own records (a party member's crit gives a rogue's Honor Among Thieves
