@@ -795,7 +795,7 @@ void player_t::reset()
   armor = armor_snapshot = initial_armor;
 
   last_foreground_action = nullptr;
-  scan_kept = false;
+  scan_watching = false;
   scan_epoch = 0;
   scan_until = 0;
   executing = nullptr;
@@ -1555,6 +1555,19 @@ bool target_in_range(const player_t* p)
   return true;
 }
 
+// Whether the other events since the kept scan (they are all another
+// player's) changed nothing its answers read: no event of the player or its
+// pets ran but this poll, and none of nobody's.
+bool others_changed_nothing(const player_t* p)
+{
+  const sim_t* sim = p->sim;
+  const player_t* family = p->family;
+  return family->family_events == p->scan_family + 1 &&
+         family->family_epoch == sim->state_epoch && sim->global_events == p->scan_global &&
+         watched_unchanged(p) && target_in_range(p) &&
+         (!p->scan_other || *p->scan_other == p->scan_other_value);
+}
+
 // The first foreground action that is ready, or null.  Keeping the answer
 // also notes until when the false answers hold, in the player's
 // `scan_until`.
@@ -1606,11 +1619,8 @@ action_t* player_t::execute_action()
   // and none of them has run out: it would find nothing again.
   double now = sim->current_time;
   bool reuse = scans_reusable && sim->reuse_scans;
-  if (reuse && scan_kept && now < scan_until && family->family_events == scan_family + 1 &&
-      family->family_epoch == sim->state_epoch && sim->global_events == scan_global &&
-      (scan_foreign ? scan_epoch + 1 == sim->state_epoch
-                    : watched_unchanged(this) && target_in_range(this) &&
-                        (!scan_other || *scan_other == scan_other_value)))
+  if (reuse && now < scan_until &&
+      (scan_epoch + 1 == sim->state_epoch || (scan_watching && others_changed_nothing(this))))
   {
     sim->scans_reused++;
     scan_epoch = sim->state_epoch;
@@ -1619,7 +1629,8 @@ action_t* player_t::execute_action()
     return nullptr;
   }
 
-  if (reuse)
+  bool watch = reuse && sim->several_players;
+  if (watch)
   {
     sim->ready_read_foreign = false;
     sim->ready_health_low = sim->ready_death_low = -INFINITY;
@@ -1627,21 +1638,25 @@ action_t* player_t::execute_action()
     sim->ready_other = nullptr;
   }
   action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
-  scan_kept = reuse && !chosen && now < scan_until;
-  if (scan_kept)
+  scan_epoch = 0;
+  scan_watching = false;
+  if (reuse && !chosen)
   {
     scan_epoch = sim->state_epoch;
-    scan_family = family->family_events;
-    scan_global = sim->global_events;
-    scan_foreign = sim->ready_read_foreign || written_by_others;
-    scan_health_low = sim->ready_health_low;
-    scan_health_high = sim->ready_health_high;
-    scan_death_low = sim->ready_death_low;
-    scan_death_high = sim->ready_death_high;
-    scan_other = sim->ready_other;
-    scan_other_value = scan_other ? *scan_other : 0;
-    if (!scan_foreign)
+    // alone, a player sees no other player's events: nothing to watch
+    scan_watching = watch && !sim->ready_read_foreign && !written_by_others;
+    if (scan_watching)
+    {
+      scan_family = family->family_events;
+      scan_global = sim->global_events;
+      scan_health_low = sim->ready_health_low;
+      scan_health_high = sim->ready_health_high;
+      scan_death_low = sim->ready_death_low;
+      scan_death_high = sim->ready_death_high;
+      scan_other = sim->ready_other;
+      scan_other_value = scan_other ? *scan_other : 0;
       keep_watched(this);
+    }
   }
 
   last_foreground_action = chosen;

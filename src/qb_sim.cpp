@@ -436,6 +436,9 @@ void sim_t::combat(int iteration)
     ~reuse_t() { sim->reuse_scans = false; }
   } reuse{ this };
   reuse_scans = allow_scan_reuse && !debug;
+  several_players = false;
+  for (player_t* p = player_list; p; p = p->next)
+    several_players = several_players || p->family != player_list->family;
   while (events_remaining > 0)
   {
     event_t* e = next_event();
@@ -491,13 +494,16 @@ void sim_t::combat(int iteration)
       if (debug)
         log_t::output(this, "Executing event: %s", e->name);
       state_epoch++;
-      if (player_t* p = e->player)
+      if (several_players)
       {
-        p->family->family_events++;
-        p->family->family_epoch = state_epoch;
+        if (player_t* p = e->player)
+        {
+          p->family->family_events++;
+          p->family->family_epoch = state_epoch;
+        }
+        else
+          global_events++;
       }
-      else
-        global_events++;
       e->execute();
       if (e->player)
         e->player->last_action_time = current_time;

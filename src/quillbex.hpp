@@ -1755,10 +1755,9 @@ struct player_t
   // nothing of other players' records but one field that is as it was
   // (`scan_other`), nor of the target's health and time to die but ranges
   // they are still in, and the state other players' events write here is as
-  // it was (`scan_watched`).
+  // it was (`scan_watching`, `scan_watched`: only with other players).
   bool scans_reusable = false;
-  bool scan_kept = false;
-  bool scan_foreign = false;
+  bool scan_watching = false;
   uint64_t scan_epoch = 0, scan_family = 0, scan_global = 0;
   double scan_until = 0;
   double scan_health_low = -INFINITY, scan_health_high = INFINITY;
@@ -2859,8 +2858,11 @@ struct sim_t
   // the fight loop turns `reuse_scans` on, and never under "debug", whose
   // trace shows every test.
   uint64_t state_epoch = 0;
-  // Events of nobody's and health estimates: they may change anything.
+  // Events of nobody's and health estimates: they may change anything.  With
+  // one player (and its pets) no other player's event is watched past, and
+  // the loop counts neither these nor each player's own (player_t::family).
   uint64_t global_events = 0;
+  bool several_players = false;  // set by each fight
   // Set by every test of the target's health or time to die, and by a ready
   // test that reads another player's records: the scan that saw it keeps its
   // answer only while no other event runs.
