@@ -344,28 +344,10 @@ void target_t::recalculate_health()
 
 // The health left in percent; 100 while the health is unknown, negative once
 // the target is overkilled.
-double target_t::health_left() const
-{
-  if (initial_health <= 0)
-    return 100;
-  return 100.0 * current_health / initial_health;
-}
-
 double target_t::health_percentage() const
 {
   sim->ready_read_foreign = true;
   return health_left();
-}
-
-bool target_t::health_above(double percent) const
-{
-  if (health_left() > percent)
-  {
-    sim->ready_health_low = std::max(sim->ready_health_low, percent);
-    return true;
-  }
-  sim->ready_health_high = std::min(sim->ready_health_high, std::nextafter(percent, INFINITY));
-  return false;
 }
 
 // Seconds until the target dies at the fight's damage rate so far; with an

@@ -3067,6 +3067,25 @@ struct raid_flag_buff_t
   void trigger(sim_t* sim) const;
 };
 
+inline double target_t::health_left() const
+{
+  return initial_health <= 0 ? 100 : 100.0 * current_health / initial_health;
+}
+
+inline bool target_t::health_above(double percent) const
+{
+  if (health_left() > percent)
+  {
+    if (percent > sim->ready_health_low)
+      sim->ready_health_low = percent;
+    return true;
+  }
+  double high = std::nextafter(percent, INFINITY);
+  if (high < sim->ready_health_high)
+    sim->ready_health_high = high;
+  return false;
+}
+
 // A false readiness answer that holds until `time` (see ready_reads_only).
 inline bool action_t::unready_until(double time) const
 {
