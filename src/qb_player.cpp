@@ -970,6 +970,23 @@ namespace
   if (amount != 0 && source)
     log_t::resource_gain_event(p, resource, amount, actual, source);
 }
+
+// Adds up to the room left under the maximum and books the offer with the
+// player and its source; answers what was added.
+inline double book_gain(player_t* p, int resource, double amount, gain_t* source)
+{
+  double room = p->resource_max[resource] - p->resource_current[resource];
+  double actual = amount > room ? room : amount;
+  if (actual > 0)
+    p->resource_current[resource] += actual;
+  p->resource_gained[resource] += actual;
+  if (source)
+  {
+    source->actual += actual;
+    source->overflow += amount - actual;
+  }
+  return actual;
+}
 }  // namespace
 
 // Adds up to the room left under the maximum and books the offer; answers
@@ -981,18 +998,7 @@ double player_t::resource_gain(int resource, double amount, gain_t* source, acti
   if (sleeping)
     return 0;
 
-  double room = resource_max[resource] - resource_current[resource];
-  double actual = amount > room ? room : amount;
-  if (actual > 0)
-    resource_current[resource] += actual;
-
-  resource_gained[resource] += actual;
-  if (source)
-  {
-    source->actual += actual;
-    source->overflow += amount - actual;
-  }
-
+  double actual = book_gain(this, resource, amount, source);
   if (action)
     trigger_callbacks(resource_gain_callbacks[resource], action);
 
@@ -1035,16 +1041,7 @@ inline void player_t::regen_gain(int resource, double amount, gain_t* source)
 {
   if (sleeping)
     return;
-  double room = resource_max[resource] - resource_current[resource];
-  double actual = amount > room ? room : amount;
-  if (actual > 0)
-    resource_current[resource] += actual;
-  resource_gained[resource] += actual;
-  if (source)
-  {
-    source->actual += actual;
-    source->overflow += amount - actual;
-  }
+  double actual = book_gain(this, resource, amount, source);
   if (regen_gain_tally)
     *regen_gain_tally += actual;
   if (sim->log)
