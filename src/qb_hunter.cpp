@@ -647,11 +647,16 @@ void hunter_t::interrupt()
 // of intellect, Hunter vs. Wild's of stamina, Expose Weakness's of agility,
 // and Call of the Wild's tenth more.  Every call samples the two up-times,
 // which so measure the share of attack power queries made while each was up.
+// A talent at rank 0 would add an exact zero, so its attribute is not read.
 double hunter_t::composite_attack_power() const
 {
   double ap = player_t::composite_attack_power();
-  ap += _buffs.aspect_of_the_hawk + intellect() * talents.careful_aim / 3.0 +
-        stamina() * talents.hunter_vs_wild * 0.1 + _buffs.furious_howl;
+  double bonus = _buffs.aspect_of_the_hawk;
+  if (talents.careful_aim)
+    bonus += intellect() * talents.careful_aim / 3.0;
+  if (talents.hunter_vs_wild)
+    bonus += stamina() * talents.hunter_vs_wild * 0.1;
+  ap += bonus + _buffs.furious_howl;
   sample(uptimes_furious_howl, _buffs.furious_howl != 0);
   if (_buffs.expose_weakness)
     ap += agility() * 0.25;
@@ -811,7 +816,8 @@ struct hunter_attack_t : public attack_t
     if (c == 0)
       return 0;
     const hunter_t* p = static_cast<const hunter_t*>(player);
-    c *= reduced(0.03 * p->talents.efficiency);
+    if (p->talents.efficiency)
+      c *= reduced(0.03 * p->talents.efficiency);
     if (p->_buffs.beast_within)
       c *= 0.8;
     return c;
@@ -825,11 +831,14 @@ struct hunter_attack_t : public attack_t
     if (t == 0)
       return 0;
     const hunter_t* p = static_cast<const hunter_t*>(player);
+    // a divisor of exactly one is skipped: the quotient would be t itself
     if (p->_buffs.rapid_fire != 0)
       t /= 1.0 + p->_buffs.rapid_fire;
     t /= p->quiver_haste;
-    t /= 1.0 + 0.04 * p->talents.serpents_swiftness;
-    t /= 1.0 + p->_buffs.improved_aspect_of_the_hawk;
+    if (p->talents.serpents_swiftness)
+      t /= 1.0 + 0.04 * p->talents.serpents_swiftness;
+    if (p->_buffs.improved_aspect_of_the_hawk != 0)
+      t /= 1.0 + p->_buffs.improved_aspect_of_the_hawk;
     sample(p->uptimes_improved_aspect_of_the_hawk, p->_buffs.improved_aspect_of_the_hawk != 0);
     sample(p->uptimes_rapid_fire, p->_buffs.rapid_fire != 0);
     return t;
@@ -839,17 +848,21 @@ struct hunter_attack_t : public attack_t
   {
     attack_t::player_buff();
     hunter_t* p = hunter();
-    if (sim->target->debuffs.hunters_mark != 0 && weapon && weapon->group() == WEAPON_RANGED)
-      player_multiplier *= 1.0 + 0.01 * p->talents.marked_for_death;
+    // factors of exactly one (a talent at rank 0) are skipped
+    const hunter_t::talents_t& tl = p->talents;
+    if (tl.marked_for_death && sim->target->debuffs.hunters_mark != 0 && weapon &&
+        weapon->group() == WEAPON_RANGED)
+      player_multiplier *= 1.0 + 0.01 * tl.marked_for_death;
     if (p->_buffs.aspect_of_the_viper != 0)
       player_multiplier *= p->_buffs.aspect_of_the_viper;
     if (p->_buffs.beast_within)
       player_multiplier *= 1.1;
-    if (p->active_serpent_sting)
-      player_multiplier *= 1.0 + 0.01 * p->talents.noxious_stings;
-    if (p->active_pet)
-      player_multiplier *= 1.0 + 0.01 * p->talents.focused_fire;
-    player_multiplier *= 1.0 + 0.06 * p->active_black_arrow;
+    if (tl.noxious_stings && p->active_serpent_sting)
+      player_multiplier *= 1.0 + 0.01 * tl.noxious_stings;
+    if (tl.focused_fire && p->active_pet)
+      player_multiplier *= 1.0 + 0.01 * tl.focused_fire;
+    if (p->active_black_arrow)
+      player_multiplier *= 1.0 + 0.06 * p->active_black_arrow;
     player_crit += p->_buffs.master_tactician;
     sample(p->uptimes_aspect_of_the_viper, p->_buffs.aspect_of_the_viper != 0);
     sample(p->uptimes_master_tactician, p->_buffs.master_tactician != 0);
@@ -2275,16 +2288,20 @@ void hunter_pet_t::interrupt()
 
 // A share of the owner's attack power and stamina, Furious Howl, then the
 // owner's Aspect of the Beast, Rabid Power and Call of the Wild.
+// Terms that would add an exact zero or multiply by an exact one are skipped.
 double hunter_pet_t::composite_attack_power() const
 {
   hunter_t* o = hunter();
   double ap = player_t::composite_attack_power();
-  ap += o->stamina() * o->talents.hunter_vs_wild * 0.1;
-  ap += o->composite_attack_power() * 0.22 * (1 + 0.1 * talents.wild_hunt);
+  if (o->talents.hunter_vs_wild)
+    ap += o->stamina() * o->talents.hunter_vs_wild * 0.1;
+  // the owner is a hunter_t itself, so the call needs no dispatch
+  ap += o->hunter_t::composite_attack_power() * 0.22 * (1 + 0.1 * talents.wild_hunt);
   ap += _buffs.furious_howl;
   if (o->active_aspect == ASPECT_BEAST)
     ap *= 1.1;
-  ap *= 1 + 0.05 * _buffs.rabid_power_stack;
+  if (_buffs.rabid_power_stack)
+    ap *= 1 + 0.05 * _buffs.rabid_power_stack;
   if (_buffs.call_of_the_wild)
     ap *= 1.1;
   return ap;
@@ -2403,9 +2420,12 @@ struct hunter_pet_attack_t : public attack_t
     if (p->_buffs.savage_rend)
       player_multiplier *= 1.1;
     sample(p->uptimes_savage_rend, p->_buffs.savage_rend != 0);
-    player_multiplier *= 1.0 + 0.03 * p->_buffs.monstrous_bite;
+    // factors of exactly one are skipped
+    if (p->_buffs.monstrous_bite)
+      player_multiplier *= 1.0 + 0.03 * p->_buffs.monstrous_bite;
     sample(p->uptimes_monstrous_bite, p->_buffs.monstrous_bite == 3);
-    player_multiplier *= feeding_frenzy(p, sim->target);
+    if (p->talents.feeding_frenzy > 0)
+      player_multiplier *= feeding_frenzy(p, sim->target);
     if (special)
     {
       hunter_t* o = p->hunter();
