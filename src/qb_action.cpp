@@ -1006,10 +1006,22 @@ double action_t::resistance() const
   if (school == SCHOOL_PHYSICAL)
   {
     double a = armor();
-    // the armour constant gains its steeper slope only past level 59
-    double k = 400 + 85 * (level + 4.5 * std::max(0, level - 59));
-    double effective = a - penetration * std::min(a, (a + k) / 3);
-    fraction = effective > 0 ? effective / (effective + k) : 0;
+    if (a == armor_memo_armor && penetration == armor_memo_penetration &&
+        level == armor_memo_level)
+    {
+      fraction = armor_memo_fraction;
+    }
+    else
+    {
+      // the armour constant gains its steeper slope only past level 59
+      double k = 400 + 85 * (level + 4.5 * std::max(0, level - 59));
+      double effective = a - penetration * std::min(a, (a + k) / 3);
+      fraction = effective > 0 ? effective / (effective + k) : 0;
+      armor_memo_armor = a;
+      armor_memo_penetration = penetration;
+      armor_memo_level = level;
+      armor_memo_fraction = fraction;
+    }
   }
   else
   {

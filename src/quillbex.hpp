@@ -2419,6 +2419,11 @@ struct alignas(64) action_t
   double resource_consumed = 0;
   double direct_dmg = 0, tick_dmg = 0;
   double resisted_dmg = 0, blocked_dmg = 0;
+  // resistance()'s last armour fraction and the armour, penetration and
+  // level it came from: the same three give the same fraction, without the
+  // two divisions (NAN matches nothing, so the first query works it out)
+  mutable double armor_memo_armor = NAN, armor_memo_penetration = 0, armor_memo_fraction = 0;
+  mutable int armor_memo_level = 0;
 
   // Ticks and cooldowns
   int num_ticks = 0, current_tick = 0, added_ticks = 0;
