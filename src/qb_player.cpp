@@ -1199,8 +1199,13 @@ double player_t::composite_attack_power() const
 {
   double shout = buffs.battle_shout > buffs.blessing_of_might ? buffs.battle_shout
                                                               : buffs.blessing_of_might;
-  return attack_power + strength() * attack_power_per_strength +
-         agility() * attack_power_per_agility + shout;
+  // an attribute that gives no attack power would add an exact zero: it is not read
+  double ap = attack_power;
+  if (attack_power_per_strength != 0)
+    ap += strength() * attack_power_per_strength;
+  if (attack_power_per_agility != 0)
+    ap += agility() * attack_power_per_agility;
+  return ap + shout;
 }
 
 // Leader of the Pack and Rampage give one 5% between them; guardians get
