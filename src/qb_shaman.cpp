@@ -84,6 +84,7 @@ struct shaman_t : public player_t
   action_t* off_hand_attack = nullptr;
   action_t* active_windfury_weapon = nullptr;     // built at the first Windfury proc
   action_t* active_flametongue_weapon = nullptr;  // built at the first Flametongue proc
+  int unleashed_rage_value = 0;                   // the buff's percent at the talent's rank
 
   struct talents_t
   {
@@ -227,6 +228,7 @@ void shaman_t::init_base()
   attribute_multiplier[ATTR_STAMINA] = attribute_multiplier_initial[ATTR_STAMINA];
 
   base_attack_expertise = talents.unleashed_rage * 0.25 * 0.03;
+  unleashed_rage_value = util_t::talent_rank(talents.unleashed_rage, 3, 4, 7, 10);
 
   base_spell_crit = 0.0220045;
   initial_spell_crit_per_intellect = spell_crit_per_intellect =
@@ -328,9 +330,10 @@ double shaman_t::composite_spell_power(int school) const
   double sp = player_t::composite_spell_power(school);
   if (talents.mental_quickness)
     sp += composite_attack_power() * 0.3 * talents.mental_quickness / 3.0;
-  for (const weapon_t* w : { &main_hand_weapon, &off_hand_weapon })
-    if (w->type != WEAPON_NONE && w->buff_type == FLAMETONGUE)
-      sp += w->buff_bonus;
+  if (main_hand_weapon.type != WEAPON_NONE && main_hand_weapon.buff_type == FLAMETONGUE)
+    sp += main_hand_weapon.buff_bonus;
+  if (off_hand_weapon.type != WEAPON_NONE && off_hand_weapon.buff_type == FLAMETONGUE)
+    sp += off_hand_weapon.buff_bonus;
   sp += _buffs.totem_of_wrath_glyph;
   return sp;
 }
@@ -1180,10 +1183,18 @@ struct chain_lightning_t : public shaman_spell_t
     lightning_after_cast(this, overload_record, overload);
   }
 
+  // The own gates read only the shaman's state and haste.  With the common
+  // test only reading they go first: "lvb_cd<" holds the spell back at most
+  // tests, and the costs need not be asked then.
   bool ready() override
   {
-    if (!shaman_spell_t::ready())
-      return false;
+    if (!sim->debug && base_ready_only_reads())
+      return own_gates_pass() && shaman_spell_t::ready();
+    return shaman_spell_t::ready() && own_gates_pass();
+  }
+
+  bool own_gates_pass() const
+  {
     const shaman_t* p = shaman();
     if (maelstrom > 0 && maelstrom > p->_buffs.maelstrom_weapon)
       return unready_until(INFINITY);
@@ -1998,13 +2009,14 @@ void trigger_unleashed_rage(shaman_attack_t* a)
 {
   shaman_t* p = a->shaman();
   sim_t* sim = a->sim;
-  int value = util_t::talent_rank(p->talents.unleashed_rage, 3, 4, 7, 10);
+  int value = p->unleashed_rage_value;
   if (p->buffs.unleashed_rage > value)
     return;
-  for_every_player(sim, [value](player_t* q) {
+  // the raid switch's floor is the simulation's, the same for every player
+  int floor = p->raid_buff_floor(&B::unleashed_rage);
+  for_every_player(sim, [value, floor](player_t* q) {
     if (q->sleeping)
       return;
-    int floor = q->raid_buff_floor(&B::unleashed_rage);
     if (q->buffs.unleashed_rage <= floor)
       q->aura_gain("Unleashed Rage");
     q->buffs.unleashed_rage = std::max(value, floor);
@@ -2356,14 +2368,24 @@ struct bloodlust_t : public shaman_spell_t
     cooldown = 300;
     base_cost = 0.26 * p->resource_base[RESOURCE_MANA];
     base_cost_reduction += 0.02 * p->talents.mental_quickness;
+    ttd_above = std::nextafter(max_time_to_die, INFINITY);
   }
 
+  // the bound of the common "time_to_die<=" test, taken once
+  double ttd_above;
+
+  // A list holds Bloodlust back for the fight's end with "time_to_die<=", so
+  // that gate fails at nearly every test: with the common test only
+  // reading, it may answer first, without the cost.
   bool ready() override
   {
     if (player->buffs.bloodlust)
       return unready_until(INFINITY);
     if (sim->current_time < player->cooldowns.bloodlust)
       return unready_until(player->cooldowns.bloodlust);
+    if (max_time_to_die > 0 && !sim->debug && base_ready_only_reads() &&
+        !sim->target->time_to_die_below(ttd_above))
+      return unready_until(sim->target->time_to_die_reaches(max_time_to_die) - 1e-6);
     return shaman_spell_t::ready();
   }
 

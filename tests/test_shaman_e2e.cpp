@@ -464,6 +464,34 @@ TEST(shaman_e2e, examples_run_whole_fights)
   }
 }
 
+// Outside debug some actions test their own gates before the common ones
+// (Bloodlust's "time_to_die<=", Chain Lightning's "lvb_cd<"), while the
+// trace keeps the common order: both orders must give the same fights.
+// Without the raid's Bloodlust the shaman casts its own.
+TEST(shaman_e2e, the_examples_fight_the_same_with_and_without_the_trace)
+{
+  auto report = [](const std::string& text) {
+    size_t at = text.find("DPS Ranking:");
+    return at == std::string::npos ? std::string() : without_timing(text.substr(at));
+  };
+  for (const char* profile : { "shaman_elemental_t8", "shaman_enhancement_t8" })
+    for (const char* seed : { "seed=1", "seed=2", "seed=3" })
+    {
+      SCOPED_TRACE(std::string(profile) + " " + seed);
+      e2e_t h;
+      std::vector<std::string> args = { source_dir + "/examples/" + profile + ".quillbex",
+                                        "iterations=1", "bloodlust=0", seed };
+      auto plain = h.run(args);
+      args.insert(args.end(), { "debug=1", "output=trace.txt" });
+      auto traced = h.run(args);
+      ASSERT_EQ(plain.status, 0) << plain.out;
+      ASSERT_EQ(traced.status, 0) << traced.out;
+      std::string expected = report(plain.out);
+      ASSERT_NE(expected, "");
+      EXPECT_EQ(report(traced.file("trace.txt")), expected);
+    }
+}
+
 // Every keyword of the shaman's factory in one list, with every talent it
 // needs, runs whole fights; the damage dealers all book damage.  (Water
 // Shield comes last: the two shields end each other, so both in front
