@@ -10,7 +10,10 @@
 // Prints, for each profile, its events per iteration, its microseconds per
 // iteration, the floor's nanoseconds per event and the ratio of the fight's
 // cost to that floor times its events, each by the thread's processor time
-// (steady on a busy machine) and by the wall clock.
+// (steady on a busy machine) and by the wall clock.  The events are those
+// the fight has with every idle pet's poll posted (an untimed second run):
+// the polls skipped are work saved, not a smaller fight; "run/it" is what
+// the timed run executed.
 #include "bench_run.hpp"
 
 #include <algorithm>
@@ -93,10 +96,10 @@ int main(int argc, char** argv)
 
   thread_t::init();
   bench::limit_t limit;
-  printf("%-28s %9s %10s %10s %8s %8s %6s %6s\n", "", "", "us/it", "us/it", "floor", "floor",
-         "ratio", "ratio");
-  printf("%-28s %9s %10s %10s %8s %8s %6s %6s\n", "profile", "events/it", "cpu", "wall",
-         "ns cpu", "ns wall", "cpu", "wall");
+  printf("%-28s %9s %8s %10s %10s %8s %8s %6s %6s\n", "", "", "", "us/it", "us/it", "floor",
+         "floor", "ratio", "ratio");
+  printf("%-28s %9s %8s %10s %10s %8s %8s %6s %6s\n", "profile", "events/it", "run/it", "cpu",
+         "wall", "ns cpu", "ns wall", "cpu", "wall");
   for (const std::string& profile : profiles)
   {
     bench::run_args_t args(0, nullptr, iterations, 1);
@@ -121,14 +124,26 @@ int main(int argc, char** argv)
     }
     clocks_t after = floor_ns(limit, iterations);
     int played = std::max(run.sim->iterations, 1);
-    double events = (double)run.sim->total_events_processed / played;
+    double executed = (double)run.sim->total_events_processed / played;
+    bench::parsed_sim_t posted(args.words());
+    try
+    {
+      posted.parse();
+      posted.sim->allow_idle_skip = false;
+      posted.sim->execute();
+    }
+    catch (const run_stop_t& stop)
+    {
+      return stop.status;
+    }
+    double events = (double)posted.sim->total_events_processed / played;
     double floor_cpu = (before.cpu + after.cpu) / 2, floor_wall = (before.wall + after.wall) / 2;
     double cpu = fight.cpu * 1e6 / played, wall = fight.wall * 1e6 / played;
     // the ratio of a fight's cost to what its events would cost at the floor
     auto ratio = [events](double us, double ns) { return ns > 0 ? us * 1e3 / (ns * events) : 0; };
-    printf("%-28s %9.0f %10.1f %10.1f %8.1f %8.1f %6.2f %6.2f\n",
-           std::filesystem::path(profile).stem().string().c_str(), events, cpu, wall, floor_cpu,
-           floor_wall, ratio(cpu, floor_cpu), ratio(wall, floor_wall));
+    printf("%-28s %9.0f %8.0f %10.1f %10.1f %8.1f %8.1f %6.2f %6.2f\n",
+           std::filesystem::path(profile).stem().string().c_str(), events, executed, cpu, wall,
+           floor_cpu, floor_wall, ratio(cpu, floor_cpu), ratio(wall, floor_wall));
     fflush(stdout);
   }
   return 0;

@@ -221,7 +221,27 @@ void sim_t::add_event(event_t* e, double delay)
     delay = 0.0000001;
   e->time = current_time + delay;
   e->id = ++id;
+  insert_event(e, delay);
+}
 
+// Posts the event due at `time` exactly; one due now or before goes after
+// the current event, as a zero delay does.
+void sim_t::add_event_at(event_t* e, double time)
+{
+  if (time <= current_time)
+  {
+    add_event(e, 0);
+    return;
+  }
+  e->time = time;
+  e->id = ++id;
+  insert_event(e, time - current_time);
+}
+
+// Links the timed event into its wheel slot, or the overflow list beyond the
+// wheel's reach, before any event due at the same time.
+void sim_t::insert_event(event_t* e, double delay)
+{
   event_t** link;
   if (delay < wheel_reach)
   {
@@ -531,6 +551,14 @@ player_ready_event_t::player_ready_event_t(sim_t* sim, player_t* p, double delay
   if (sim->debug)
     log_t::output(sim, "New Player-Ready Event: %s", p->name());
   sim->add_event(this, delay);
+}
+
+player_ready_event_t::player_ready_event_t(sim_t* sim, player_t* p, double time, bool)
+  : event_t(sim, p, "Player-Ready")
+{
+  if (sim->debug)
+    log_t::output(sim, "New Player-Ready Event: %s", p->name());
+  sim->add_event_at(this, time);
 }
 
 // The player picks its next action; with none ready it waits.

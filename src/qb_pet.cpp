@@ -60,6 +60,7 @@ void pet_t::summon()
   sleeping = 0;
   init_resources(true);
   summon_time = sim->current_time;
+  post_idle_poll();
   if (stunned == 0 && !readying && !executing && !channeling)
     schedule_ready(0, false);
 }
@@ -70,6 +71,7 @@ void pet_t::dismiss()
 {
   if (sim->log)
     log_t::output(sim, "%s dismisses %s", owner->name(), name());
+  post_idle_poll();
   sleeping = 1;
   readying = nullptr;
   for (action_t* a = action_list; a; a = a->next)

@@ -801,6 +801,7 @@ void player_t::reset()
   executing = nullptr;
   channeling = nullptr;
   readying = nullptr;
+  idle_polling = false;
   last_action_time = 0;
   iteration_waiting = waiting_end = waiting_unstarted = 0;
   iteration_dmg = 0;
@@ -934,6 +935,13 @@ void player_t::combat_end()
 {
   if (sim->debug)
     log_t::output(sim, "Combat ends for player %s", name());
+
+  if (idle_polling)
+  {
+    book_idle_polls(sim->current_time);
+    idle_polling = false;
+    sim->idle_pollers--;
+  }
 
   // Waiting counts up to the player's last event, as its fight time does:
   // a hold the fight cut short, or one that never began, is taken back.
@@ -1478,7 +1486,48 @@ void player_t::schedule_ready(double delta_time, bool waiting)
 
   if (delta_time == 0)
     delta_time = MIN_READY_DELAY;
+  // A pet with nothing it could choose polls for nothing: its polls are
+  // counted on from here.  Its first scan builds the list, so the chain starts
+  // at its second poll; a fixed gap, with no global cooldown left, stays.
+  if (waiting && sim->skip_idle_polls && is_pet() && !foreground_actions_stale &&
+      foreground_actions.empty() && !last_foreground_action && gcd_ready <= sim->current_time)
+  {
+    idle_polling = true;
+    idle_poll_gap = delta_time;
+    idle_poll_next = sim->current_time + delta_time;
+    sim->idle_pollers++;
+    return;
+  }
   readying = new (sim) player_ready_event_t(sim, this, delta_time);
+}
+
+// Books the polls counted on that came before that time, as each would
+// have: another gap of waiting, and the pet's last event.  Every later poll
+// falls a gap after the one before it.
+void player_t::book_idle_polls(double before)
+{
+  double gap = idle_poll_gap;
+  while (idle_poll_next < before)
+  {
+    double at = idle_poll_next;
+    total_waiting += gap;
+    iteration_waiting += gap;
+    waiting_end = std::max(waiting_end, at + gap);
+    last_action_time = std::max(last_action_time, at);
+    idle_poll_next = at + gap;
+  }
+}
+
+// Something is about to touch the pet: the polls due so far are booked and
+// the next one is posted, so the pet has its ready event again.
+void player_t::post_idle_poll()
+{
+  if (!idle_polling)
+    return;
+  book_idle_polls(sim->current_time);
+  idle_polling = false;
+  sim->idle_pollers--;
+  readying = new (sim) player_ready_event_t(sim, this, idle_poll_next, true);
 }
 
 void player_t::book_waiting(double seconds, bool held_now)
@@ -1684,6 +1733,7 @@ void player_t::lend_foreground(action_t* a)
 // actions and nothing pending is readied at once.
 void player_t::interrupt()
 {
+  post_idle_poll();
   if (sim->log)
     log_t::output(sim, "%s is interrupted", name());
 
@@ -1711,6 +1761,7 @@ void player_t::interrupt()
 // act twice at once.
 bool player_t::ready_after_stun()
 {
+  post_idle_poll();
   if (stunned || sleeping || readying || executing || channeling || !action_list)
     return false;
   schedule_ready(0, false);

@@ -433,16 +433,29 @@ void sim_t::combat(int iteration)
   struct reuse_t
   {
     sim_t* sim;
-    ~reuse_t() { sim->reuse_scans = false; }
+    ~reuse_t() { sim->reuse_scans = sim->skip_idle_polls = false; }
   } reuse{ this };
   reuse_scans = allow_scan_reuse && !debug;
+  skip_idle_polls = allow_idle_skip && !debug;
+  idle_pollers = 0;
   several_players = false;
   for (player_t* p = player_list; p; p = p->next)
     several_players = several_players || p->family != player_list->family;
   while (events_remaining > 0)
   {
     event_t* e = next_event();
+    double before = current_time;
     current_time = e->time;
+
+    // A poll counted on but not posted may have come first past a limit
+    bool past_limit = (max_time > 0 && current_time > 2 * max_time) ||
+                      (target->initial_health != 0 && target->current_health <= 0) ||
+                      (target->initial_health == 0 && current_time > 0.5 * max_time);
+    if (past_limit && idle_pollers > 0 && idle_polls_end_fight(before, e->time))
+    {
+      delete e;
+      break;
+    }
 
     if (max_time > 0 && current_time > 2 * max_time)
     {
@@ -510,9 +523,65 @@ void sim_t::combat(int iteration)
       delete e;
     }
   }
-  reuse_scans = false;
+  reuse_scans = skip_idle_polls = false;
 
   combat_end();
+}
+
+// The first poll counted on, of every idle pet, due at `from` or later and
+// after `after` (the polls due before `from` ran before the event at
+// `from`).
+double sim_t::first_idle_poll(double from, double after)
+{
+  double first = INFINITY;
+  for (player_t* p = player_list; p; p = p->next)
+  {
+    if (!p->idle_polling)
+      continue;
+    p->book_idle_polls(from);
+    double poll = p->idle_poll_next;
+    while (poll <= after)
+      poll += p->idle_poll_gap;
+    first = std::min(first, poll);
+  }
+  return first;
+}
+
+// The event due next is past a fight's limit, but an idle pet's poll due
+// before it would have been taken first: the loop's checks run at each such
+// poll's time, in order, as they would have for the poll.  Whether one of
+// them ended the fight; if not, the clock is the event's again.
+bool sim_t::idle_polls_end_fight(double from, double due)
+{
+  for (;;)
+  {
+    bool dead = target->initial_health != 0 && target->current_health <= 0;
+    double after = -INFINITY;
+    if (!dead)
+    {
+      after = INFINITY;
+      if (max_time > 0)
+        after = 2 * max_time;
+      if (target->initial_health == 0)
+        after = std::min(after, 0.5 * max_time);
+    }
+    double poll = first_idle_poll(from, after);
+    if (!(poll < due))
+      break;
+    current_time = poll;
+    if ((max_time > 0 && poll > 2 * max_time) || dead)
+    {
+      target->recalculate_health();
+      return true;
+    }
+    // the first health estimate, then the poll itself, which did nothing
+    target->recalculate_health();
+    state_epoch++;
+    global_events++;
+    from = std::nextafter(poll, INFINITY);
+  }
+  current_time = due;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -548,6 +548,8 @@ struct event_t
 struct player_ready_event_t : public event_t
 {
   player_ready_event_t(sim_t* sim, player_t* player, double delay);
+  // Due at that time exactly, not after a delay
+  player_ready_event_t(sim_t* sim, player_t* player, double time, bool at_time);
   void execute() override;
 };
 
@@ -1778,6 +1780,15 @@ struct player_t
   int action_list_default = 0;
   int quiet = 0;
   action_t* last_foreground_action = nullptr;
+  // A pet whose scan has no foreground action (a guardian of background
+  // chains) finds nothing at every poll: its polls are not posted while
+  // nothing else touches it, but counted on from `idle_poll_next` every
+  // `idle_poll_gap` seconds, and booked as they would have run when
+  // something reads what they write (see sim_t::skip_idle_polls).
+  bool idle_polling = false;
+  double idle_poll_next = 0, idle_poll_gap = 0;
+  void book_idle_polls(double before);
+  void post_idle_poll();
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
@@ -2887,6 +2898,16 @@ struct sim_t
   }
   bool reuse_scans = false;
   bool allow_scan_reuse = true;  // off only to check that reusing changes nothing
+  // An idle pet's polls are counted on instead of posted (player_t::
+  // idle_polling), never under "debug", whose trace shows every event.  They
+  // change nothing but the pet's waiting and last event, except where one
+  // would have been the first event past a fight's limit: the loop runs
+  // those checks at the poll's time (`idle_polls_end_fight`).
+  bool skip_idle_polls = false;
+  bool allow_idle_skip = true;  // off only to check that skipping changes nothing
+  int idle_pollers = 0;  // pets counting polls on now
+  double first_idle_poll(double from, double after);
+  bool idle_polls_end_fight(double from, double due);
   double ready_until = 0;
   int64_t scans_reused = 0;  // over the run, for the benchmarks and the tests
   // Aliases that use each other twice double a condition at every level;
@@ -3013,6 +3034,8 @@ struct sim_t
   // Event wheel
   void size_wheel();
   void add_event(event_t* event, double delay);
+  void add_event_at(event_t* event, double time);
+  void insert_event(event_t* event, double delay);
   event_t* next_event();
   void reschedule_event(event_t* event);
   void cancel_events(player_t* player);

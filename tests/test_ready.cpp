@@ -1202,22 +1202,27 @@ namespace
 struct run_figures_t
 {
   std::vector<double> figures;
-  int64_t reused = 0;
+  int64_t reused = 0, events = 0;
 
-  run_figures_t(const std::string& example, bool reuse)
+  run_figures_t(const std::string& example, bool reuse, bool skip_idle = true,
+                const std::vector<std::string>& options = {})
   {
     sim_t sim;
-    for (const std::string& token :
-         { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example + ".quillbex",
-           std::string("threads=1") })
+    std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example +
+                                          ".quillbex",
+                                        "threads=1" };
+    tokens.insert(tokens.end(), options.begin(), options.end());
+    for (const std::string& token : tokens)
       EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
     sim.report_progress = 0;
     sim.allow_scan_reuse = reuse;
+    sim.allow_idle_skip = skip_idle;
     sim.iterations = 25;
     sim.seed = 7;
     sim.runtime_rng.srand(7);
     sim.execute();
-    figures = { (double)sim.total_events_processed, sim.total_seconds, sim.target->initial_health };
+    events = sim.total_events_processed;
+    figures = { sim.total_seconds, sim.target->initial_health };
     for (player_t* p = sim.player_list; p; p = p->next)
     {
       figures.insert(figures.end(), { p->dps, p->total_waiting, p->resource_lost[p->primary_resource()] });
@@ -1253,7 +1258,41 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
     SCOPED_TRACE(c.example);
     run_figures_t with(c.example, true), without(c.example, false);
     EXPECT_EQ(with.figures, without.figures);
+    EXPECT_EQ(with.events, without.events);
     EXPECT_EQ(with.reused > 0, c.reuses) << with.reused;
     EXPECT_EQ(without.reused, 0);
+  }
+}
+
+// A guardian of background chains (mirror images, treants, the shadow fiend,
+// the infernal) polls for nothing: its polls are counted on, not posted, and
+// the fights come out the same, to the pets' waiting and fight time, the
+// fight's length and the first health estimate, with raid events that stun,
+// move or shield the target and fights that end at their limit.
+TEST(idle_polls, skipping_them_changes_nothing_but_the_events)
+{
+  const struct
+  {
+    const char* example;
+    std::vector<std::string> options;
+  } cases[] = {
+    { "mage_fire_t8", {} },
+    { "mage_fire_t8", { "raid_events=stun,cooldown=7,duration=0.35" } },
+    { "mage_arcane_t8", { "raid_events=movement,cooldown=11,duration=2" } },
+    { "druid_balance_t8", { "raid_events=invulnerable,cooldown=40,duration=4" } },
+    { "druid_balance_t8", { "max_time=10" } },
+    { "priest_shadow_t8", { "raid_events=stun,cooldown=12,duration=3" } },
+    { "priest_shadow_t8", { "max_time=0", "target_health=1500000" } },
+    { "warlock_destruction_t8",
+      { "actions=inferno/incinerate", "raid_events=movement,cooldown=13,duration=1" } },
+    { "mage_frost_t8", { "max_time=45" } },
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.example + (c.options.empty() ? std::string() : " " + c.options[0]));
+    run_figures_t skipped(c.example, true, true, c.options),
+      posted(c.example, true, false, c.options);
+    EXPECT_EQ(skipped.figures, posted.figures);
+    EXPECT_LT(skipped.events, posted.events);
   }
 }
