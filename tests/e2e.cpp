@@ -223,6 +223,17 @@ std::string without_timing(const std::string& report)
   return kept;
 }
 
+std::string without_timing_or_events(const std::string& report)
+{
+  std::istringstream in(without_timing(report));
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("TotalEvents") == std::string::npos &&
+        line.find("MaxEventQueue") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
 bool holds_nan_or_inf(const std::string& report)
 {
   static const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))",

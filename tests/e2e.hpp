@@ -57,6 +57,9 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
 // A text report without the two lines that measure processor time rather
 // than the fights ("CpuSeconds", "SpeedUp").
 std::string without_timing(const std::string& report);
+// The same without the event counts too: a traced run ("debug") posts every
+// poll that an untraced one only counts on, so those two lines differ.
+std::string without_timing_or_events(const std::string& report);
 
 // Whether a report shows a number as "nan" or "inf" (either sign), which no
 // report may print.

@@ -472,7 +472,7 @@ TEST(shaman_e2e, the_examples_fight_the_same_with_and_without_the_trace)
 {
   auto report = [](const std::string& text) {
     size_t at = text.find("DPS Ranking:");
-    return at == std::string::npos ? std::string() : without_timing(text.substr(at));
+    return at == std::string::npos ? std::string() : without_timing_or_events(text.substr(at));
   };
   for (const char* profile : { "shaman_elemental_t8", "shaman_enhancement_t8" })
     for (const char* seed : { "seed=1", "seed=2", "seed=3" })
