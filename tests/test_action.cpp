@@ -1076,6 +1076,42 @@ TEST_F(action_test, armour_mitigation_stays_a_fraction_at_low_levels)
   }
 }
 
+// One action asked again after its armour, penetration or level moved must
+// answer as a fresh action does, and as before once they move back.
+TEST_F(action_test, armour_mitigation_follows_every_change_of_its_inputs)
+{
+  target_t& t = *sim.target;
+  t.reset();
+  t.armor = 10000;
+  t.level = 83;
+  player->level = 80;
+  action_t* a = make("probe", SCHOOL_PHYSICAL);
+  a->may_resist = true;
+  struct step_t
+  {
+    const char* what;
+    double sunder, penetration;
+    int level;
+  };
+  const step_t steps[] = {
+    { "first query", 0, 0, 80 },       { "asked again", 0, 0, 80 },
+    { "sundered", 0.2, 0, 80 },        { "penetration", 0.2, 0.3, 80 },
+    { "lower level", 0.2, 0.3, 70 },   { "back to the start", 0, 0, 80 },
+  };
+  for (const step_t& s : steps)
+  {
+    t.debuffs.sunder_armor = s.sunder;
+    a->base_penetration = s.penetration;
+    player->level = s.level;
+    action_t* fresh = make("fresh", SCHOOL_PHYSICAL);
+    fresh->may_resist = true;
+    fresh->base_penetration = s.penetration;
+    double expected = fresh->resistance();
+    EXPECT_GT(expected, 0) << s.what;
+    EXPECT_EQ(a->resistance(), expected) << s.what;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Execution
 // ---------------------------------------------------------------------------
