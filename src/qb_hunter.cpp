@@ -24,8 +24,9 @@ enum aspect_type { ASPECT_NONE = 0, ASPECT_HAWK, ASPECT_VIPER, ASPECT_BEAST };
 
 // Built only by player_t::create_hunter; code outside this file sees a player_t
 // and reaches the class through player_t::cast_hunter.  Its pets are players
-// of the simulation; the hunter does not own them.
-struct hunter_t : public player_t
+// of the simulation; the hunter does not own them.  Final, so that its own
+// calls of the attributes need no dispatch.
+struct hunter_t final : public player_t
 {
   hunter_pet_t* active_pet = nullptr;  // the pet summoned this fight
   int active_aspect = ASPECT_NONE;     // written by the aspect action only
@@ -165,7 +166,7 @@ enum pet_type_t { PET_NONE = 0, PET_CARRION_BIRD, PET_CAT, PET_CORE_HOUND, PET_D
 
 // One pet of one family.  It joins the simulation's list and its owner's pet
 // list when built; the simulation deletes it.
-struct hunter_pet_t : public pet_t
+struct hunter_pet_t final : public pet_t
 {
   int pet_type;
 

@@ -1292,48 +1292,6 @@ double player_t::composite_attack_power_multiplier() const
   return attack_power_multiplier * (1.0 + buffs.unleashed_rage / 100.0);
 }
 
-// Blessing of Kings raises every attribute by 10%.
-double player_t::composite_attribute_multiplier(int attr) const
-{
-  assert(attr >= 0 && attr < ATTRIBUTE_MAX);
-  double m = attribute_multiplier[attr];
-  if (buffs.blessing_of_kings)
-    m *= 1.1;
-  return m;
-}
-
-// Each attribute: the current value plus the raid buffs that add to it,
-// times the attribute's multiplier (Kings included).
-double player_t::strength() const
-{
-  return (attribute[ATTR_STRENGTH] + buffs.mark_of_the_wild + buffs.strength_of_earth) *
-         composite_attribute_multiplier(ATTR_STRENGTH);
-}
-
-double player_t::agility() const
-{
-  return (attribute[ATTR_AGILITY] + buffs.mark_of_the_wild + buffs.strength_of_earth) *
-         composite_attribute_multiplier(ATTR_AGILITY);
-}
-
-double player_t::stamina() const
-{
-  return (attribute[ATTR_STAMINA] + buffs.mark_of_the_wild + buffs.fortitude) *
-         composite_attribute_multiplier(ATTR_STAMINA);
-}
-
-double player_t::intellect() const
-{
-  return (attribute[ATTR_INTELLECT] + buffs.mark_of_the_wild + buffs.arcane_brilliance) *
-         composite_attribute_multiplier(ATTR_INTELLECT);
-}
-
-double player_t::spirit() const
-{
-  return (attribute[ATTR_SPIRIT] + buffs.mark_of_the_wild + buffs.divine_spirit) *
-         composite_attribute_multiplier(ATTR_SPIRIT);
-}
-
 // ---------------------------------------------------------------------------
 // Statistic changes
 // ---------------------------------------------------------------------------

@@ -2150,6 +2150,50 @@ struct pet_t : public player_t
   virtual void dismiss();
 };
 
+// Blessing of Kings raises every attribute by 10%.  The attributes are
+// defined here so that a class whose type is known can inline them: attack
+// power reads several of them on every hit.
+inline double player_t::composite_attribute_multiplier(int attr) const
+{
+  assert(attr >= 0 && attr < ATTRIBUTE_MAX);
+  double m = attribute_multiplier[attr];
+  if (buffs.blessing_of_kings)
+    m *= 1.1;
+  return m;
+}
+
+// Each attribute: the current value plus the raid buffs that add to it,
+// times the attribute's multiplier (Kings included).
+inline double player_t::strength() const
+{
+  return (attribute[ATTR_STRENGTH] + buffs.mark_of_the_wild + buffs.strength_of_earth) *
+         composite_attribute_multiplier(ATTR_STRENGTH);
+}
+
+inline double player_t::agility() const
+{
+  return (attribute[ATTR_AGILITY] + buffs.mark_of_the_wild + buffs.strength_of_earth) *
+         composite_attribute_multiplier(ATTR_AGILITY);
+}
+
+inline double player_t::stamina() const
+{
+  return (attribute[ATTR_STAMINA] + buffs.mark_of_the_wild + buffs.fortitude) *
+         composite_attribute_multiplier(ATTR_STAMINA);
+}
+
+inline double player_t::intellect() const
+{
+  return (attribute[ATTR_INTELLECT] + buffs.mark_of_the_wild + buffs.arcane_brilliance) *
+         composite_attribute_multiplier(ATTR_INTELLECT);
+}
+
+inline double player_t::spirit() const
+{
+  return (attribute[ATTR_SPIRIT] + buffs.mark_of_the_wild + buffs.divine_spirit) *
+         composite_attribute_multiplier(ATTR_SPIRIT);
+}
+
 // Writes a class's default action list into the player's "actions" text,
 // "/"-joined, so that a class's init_actions reads like the list it makes:
 //   action_list_builder_t a(this);
