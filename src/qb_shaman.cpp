@@ -195,6 +195,14 @@ shaman_t* shaman_of(player_t* p)
   return p->cast_shaman();
 }
 
+// A free action (the swings, the imbues' procs) costs nothing whatever the
+// cost rules say, unless something made mana costs higher; paying nothing
+// changes nothing, so it need not ask.  The trace shows every cost asked.
+bool pays_nothing(const action_t* a)
+{
+  return a->base_cost == 0 && a->player->buffs.mana_cost_reduction >= 0 && !a->sim->debug;
+}
+
 // The procs, defined with their bases.
 struct shaman_spell_t;
 struct shaman_attack_t;
@@ -787,7 +795,10 @@ struct shaman_spell_t : public spell_t
   // tier-4 discount, even one that costs nothing.
   void consume_resource() override
   {
-    spell_t::consume_resource();
+    if (pays_nothing(this))
+      resource_consumed = 0;
+    else
+      spell_t::consume_resource();
     shaman_t* p = shaman();
     if (p->_buffs.elemental_focus > 0 && --p->_buffs.elemental_focus == 0)
       p->aura_loss("Elemental Focus");
@@ -1905,6 +1916,14 @@ struct shaman_attack_t : public attack_t
 
   // The strikes are instant; their gates read the shaman's state.
   bool ready_reads_only() const override { return true; }
+
+  void consume_resource() override
+  {
+    if (pays_nothing(this))
+      resource_consumed = 0;
+    else
+      attack_t::consume_resource();
+  }
 
   void player_buff() override
   {
