@@ -239,8 +239,9 @@ void sim_t::add_event_at(event_t* e, double time)
 }
 
 // Links the timed event into its wheel slot, or the overflow list beyond the
-// wheel's reach, before any event due at the same time.
-void sim_t::insert_event(event_t* e, double delay)
+// wheel's reach, before any event due at the same time.  Inlined into every
+// post: it is the engine's hottest path.
+[[gnu::always_inline]] inline void sim_t::insert_event(event_t* e, double delay)
 {
   event_t** link;
   if (delay < wheel_reach)

@@ -438,46 +438,44 @@ void sim_t::combat(int iteration)
   reuse_scans = allow_scan_reuse && !debug;
   skip_idle_polls = allow_idle_skip && !debug;
   idle_pollers = 0;
+  counted_check_at = INFINITY;
   several_players = false;
   for (player_t* p = player_list; p; p = p->next)
     several_players = several_players || p->family != player_list->family;
+  // the test the loop makes at every event before it runs the limits' checks
+  auto past_limit = [this](double at) {
+    return (max_time > 0 && at > 2 * max_time) ||
+           (target->initial_health != 0 && target->current_health <= 0) ||
+           (target->initial_health == 0 && at > 0.5 * max_time);
+  };
   while (events_remaining > 0)
   {
     event_t* e = next_event();
     double before = current_time;
+
+    // The Bloodlust checks counted on that come before it, each after the
+    // events posted before it at its time
+    bool ended = false;
+    while (counted_check_at <= e->time && !ended &&
+           (counted_check_at < e->time || e->id <= target->bloodlust_posted))
+    {
+      double at = counted_check_at;
+      current_time = at;
+      ended = past_limit(at) && limits_end_fight(before, at);
+      before = at;
+      if (!ended && target->run_counted_bloodlust_check())
+      {
+        state_epoch++;
+        if (several_players)
+          global_events++;
+        target->start_bloodlust();
+      }
+    }
     current_time = e->time;
-
-    // A poll counted on but not posted may have come first past a limit
-    bool past_limit = (max_time > 0 && current_time > 2 * max_time) ||
-                      (target->initial_health != 0 && target->current_health <= 0) ||
-                      (target->initial_health == 0 && current_time > 0.5 * max_time);
-    if (past_limit && idle_pollers > 0 && idle_polls_end_fight(before, e->time))
+    if (ended || (past_limit(e->time) && limits_end_fight(before, e->time)))
     {
       delete e;
       break;
-    }
-
-    if (max_time > 0 && current_time > 2 * max_time)
-    {
-      target->recalculate_health();
-      if (debug)
-        log_t::output(this, "Target proving tough to kill, ending simulation");
-      delete e;
-      break;
-    }
-    if (target->initial_health != 0 && target->current_health <= 0)
-    {
-      target->recalculate_health();
-      if (debug)
-        log_t::output(this, "Target has died, ending simulation");
-      delete e;
-      break;
-    }
-    if (target->initial_health == 0 && current_time > 0.5 * max_time)
-    {
-      target->recalculate_health();
-      state_epoch++;
-      global_events++;
     }
 
     if (events_processed > runaway_events || events_remaining > runaway_pending)
@@ -526,6 +524,38 @@ void sim_t::combat(int iteration)
   reuse_scans = skip_idle_polls = false;
 
   combat_end();
+}
+
+// The checks the fight loop makes at an event's time, once past a limit,
+// before it runs the event: past twice "max_time", or with the target dead,
+// the fight ends (whether it did); past half of it, the first health
+// estimate.  A poll counted on but not posted may come first.
+bool sim_t::limits_end_fight(double before, double at)
+{
+  if (idle_pollers > 0 && idle_polls_end_fight(before, at))
+    return true;
+
+  if (max_time > 0 && at > 2 * max_time)
+  {
+    target->recalculate_health();
+    if (debug)
+      log_t::output(this, "Target proving tough to kill, ending simulation");
+    return true;
+  }
+  if (target->initial_health != 0 && target->current_health <= 0)
+  {
+    target->recalculate_health();
+    if (debug)
+      log_t::output(this, "Target has died, ending simulation");
+    return true;
+  }
+  if (target->initial_health == 0 && at > 0.5 * max_time)
+  {
+    target->recalculate_health();
+    state_epoch++;
+    global_events++;
+  }
+  return false;
 }
 
 // The first poll counted on, of every idle pet, due at `from` or later and

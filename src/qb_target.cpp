@@ -127,23 +127,15 @@ struct bloodlust_check_t : public event_t
   void execute() override
   {
     target_t* t = sim->target;
-    // "bloodlust_early" is a switch read as seconds: on, it fires from 2 s
-    bool early = sim->bloodlust_early != 0 && sim->current_time > sim->bloodlust_early;
-    if (!(early || t->health_percentage() < 25 || t->time_to_die() < 60))
-    {
+    if (t->bloodlust_due())
+      t->start_bloodlust();
+    // The fight loop runs a counted check before the event it took next, so
+    // nothing that check posts may be due first: the regeneration event,
+    // never a period away, always comes before the Bloodlust it starts ends.
+    else if (sim->skip_idle_polls && sim->regen_periodicity < BLOODLUST_DURATION)
+      t->count_bloodlust_checks();
+    else
       new (sim) bloodlust_check_t(sim);
-      return;
-    }
-
-    for (player_t* p = sim->player_list; p; p = p->next)
-    {
-      if (p->sleeping || p->cooldowns.bloodlust > sim->current_time)
-        continue;
-      p->aura_gain("Bloodlust", 0);
-      p->buffs.bloodlust = 1;
-      p->cooldowns.bloodlust = sim->current_time + BLOODLUST_COOLDOWN;
-    }
-    new (sim) bloodlust_proc_t(sim);
   }
 };
 } // namespace
@@ -270,7 +262,52 @@ double target_t::raid_debuff(double debuff_t::*debuff) const
   return 0;
 }
 
-void target_t::combat_end() {}
+void target_t::combat_end()
+{
+  sim->counted_check_at = INFINITY;
+}
+
+// Early when asked for, else when the target is nearly dead or about to die.
+bool target_t::bloodlust_due() const
+{
+  // "bloodlust_early" is a switch read as seconds: on, it fires from 2 s
+  bool early = sim->bloodlust_early != 0 && sim->current_time > sim->bloodlust_early;
+  return early || health_percentage() < 25 || time_to_die() < 60;
+}
+
+// Every awake player free of the lockout gains Bloodlust for 40 s.
+void target_t::start_bloodlust()
+{
+  for (player_t* p = sim->player_list; p; p = p->next)
+  {
+    if (p->sleeping || p->cooldowns.bloodlust > sim->current_time)
+      continue;
+    p->aura_gain("Bloodlust", 0);
+    p->buffs.bloodlust = 1;
+    p->cooldowns.bloodlust = sim->current_time + BLOODLUST_COOLDOWN;
+  }
+  new (sim) bloodlust_proc_t(sim);
+}
+
+// The check found nothing: the next is due a second on, after every event
+// posted so far, as a posted one would be.
+void target_t::count_bloodlust_checks()
+{
+  sim->counted_check_at = sim->current_time + 1.0;
+  bloodlust_posted = sim->id;
+}
+
+// Runs the check counted on, at its time: whether Bloodlust starts now.
+bool target_t::run_counted_bloodlust_check()
+{
+  if (bloodlust_due())
+  {
+    sim->counted_check_at = INFINITY;
+    return true;
+  }
+  count_bloodlust_checks();
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // Damage and health

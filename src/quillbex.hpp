@@ -804,6 +804,15 @@ struct target_t
   double time_to_die() const;
   // The same, unflagged.
   double dies_in() const;
+  // The Bloodlust check runs once a second until it fires.  The checks after
+  // the first are not posted but counted on, due at sim_t::counted_check_at
+  // after the events posted up to `bloodlust_posted`: the fight loop runs
+  // each at its place among the events (see sim_t::skip_idle_polls).
+  int bloodlust_posted = 0;
+  bool bloodlust_due() const;
+  void start_bloodlust();
+  void count_bloodlust_checks();
+  bool run_counted_bloodlust_check();
   // Whether the time to die is below `seconds`; a ready test that asks this
   // way notes the range of it in which its answer holds.
   bool time_to_die_below(double seconds) const;
@@ -2950,7 +2959,9 @@ struct sim_t
   bool skip_idle_polls = false;
   bool allow_idle_skip = true;  // off only to check that skipping changes nothing
   int idle_pollers = 0;  // pets counting polls on now
+  double counted_check_at = INFINITY;  // the Bloodlust check counted on, if any (target_t)
   double first_idle_poll(double from, double after);
+  bool limits_end_fight(double before, double at);
   bool idle_polls_end_fight(double from, double due);
   double ready_until = 0;
   int64_t scans_reused = 0;  // over the run, for the benchmarks and the tests

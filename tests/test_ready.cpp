@@ -1265,10 +1265,13 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
 }
 
 // A guardian of background chains (mirror images, treants, the shadow fiend,
-// the infernal) polls for nothing: its polls are counted on, not posted, and
-// the fights come out the same, to the pets' waiting and fight time, the
-// fight's length and the first health estimate, with raid events that stun,
-// move or shield the target and fights that end at their limit.
+// the infernal) polls for nothing, and the Bloodlust check finds nothing
+// once a second until it fires: those are counted on, not posted, and the
+// fights come out the same, to the pets' waiting and fight time, the
+// fight's length, the first health estimate and the moment of Bloodlust
+// (which falls on the whole seconds of the regeneration and of raid events
+// with whole cooldowns), with raid events that stun, move or shield the
+// target and fights that end at their limit.
 TEST(idle_polls, skipping_them_changes_nothing_but_the_events)
 {
   const struct
@@ -1286,6 +1289,9 @@ TEST(idle_polls, skipping_them_changes_nothing_but_the_events)
     { "warlock_destruction_t8",
       { "actions=inferno/incinerate", "raid_events=movement,cooldown=13,duration=1" } },
     { "mage_frost_t8", { "max_time=45" } },
+    { "warrior_arms_t8", { "raid_events=stun,cooldown=30,duration=1" } },
+    { "paladin_retribution_t8", { "bloodlust_early=1", "regen_periodicity=0.5" } },
+    { "raid_ten_classes_t8", { "raid_events=casting,cooldown=20,duration=2" } },
   };
   for (const auto& c : cases)
   {
@@ -1294,5 +1300,42 @@ TEST(idle_polls, skipping_them_changes_nothing_but_the_events)
       posted(c.example, true, false, c.options);
     EXPECT_EQ(skipped.figures, posted.figures);
     EXPECT_LT(skipped.events, posted.events);
+  }
+}
+
+// Where a check counted on falls on the same time as posted events (the
+// regeneration's whole seconds), it runs among them where a posted check
+// would have: the fight's log is the same line for line.
+TEST(idle_polls, a_counted_check_keeps_its_place_among_events_due_at_its_time)
+{
+  auto fight_log = [](const char* example, bool skip_idle) {
+    sim_t sim;
+    for (const std::string& token :
+         { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example + ".quillbex",
+           std::string("threads=1") })
+      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+    sim.report_progress = 0;
+    sim.allow_idle_skip = skip_idle;
+    sim.iterations = 2;
+    sim.seed = 3;
+    sim.runtime_rng.srand(3);
+    sim.log = 1;
+    FILE* log = tmpfile();
+    sim.output_file = log;
+    sim.execute();
+    std::string text;
+    rewind(log);
+    for (int c; (c = fgetc(log)) != EOF;)
+      text += (char)c;
+    fclose(log);
+    sim.output_file = stdout;
+    return text;
+  };
+  for (const char* example : { "mage_fire_t8", "rogue_combat_t8" })
+  {
+    SCOPED_TRACE(example);
+    std::string skipped = fight_log(example, true), posted = fight_log(example, false);
+    EXPECT_NE(skipped.find("gains Bloodlust"), std::string::npos);
+    EXPECT_TRUE(skipped == posted);
   }
 }
