@@ -140,6 +140,10 @@ struct warlock_t : public player_t
   // for land here, so every position has a field and none of them acts.
   int unmodelled_ranks[15] = {};
 
+  // A weapon stone's point on the school's talent factor f, as (f + 0.01) / f,
+  // for fire, shadow and any other school (f = 1); set with the base values.
+  double stone_factor[3] = { 1, 1, 1 };
+
   struct warlock_pbuffs_t
   {
     pbuff_t *backdraft, *empowered_imp, *eradication, *life_tap, *molten_core, *pyroclasm,
@@ -276,6 +280,12 @@ void warlock_t::init_base()
     quit_run("quillbex: Player %s has soul_siphon=%d; soul_siphon takes 0 to 2.\n", name(),
              talents.soul_siphon);
 
+  const double fire = 1.0 + 0.03 * talents.emberstorm, shadow = 1.0 + 0.03 * talents.shadow_mastery,
+               other = 1.0;
+  stone_factor[0] = (fire + 0.01) / fire;
+  stone_factor[1] = (shadow + 0.01) / shadow;
+  stone_factor[2] = (other + 0.01) / other;
+
   attribute_base[ATTR_STRENGTH] = 58;
   attribute_base[ATTR_AGILITY] = 65;
   attribute_base[ATTR_STAMINA] = 90;
@@ -402,7 +412,13 @@ double warlock_t::composite_spell_power(int school) const
 {
   double sp = player_t::composite_spell_power(school) + _buffs.fel_armor;
   if (_pbuffs.life_tap)
-    sp += spirit() * _pbuffs.life_tap->add_value();
+  {
+    // the query samples the buff at every read; a down buff adds nothing
+    // (sp is never -0, so adding 0 would leave it as it is)
+    double share = _pbuffs.life_tap->add_value();
+    if (share != 0)
+      sp += spirit() * share;
+  }
   const warlock_pet_t* pet = active_pet;
   if (pet && talents.demonic_knowledge > 0 && pet->pet_type != DEMON_INFERNAL &&
       pet->pet_type != DEMON_DOOMGUARD)
@@ -927,17 +943,11 @@ struct warlock_spell_t : public spell_t
     // A stone adds a point to the school's own talent factor, which lives in
     // the spell's base multiplier.
     int stone = p->main_hand_weapon.buff_type;
-    double b = (stone == FIRE_STONE && dmg_type == DMG_DIRECT) ||
-                   (stone == SPELL_STONE && dmg_type == DMG_OVER_TIME)
-                 ? 0.01
-                 : 0.0;
-    if (b > 0)
-    {
-      double f = school == SCHOOL_FIRE     ? 1.0 + 0.03 * t.emberstorm
-                 : school == SCHOOL_SHADOW ? 1.0 + 0.03 * t.shadow_mastery
-                                           : 1.0;
-      target_multiplier *= (f + b) / f;
-    }
+    if ((stone == FIRE_STONE && dmg_type == DMG_DIRECT) ||
+        (stone == SPELL_STONE && dmg_type == DMG_OVER_TIME))
+      target_multiplier *= school == SCHOOL_FIRE     ? p->stone_factor[0]
+                           : school == SCHOOL_SHADOW ? p->stone_factor[1]
+                                                     : p->stone_factor[2];
   }
 
   void execute() override
@@ -976,6 +986,28 @@ struct warlock_spell_t : public spell_t
       if (p->buffs.tier7_2pc)
         p->aura_gain("Demonic Soul", 61595);
     }
+  }
+
+  // Whether a failing gate of the spell's own may answer before the common
+  // test and the warlock's gates below, which then neither sample a buff
+  // nor ask a cast time (that samples Eradication and Backdraft): no
+  // partner, no condition, not on the move, no dot whose recast waits on the
+  // cast time, no Backdraft or Molten Core option.  The gate on the form may
+  // answer first as well.  Only where the fight loop allows shortcuts
+  // (`reuse_scans`: never under debug, whose trace shows every cost asked).
+  // Warlock turns are never kept, so the note of until when the answer holds
+  // is not read.
+  bool own_gates_first() const
+  {
+    return sim->reuse_scans && sync_str.empty() && if_state == 0 && !player->moving &&
+           (duration_ready <= 0 || allow_early_recast) && !backdraft && !no_backdraft &&
+           !molten_core;
+  }
+
+  // The "metamorphosis" option's gate, which only reads.
+  bool form_gate() const
+  {
+    return metamorphosis == 0 || (warlock()->_buffs.metamorphosis != 0) == (metamorphosis > 0);
   }
 
   bool ready() override
@@ -1634,8 +1666,16 @@ struct life_tap_t : public warlock_spell_t
 
   bool ready() override
   {
-    if (!warlock_spell_t::ready())
-      return false;
+    if (!(own_gates(true) && form_gate()) && own_gates_first())
+      return unready_until(INFINITY);
+    return warlock_spell_t::ready() && own_gates(false);
+  }
+
+  // The tap's gates in their order.  The two on the glyph's buff sample it;
+  // the others only read, and `reading_only` stops before the first that
+  // samples.
+  bool own_gates(bool reading_only)
+  {
     warlock_t* p = warlock();
     double mana = p->resource_current[RESOURCE_MANA];
     double max_mana = p->resource_max[RESOURCE_MANA];
@@ -1645,6 +1685,8 @@ struct life_tap_t : public warlock_spell_t
       return false;
     if (tier7_4pc && (p->buffs.tier7_4pc || !p->set_bonus.tier7_4pc()))
       return false;
+    if (reading_only && (glyph_skip || glyph))
+      return true;
     if (glyph_skip && p->_pbuffs.life_tap->is_up())
       return false;
     if (glyph && (p->_pbuffs.life_tap->is_up() || !p->glyphs.life_tap))
@@ -2080,8 +2122,13 @@ struct soul_fire_t : public warlock_spell_t
 
   bool ready() override
   {
-    if (!warlock_spell_t::ready())
-      return false;
+    if (!(decimation_gate() && form_gate()) && own_gates_first())
+      return unready_until(INFINITY);
+    return warlock_spell_t::ready() && decimation_gate();
+  }
+
+  bool decimation_gate() const
+  {
     const warlock_t* p = warlock();
     if (decimation)
     {
@@ -2395,7 +2442,10 @@ struct immolation_t : public warlock_spell_t
 
   bool ready() override
   {
-    return warlock_spell_t::ready() && warlock()->_buffs.metamorphosis != 0;
+    bool form = warlock()->_buffs.metamorphosis != 0;
+    if (!(form && form_gate()) && own_gates_first())
+      return unready_until(INFINITY);
+    return warlock_spell_t::ready() && form;
   }
 
   void tick() override

@@ -2950,7 +2950,9 @@ struct sim_t
     ready_other = field;
   }
   bool reuse_scans = false;
-  bool allow_scan_reuse = true;  // off only to check that reusing changes nothing
+  // off only to check that reusing turns, and testing a warlock spell's own
+  // gates before the common ones, change nothing
+  bool allow_scan_reuse = true;
   // An idle pet's polls are counted on instead of posted (player_t::
   // idle_polling), never under "debug", whose trace shows every event.  They
   // change nothing but the pet's waiting and last event, except where one

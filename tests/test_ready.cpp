@@ -1228,7 +1228,12 @@ struct run_figures_t
       figures.insert(figures.end(), { p->dps, p->total_waiting, p->resource_lost[p->primary_resource()] });
       for (const stats_t* s = p->stats_list; s; s = s->next)
         figures.insert(figures.end(), { s->num_executes, s->num_ticks, s->total_dmg });
+      // readiness tests that ask a cast time or a buff take samples
+      for (const uptime_t* u = p->uptime_list; u; u = u->next)
+        figures.insert(figures.end(), { (double)u->up, (double)u->down });
     }
+    for (const uptime_t* u = sim.target->uptime_list; u; u = u->next)
+      figures.insert(figures.end(), { (double)u->up, (double)u->down });
     reused = sim.scans_reused;
   }
 };
@@ -1337,5 +1342,21 @@ TEST(idle_polls, a_counted_check_keeps_its_place_among_events_due_at_its_time)
     std::string skipped = fight_log(example, true), posted = fight_log(example, false);
     EXPECT_NE(skipped.find("gains Bloodlust"), std::string::npos);
     EXPECT_TRUE(skipped == posted);
+  }
+}
+
+// Where the common test takes no sample, a warlock spell tests its own gates
+// first (Life Tap's mana, Soul Fire's Decimation, Immolation's form): the
+// fights, samples included, come out the same as in the order of the list.
+TEST(ready_reuse, warlock_gates_tested_first_change_nothing)
+{
+  for (const char* example :
+       { "warlock_affliction_t8", "warlock_demonology_t8", "warlock_destruction_t8" })
+  {
+    SCOPED_TRACE(example);
+    run_figures_t with(example, true), without(example, false);
+    EXPECT_EQ(with.figures, without.figures);
+    EXPECT_EQ(with.events, without.events);
+    EXPECT_EQ(with.reused, 0);
   }
 }
