@@ -238,6 +238,33 @@ void sim_t::add_event_at(event_t* e, double time)
   insert_event(e, time - current_time);
 }
 
+// Takes a pending event out of its wheel slot or the overflow list, to be
+// posted again at another time.
+void sim_t::remove_event(event_t* e)
+{
+  int64_t slot = slot_index(e->time, timing_granularity) & wheel_mask;
+  for (event_t** link = &timing_wheel[slot]; *link; link = &(*link)->next)
+    if (*link == e)
+    {
+      *link = e->next;
+      if (!timing_wheel[slot])
+        mark_empty(this, slot);
+      e->next = nullptr;
+      wheel_events--;
+      events_remaining--;
+      return;
+    }
+  for (event_t** link = &overflow_list; *link; link = &(*link)->next)
+    if (*link == e)
+    {
+      *link = e->next;
+      e->next = nullptr;
+      events_remaining--;
+      return;
+    }
+  assert(false && "a removed event is pending");
+}
+
 // Links the timed event into its wheel slot, or the overflow list beyond the
 // wheel's reach, before any event due at the same time.  Inlined into every
 // post: it is the engine's hottest path.

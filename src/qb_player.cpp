@@ -801,7 +801,7 @@ void player_t::reset()
   executing = nullptr;
   channeling = nullptr;
   readying = nullptr;
-  idle_polling = false;
+  idle_polling = idle_reusing = false;
   last_action_time = 0;
   iteration_waiting = waiting_end = waiting_unstarted = 0;
   iteration_dmg = 0;
@@ -939,7 +939,7 @@ void player_t::combat_end()
   if (idle_polling)
   {
     book_idle_polls(sim->current_time);
-    idle_polling = false;
+    idle_polling = idle_reusing = false;
     sim->idle_pollers--;
   }
 
@@ -1456,7 +1456,65 @@ void player_t::schedule_ready(double delta_time, bool waiting)
     sim->idle_pollers++;
     return;
   }
+  // The scan just kept its answer: the next turns reuse it while nothing
+  // runs.  Not while the health is unknown: its estimate runs between events;
+  // nor beside other players, whose events come too close for the count to
+  // pay for the posted turn it moves.
+  if (waiting && sim->skip_idle_polls && sim->reuse_scans && scans_reusable && !is_pet() &&
+      !sim->several_players &&
+      scan_epoch == sim->state_epoch && !last_foreground_action &&
+      gcd_ready <= sim->current_time && sim->target->initial_health != 0 &&
+      count_reused_turns(delta_time))
+    return;
   readying = new (sim) player_ready_event_t(sim, this, delta_time);
+}
+
+namespace
+{
+// A short count: the turns past it cost one posted turn more, a long count
+// only sums more gaps in vain, as an event nearly always runs within it.
+constexpr int MAX_REUSED_TURNS = 16;
+}  // namespace
+
+// Counts the coming turns on as reused ones: those before the answer runs
+// out, before the next Bloodlust check counted on (which may change what the
+// scan read), and within the count's length.  The turn after them is posted.
+// Whether any turn is counted on.
+bool player_t::count_reused_turns(double gap)
+{
+  double now = sim->current_time;
+  double limit = std::min(scan_until, sim->counted_check_at);
+  double at = now + gap;
+  int turns = 1;
+  while (at < limit && turns < MAX_REUSED_TURNS)
+  {
+    at += gap;
+    turns++;
+  }
+  if (turns == 1)
+    return false;
+  idle_polling = idle_reusing = true;
+  idle_poll_gap = gap;
+  idle_poll_next = now + gap;
+  sim->idle_pollers++;
+  sim->reusing_players.push_back(this);
+  readying = new (sim) player_ready_event_t(sim, this, at, true);
+  return true;
+}
+
+// An event runs: the turns counted on up to now were reused ones (one due at
+// the same moment counts as before it), and the posted turn moves to the
+// first after now, unless it is that one or it is running.
+void player_t::end_reused_turns(const event_t* running)
+{
+  book_idle_polls(std::nextafter(sim->current_time, INFINITY));
+  idle_polling = idle_reusing = false;
+  sim->idle_pollers--;
+  event_t* posted = readying;
+  if (posted == running || idle_poll_next >= posted->time)
+    return;
+  sim->remove_event(posted);
+  sim->add_event_at(posted, idle_poll_next);
 }
 
 // Books the polls counted on that came before that time, as each would
@@ -1465,9 +1523,14 @@ void player_t::schedule_ready(double delta_time, bool waiting)
 void player_t::book_idle_polls(double before)
 {
   double gap = idle_poll_gap;
+  // a player's reused turns end at its posted turn
+  if (idle_reusing)
+    before = std::min(before, readying->time);
   while (idle_poll_next < before)
   {
     double at = idle_poll_next;
+    if (idle_reusing)
+      sim->scans_reused++;
     total_waiting += gap;
     iteration_waiting += gap;
     waiting_end = std::max(waiting_end, at + gap);
@@ -1482,6 +1545,7 @@ void player_t::post_idle_poll()
 {
   if (!idle_polling)
     return;
+  assert(!idle_reusing && "every event ends the reused turns before it runs");
   book_idle_polls(sim->current_time);
   idle_polling = false;
   sim->idle_pollers--;

@@ -439,6 +439,11 @@ void sim_t::combat(int iteration)
   skip_idle_polls = allow_idle_skip && !debug;
   idle_pollers = 0;
   counted_check_at = INFINITY;
+  reusing_players.clear();
+  size_t players = 0;
+  for (player_t* p = player_list; p; p = p->next)
+    players++;
+  reusing_players.reserve(players);  // no growth in the loop
   several_players = false;
   for (player_t* p = player_list; p; p = p->next)
     several_players = several_players || p->family != player_list->family;
@@ -504,6 +509,13 @@ void sim_t::combat(int iteration)
     {
       if (debug)
         log_t::output(this, "Executing event: %s", e->name);
+      // it may change what a reused turn's answers read
+      if (!reusing_players.empty())
+      {
+        for (player_t* p : reusing_players)
+          p->end_reused_turns(e);
+        reusing_players.clear();
+      }
       state_epoch++;
       if (several_players)
       {
@@ -572,6 +584,9 @@ double sim_t::first_idle_poll(double from, double after)
     double poll = p->idle_poll_next;
     while (poll <= after)
       poll += p->idle_poll_gap;
+    // a player's last reused turn is before its posted one, an event itself
+    if (p->idle_reusing && poll >= p->readying->time)
+      continue;
     first = std::min(first, poll);
   }
   return first;

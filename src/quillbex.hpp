@@ -1798,6 +1798,14 @@ struct player_t
   double idle_poll_next = 0, idle_poll_gap = 0;
   void book_idle_polls(double before);
   void post_idle_poll();
+  // A player whose scan found nothing and kept its answer would have it given
+  // again at every poll until another event runs or the answer runs out: those
+  // reused turns are counted on the same way (`idle_reusing`), up to the first
+  // turn that may not be one, which is posted (`readying`); the first event to
+  // run ends the count and moves that turn to the first poll after it.
+  bool idle_reusing = false;
+  bool count_reused_turns(double gap);
+  void end_reused_turns(const event_t* running);
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
@@ -2960,7 +2968,8 @@ struct sim_t
   // those checks at the poll's time (`idle_polls_end_fight`).
   bool skip_idle_polls = false;
   bool allow_idle_skip = true;  // off only to check that skipping changes nothing
-  int idle_pollers = 0;  // pets counting polls on now
+  int idle_pollers = 0;  // pets and players counting polls on now
+  std::vector<player_t*> reusing_players;  // players counting reused turns on now
   double counted_check_at = INFINITY;  // the Bloodlust check counted on, if any (target_t)
   double first_idle_poll(double from, double after);
   bool limits_end_fight(double before, double at);
@@ -3092,6 +3101,7 @@ struct sim_t
   void size_wheel();
   void add_event(event_t* event, double delay);
   void add_event_at(event_t* event, double time);
+  void remove_event(event_t* event);
   void insert_event(event_t* event, double delay);
   event_t* next_event();
   void reschedule_event(event_t* event);

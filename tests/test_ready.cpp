@@ -1263,15 +1263,16 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
     SCOPED_TRACE(c.example);
     run_figures_t with(c.example, true), without(c.example, false);
     EXPECT_EQ(with.figures, without.figures);
-    EXPECT_EQ(with.events, without.events);
+    EXPECT_LE(with.events, without.events);  // reused turns are counted on, not posted
     EXPECT_EQ(with.reused > 0, c.reuses) << with.reused;
     EXPECT_EQ(without.reused, 0);
   }
 }
 
 // A guardian of background chains (mirror images, treants, the shadow fiend,
-// the infernal) polls for nothing, and the Bloodlust check finds nothing
-// once a second until it fires: those are counted on, not posted, and the
+// the infernal) polls for nothing, the Bloodlust check finds nothing once a
+// second until it fires, and a player's turn that reuses a kept answer
+// changes nothing: those are counted on, not posted, and the
 // fights come out the same, to the pets' waiting and fight time, the
 // fight's length, the first health estimate and the moment of Bloodlust
 // (which falls on the whole seconds of the regeneration and of raid events
@@ -1297,6 +1298,9 @@ TEST(idle_polls, skipping_them_changes_nothing_but_the_events)
     { "warrior_arms_t8", { "raid_events=stun,cooldown=30,duration=1" } },
     { "paladin_retribution_t8", { "bloodlust_early=1", "regen_periodicity=0.5" } },
     { "raid_ten_classes_t8", { "raid_events=casting,cooldown=20,duration=2" } },
+    { "rogue_combat_t8", { "raid_events=stun,cooldown=17,duration=2" } },
+    { "druid_feral_t8", { "raid_events=movement,cooldown=9,duration=1" } },
+    { "rogue_assassination_t8", {} },
   };
   for (const auto& c : cases)
   {
@@ -1336,7 +1340,7 @@ TEST(idle_polls, a_counted_check_keeps_its_place_among_events_due_at_its_time)
     sim.output_file = stdout;
     return text;
   };
-  for (const char* example : { "mage_fire_t8", "rogue_combat_t8" })
+  for (const char* example : { "mage_fire_t8", "rogue_combat_t8", "paladin_retribution_t8" })
   {
     SCOPED_TRACE(example);
     std::string skipped = fight_log(example, true), posted = fight_log(example, false);
