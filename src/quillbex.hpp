@@ -2961,11 +2961,13 @@ struct sim_t
   // off only to check that reusing turns, and testing a warlock spell's own
   // gates before the common ones, change nothing
   bool allow_scan_reuse = true;
-  // An idle pet's polls are counted on instead of posted (player_t::
-  // idle_polling), never under "debug", whose trace shows every event.  They
-  // change nothing but the pet's waiting and last event, except where one
-  // would have been the first event past a fight's limit: the loop runs
-  // those checks at the poll's time (`idle_polls_end_fight`).
+  // Events that change nothing are counted on instead of posted: an idle
+  // pet's polls, a lone player's reused turns (player_t::idle_polling) and
+  // the Bloodlust checks that find nothing (target_t), never under "debug",
+  // whose trace shows every event.  The polls and turns change nothing but
+  // their owner's waiting and last event, except where one would have been
+  // the first event past a fight's limit: the loop runs those checks at its
+  // time (`idle_polls_end_fight`).
   bool skip_idle_polls = false;
   bool allow_idle_skip = true;  // off only to check that skipping changes nothing
   int idle_pollers = 0;  // pets and players counting polls on now
