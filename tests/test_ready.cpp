@@ -1199,6 +1199,23 @@ namespace
 {
 // What a run of an example profile gives: the run's totals, every player's
 // dps and waiting, and every action record's executions, ticks and damage.
+// Reads an example profile and the options after it into the simulator, for
+// a quiet run of that many fights at that seed on one thread.
+void load_example(sim_t& sim, const std::string& example, const std::vector<std::string>& options,
+                  int iterations, int seed)
+{
+  std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example +
+                                        ".quillbex",
+                                      "threads=1" };
+  tokens.insert(tokens.end(), options.begin(), options.end());
+  for (const std::string& token : tokens)
+    EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+  sim.report_progress = 0;
+  sim.iterations = iterations;
+  sim.seed = seed;
+  sim.runtime_rng.srand(seed);
+}
+
 struct run_figures_t
 {
   std::vector<double> figures;
@@ -1208,18 +1225,9 @@ struct run_figures_t
                 const std::vector<std::string>& options = {})
   {
     sim_t sim;
-    std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example +
-                                          ".quillbex",
-                                        "threads=1" };
-    tokens.insert(tokens.end(), options.begin(), options.end());
-    for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
-    sim.report_progress = 0;
+    load_example(sim, example, options, 25, 7);
     sim.allow_scan_reuse = reuse;
     sim.allow_idle_skip = skip_idle;
-    sim.iterations = 25;
-    sim.seed = 7;
-    sim.runtime_rng.srand(7);
     sim.execute();
     events = sim.total_events_processed;
     figures = { sim.total_seconds, sim.target->initial_health };
@@ -1319,15 +1327,8 @@ TEST(idle_polls, a_counted_check_keeps_its_place_among_events_due_at_its_time)
 {
   auto fight_log = [](const char* example, bool skip_idle) {
     sim_t sim;
-    for (const std::string& token :
-         { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example + ".quillbex",
-           std::string("threads=1") })
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
-    sim.report_progress = 0;
+    load_example(sim, example, {}, 2, 3);
     sim.allow_idle_skip = skip_idle;
-    sim.iterations = 2;
-    sim.seed = 3;
-    sim.runtime_rng.srand(3);
     sim.log = 1;
     FILE* log = tmpfile();
     sim.output_file = log;
