@@ -570,9 +570,9 @@ bool sim_t::limits_end_fight(double before, double at)
   return false;
 }
 
-// The first poll counted on, of every idle pet, due at `from` or later and
-// after `after` (the polls due before `from` ran before the event at
-// `from`).
+// The first poll counted on, of every idle pet and every player reusing its
+// turns, due at `from` or later and after `after` (the polls due before
+// `from` ran before the event at `from`).
 double sim_t::first_idle_poll(double from, double after)
 {
   double first = INFINITY;
