@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -96,10 +97,34 @@ sim_t::~sim_t()
 // Start, run and stop
 // ---------------------------------------------------------------------------
 
+// What a user who typed nothing, or asked for help, needs to get started.
+static void print_usage()
+{
+  printf("\nUsage: quillbex [name=value | file | -] ...\n"
+         "  Each word sets an option (name=value), reads an option file, or reads\n"
+         "  standard input (-); later words win.  To simulate an example character:\n"
+         "    quillbex examples/mage_fire_t8.quillbex iterations=10000 threads=8\n"
+         "  How to write a character, every option and what the report means are\n"
+         "  explained in README.md.\n");
+  fflush(stdout);
+}
+
 // Runs the whole program on this, the first simulation, and answers the
 // exit status: 0 after a normal run, 1 after a user error that ends it.
 int sim_t::main(int arg_count, char** arg_values)
 {
+  if (arg_count < 2)
+  {
+    printf("quillbex: ERROR! Incorrect option format..\n");
+    print_usage();
+    return 1;
+  }
+  if (arg_count == 2 && (strcmp(arg_values[1], "--help") == 0 || strcmp(arg_values[1], "-h") == 0))
+  {
+    print_usage();
+    return 0;
+  }
+
   thread_t::init();
   http_t::cache_load();
 

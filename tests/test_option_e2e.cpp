@@ -38,7 +38,8 @@ TEST(option_e2e, a_failing_command_line_stops_before_the_run)
   {
     e2e_t h;
     auto r = h.run(c.args);
-    EXPECT_EQ(r.out, c.out);
+    // no argument at all is followed by the usage
+    EXPECT_TRUE(starts_with(r.out, c.out)) << r.out;
     EXPECT_EQ(r.status, 1);
     // no file is opened once a word failed
     EXPECT_FALSE(r.has_file("out.txt"));

@@ -30,12 +30,28 @@ std::vector<std::string> trace_texts(const std::string& text)
 }
 }  // namespace
 
-TEST(sim_e2e, no_argument_is_an_incorrect_option_format)
+TEST(sim_e2e, no_argument_is_an_incorrect_option_format_followed_by_the_usage)
 {
   e2e_t h;
   auto r = h.run({});
-  EXPECT_EQ(r.out, "quillbex: ERROR! Incorrect option format..\n");
+  EXPECT_EQ(r.out.rfind("quillbex: ERROR! Incorrect option format..\n\nUsage: quillbex ", 0), 0u) << r.out;
+  EXPECT_EQ(count_of(r.out, "examples/mage_fire_t8.quillbex"), 1) << r.out;
   EXPECT_EQ(r.status, 1);
+}
+
+TEST(sim_e2e, help_prints_the_usage_and_succeeds)
+{
+  for (const char* word : { "--help", "-h" })
+  {
+    e2e_t h;
+    auto r = h.run({ word });
+    EXPECT_EQ(r.out.rfind("\nUsage: quillbex ", 0), 0u) << word << ": " << r.out;
+    EXPECT_EQ(count_of(r.out, "README.md"), 1) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0) << word;
+    // nothing is simulated and no cache is written
+    EXPECT_FALSE(r.has_file("url_cache.dat"));
+  }
 }
 
 TEST(sim_e2e, banner_and_baseline_lines_are_exact)
