@@ -769,7 +769,9 @@ TEST_F(expression_test, a_condition_makes_at_most_100000_nodes_whatever_its_alia
   std::string aliases = "a0=time";
   for (int i = 1; i <= 17; i++)
   {
-    std::string before = "a" + std::to_string(i - 1);
+    // built by appending: "a" + std::to_string(...) trips a false -Wrestrict at -O3
+    std::string before = "a";
+    before += std::to_string(i - 1);
     aliases += "/a" + std::to_string(i) + "=" + before + "&" + before;
   }
   define_aliases(aliases);
@@ -785,7 +787,9 @@ TEST_F(expression_test, a_condition_with_its_aliases_written_out_holds_at_most_1
   std::string aliases = "a0=(" + std::string(100000, ' ') + "time)";
   for (int i = 1; i <= 8; i++)
   {
-    std::string before = "a" + std::to_string(i - 1);
+    // built by appending: "a" + std::to_string(...) trips a false -Wrestrict at -O3
+    std::string before = "a";
+    before += std::to_string(i - 1);
     aliases += "/a" + std::to_string(i) + "=" + before + "&" + before;
   }
   define_aliases(aliases);
