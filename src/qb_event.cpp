@@ -71,10 +71,36 @@ void push_canceled(std::vector<event_t*>& heap, event_t* e)
   std::push_heap(heap.begin(), heap.end(), taken_after);
 }
 
+event_t* pop_canceled(std::vector<event_t*>& heap)
+{
+  std::pop_heap(heap.begin(), heap.end(), taken_after);
+  event_t* e = heap.back();
+  heap.pop_back();
+  return e;
+}
+}  // namespace
+
+// The wheel's own helpers, the only code beside sim_t's wheel operations
+// that reads its fields.
+struct wheel_internals_t
+{
+  static event_t** drop_canceled(sim_t* sim, event_t** link, double time);
+  static void drop_events(sim_t* sim);
+  static void migrate_overflow(sim_t* sim);
+  static void mark_occupied(sim_t* sim, int64_t slot)
+  {
+    sim->wheel_occupied[slot >> 6] |= (uint64_t)1 << (slot & 63);
+  }
+  static void mark_empty(sim_t* sim, int64_t slot)
+  {
+    sim->wheel_occupied[slot >> 6] &= ~((uint64_t)1 << (slot & 63));
+  }
+};
+
 // The second walk of a long one: the canceled events before `time` leave
 // the chain for their heap.  Answers the link where an event of that time
 // goes.
-[[gnu::noinline]] event_t** drop_canceled(sim_t* sim, event_t** link, double time)
+[[gnu::noinline]] event_t** wheel_internals_t::drop_canceled(sim_t* sim, event_t** link, double time)
 {
   bool in_slot = link != &sim->overflow_list;
   while (*link && (*link)->time < time)
@@ -94,27 +120,6 @@ void push_canceled(std::vector<event_t*>& heap, event_t* e)
   }
   return link;
 }
-
-event_t* pop_canceled(std::vector<event_t*>& heap)
-{
-  std::pop_heap(heap.begin(), heap.end(), taken_after);
-  event_t* e = heap.back();
-  heap.pop_back();
-  return e;
-}
-
-void drop_events(sim_t* sim);
-
-void mark_occupied(sim_t* sim, int64_t slot)
-{
-  sim->wheel_occupied[slot >> 6] |= (uint64_t)1 << (slot & 63);
-}
-
-void mark_empty(sim_t* sim, int64_t slot)
-{
-  sim->wheel_occupied[slot >> 6] &= ~((uint64_t)1 << (slot & 63));
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Allocation
@@ -198,7 +203,7 @@ void sim_t::size_wheel()
     wheel_seconds = 600;
   if (!(wheel_granularity > 0))
     wheel_granularity = 10;
-  drop_events(this);
+  wheel_internals_t::drop_events(this);
   timing_granularity = wheel_granularity;
   double wanted = (double)wheel_seconds * wheel_granularity;
   int64_t size = 2;
@@ -238,6 +243,12 @@ void sim_t::add_event_at(event_t* e, double time)
   insert_event(e, time - current_time);
 }
 
+void sim_t::move_event(event_t* e, double time)
+{
+  remove_event(e);
+  add_event_at(e, time);
+}
+
 // Takes a pending event out of its wheel slot or the overflow list, to be
 // posted again at another time.
 void sim_t::remove_event(event_t* e)
@@ -248,7 +259,7 @@ void sim_t::remove_event(event_t* e)
     {
       *link = e->next;
       if (!timing_wheel[slot])
-        mark_empty(this, slot);
+        wheel_internals_t::mark_empty(this, slot);
       e->next = nullptr;
       wheel_events--;
       events_remaining--;
@@ -275,7 +286,7 @@ void sim_t::remove_event(event_t* e)
   {
     int64_t slot = slot_index(e->time, timing_granularity) & wheel_mask;
     link = &timing_wheel[slot];
-    mark_occupied(this, slot);
+    wheel_internals_t::mark_occupied(this, slot);
     wheel_events++;
   }
   else
@@ -293,7 +304,7 @@ void sim_t::remove_event(event_t* e)
   // one walk each, not one per later post.  A short walk, the usual one,
   // only counts its steps.
   if (passed > short_walk)
-    link = drop_canceled(this, head, e->time);
+    link = wheel_internals_t::drop_canceled(this, head, e->time);
   e->next = *link;
   *link = e;
 
@@ -303,13 +314,11 @@ void sim_t::remove_event(event_t* e)
     log_t::output(this, "Add Event: %s %.2f %d", e->name, e->time, e->id);
 }
 
-namespace
-{
 // Moves the overflow events that the wheel can now hold into their slots,
 // and the canceled ones among them into the heap of canceled events.  An
 // overflow event was posted before any wheel event of the same time, so it
 // joins behind them.
-void migrate_overflow(sim_t* sim)
+void wheel_internals_t::migrate_overflow(sim_t* sim)
 {
   double base = sim->current_time;
   // Nothing nearer is pending: the clock jumps to the first overflow event,
@@ -332,7 +341,7 @@ void migrate_overflow(sim_t* sim)
     sim->overflow_list = e->next;
     int64_t slot = slot_index(e->time, sim->timing_granularity) & sim->wheel_mask;
     event_t** link = &sim->timing_wheel[slot];
-    mark_occupied(sim, slot);
+    wheel_internals_t::mark_occupied(sim, slot);
     while (*link && (*link)->time <= e->time)
       link = &(*link)->next;
     e->next = *link;
@@ -346,7 +355,6 @@ void migrate_overflow(sim_t* sim)
     push_canceled(sim->canceled_events, pop_canceled(sim->canceled_overflow));
   }
 }
-}  // namespace
 
 // Takes the first event of the first non-empty slot at or after the current
 // one, or the first canceled event taken out of the slots when it comes
@@ -357,7 +365,7 @@ event_t* sim_t::next_event()
   if (events_remaining == 0)
     return nullptr;
   if (overflow_list || (canceled_held && !canceled_overflow.empty()))
-    migrate_overflow(this);
+    wheel_internals_t::migrate_overflow(this);
 
   event_t* e = nullptr;
   if (!canceled_held || canceled_events.empty())
@@ -390,7 +398,7 @@ event_t* sim_t::next_event()
   }
   timing_wheel[timing_slice] = e->next;
   if (!e->next)
-    mark_empty(this, timing_slice);
+    wheel_internals_t::mark_empty(this, timing_slice);
   e->next = nullptr;
   wheel_events--;
   events_remaining--;
@@ -444,19 +452,44 @@ void sim_t::cancel_events(player_t* p)
       e->cancel();
 }
 
+int sim_t::events_in_slot(int slot) const
+{
+  int count = 0;
+  for (const event_t* e = timing_wheel[slot & wheel_mask]; e; e = e->next)
+    count++;
+  return count;
+}
+
+std::vector<event_t*> sim_t::pending_events() const
+{
+  std::vector<event_t*> pending;
+  for (event_t* head : timing_wheel)
+    for (event_t* e = head; e; e = e->next)
+      pending.push_back(e);
+  std::vector<event_t*> beyond = overflow_events();
+  pending.insert(pending.end(), beyond.begin(), beyond.end());
+  return pending;
+}
+
+std::vector<event_t*> sim_t::overflow_events() const
+{
+  std::vector<event_t*> beyond;
+  for (event_t* e = overflow_list; e; e = e->next)
+    beyond.push_back(e);
+  return beyond;
+}
+
 // Deletes every pending event unexecuted and restarts the numbering.
 void sim_t::flush_events()
 {
   if (debug)
     log_t::output(this, "Flush Events");
-  drop_events(this);
+  wheel_internals_t::drop_events(this);
 }
 
-namespace
-{
 // The flush without its trace line: sizing the wheel at initialisation
 // empties it too, and that is no flush of a fight.
-void drop_events(sim_t* sim)
+void wheel_internals_t::drop_events(sim_t* sim)
 {
   auto drop_chain = [](event_t*& head) {
     int64_t dropped = 0;
@@ -487,7 +520,6 @@ void drop_events(sim_t* sim)
   sim->timing_slice = 0;
   sim->id = 0;
 }
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Timed effects

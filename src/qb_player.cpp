@@ -1513,8 +1513,7 @@ void player_t::end_reused_turns(const event_t* running)
   event_t* posted = readying;
   if (posted == running || idle_poll_next >= posted->time)
     return;
-  sim->remove_event(posted);
-  sim->add_event_at(posted, idle_poll_next);
+  sim->move_event(posted, idle_poll_next);
 }
 
 // Books the polls counted on that came before that time, as each would

@@ -300,12 +300,11 @@ void priest_t::init_base()
   health_per_stamina = 10;
   mana_per_intellect = 15;
 
-  // Devious Mind's delayed start is an event: it must fall within the
-  // wheel's reach (the wheel is sized before the players are initialised).
-  if (!(devious_mind_delay < sim->wheel_reach))
-    quit_run("quillbex: Player %s has devious_mind_delay=%g, which must be shorter than the "
-             "event wheel's reach of %.2f seconds.\n",
-             name(), devious_mind_delay, sim->wheel_reach);
+  // Devious Mind's delayed start is an event of its own: any time from now
+  // on will do (one beyond the wheel's slots waits on its overflow list).
+  if (!std::isfinite(devious_mind_delay))
+    quit_run("quillbex: Player %s has devious_mind_delay=%g, which must be a number of seconds.\n",
+             name(), devious_mind_delay);
 }
 
 void priest_t::init_gains()

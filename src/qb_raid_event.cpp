@@ -313,7 +313,7 @@ void check_event(const raid_event_t& e, const std::string& piece)
 
   // Starts and finishes closer together than one slot of the wheel would
   // pile up without the clock moving: a fight of millions of events.
-  const double slot = 1 / e.sim->timing_granularity;
+  const double slot = e.sim->wheel_slot_seconds();
   const struct
   {
     const char* name;

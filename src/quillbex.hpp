@@ -2890,8 +2890,15 @@ struct sim_t
   alias_t alias;
   std::vector<option_t> options;
 
-  // Event pool and wheel.  Events posted beyond the wheel's span wait on the
-  // time-ordered overflow list until the clock brings them within reach.
+  // Event pool and wheel, private to the engine (qb_event.cpp): everything
+  // else posts, takes, moves, cancels and flushes through the operations
+  // above.  Events posted beyond the wheel's span wait on the time-ordered
+  // overflow list until the clock brings them within reach.
+ private:
+  friend struct event_t;  // takes and returns pool blocks
+  friend struct wheel_internals_t;  // qb_event.cpp's helpers
+  void insert_event(event_t* event, double delay);
+  void remove_event(event_t* event);
   event_t* free_list = nullptr;
   int64_t event_blocks = 0;  // blocks requested from the system so far
   std::vector<event_t*> timing_wheel;
@@ -2912,6 +2919,19 @@ struct sim_t
   std::vector<event_t*> canceled_overflow;  // beyond it, until the clock brings them within
   double timing_granularity = 0;  // slots per second in effect
   double wheel_reach = 0;         // events due this far ahead or more wait on the overflow list
+
+ public:
+  // What the wheel holds, for the tests and the raid-event checks: none of
+  // these is on the fight's path.
+  int wheel_slots() const { return wheel_size; }
+  double wheel_slot_seconds() const { return 1 / timing_granularity; }
+  int64_t pool_blocks() const { return event_blocks; }
+  int events_in_slot(int slot) const;
+  // Every event waiting in a slot or on the overflow list (canceled ones
+  // included; not those already taken out to the heaps), in no set order.
+  std::vector<event_t*> pending_events() const;
+  // The overflow list, earliest first.
+  std::vector<event_t*> overflow_events() const;
 
   // Clock and counters
   double current_time = 0;
@@ -3103,8 +3123,9 @@ struct sim_t
   void size_wheel();
   void add_event(event_t* event, double delay);
   void add_event_at(event_t* event, double time);
-  void remove_event(event_t* event);
-  void insert_event(event_t* event, double delay);
+  // Moves a pending event to `time` (as add_event_at posts it), out of
+  // wherever it waits now.
+  void move_event(event_t* event, double time);
   event_t* next_event();
   void reschedule_event(event_t* event);
   void cancel_events(player_t* player);

@@ -56,7 +56,7 @@ struct wheel_test : public ::testing::Test
 
 TEST_F(wheel_test, default_wheel_has_8192_slots)
 {
-  EXPECT_EQ(sim.wheel_size, 8192);
+  EXPECT_EQ(sim.wheel_slots(), 8192);
   EXPECT_EQ(sim.wheel_seconds, 600);
   EXPECT_DOUBLE_EQ(sim.wheel_granularity, 10);
 }
@@ -104,11 +104,11 @@ TEST_F(wheel_test, the_slots_reach_one_slot_short_of_the_span)
   sim.current_time = 0.15;
   new (&sim) probe_event_t(&sim, &trace, "near", 1.0);
   new (&sim) probe_event_t(&sim, &trace, "within_reach", 819.04);
-  ASSERT_EQ(sim.overflow_list, nullptr) << "an event within the reach goes into its slot";
+  ASSERT_TRUE(sim.overflow_events().empty()) << "an event within the reach goes into its slot";
   new (&sim) probe_event_t(&sim, &trace, "beyond_reach", 819.16);
-  ASSERT_NE(sim.overflow_list, nullptr);
-  EXPECT_STREQ(sim.overflow_list->name, "beyond_reach");
-  EXPECT_EQ(sim.overflow_list->next, nullptr);
+  std::vector<event_t*> beyond = sim.overflow_events();
+  ASSERT_EQ(beyond.size(), 1u);
+  EXPECT_STREQ(beyond[0]->name, "beyond_reach");
   drain(sim);
   EXPECT_EQ(names(trace), (std::vector<std::string>{ "near", "within_reach", "beyond_reach" }));
   EXPECT_DOUBLE_EQ(trace.runs.back().second, 0.15 + 819.16);
@@ -181,10 +181,7 @@ TEST_F(wheel_test, a_canceled_event_is_walked_past_once)
     ready = new (&sim) probe_event_t(&sim, &trace, "ready", 1.5 + i * 1e-9);
   }
   // at most a short walk's worth stays in the slot
-  int chain = 0;
-  for (event_t* e = sim.timing_wheel[15]; e; e = e->next)
-    chain++;
-  EXPECT_LE(chain, 20);
+  EXPECT_LE(sim.events_in_slot(15), 20);
   EXPECT_EQ(sim.events_remaining, 100000);
   // the canceled ones still come up at their time, each as one event
   drain(sim);
@@ -278,7 +275,7 @@ TEST_F(wheel_test, pool_requests_no_memory_once_it_holds_the_peak)
     for (int i = 0; i < 50; i++)
       new (&sim) probe_event_t(&sim, &trace, "e", 1 + i * 0.3);
     drain(sim);
-    EXPECT_EQ(sim.event_blocks, 50) << "round " << round;
+    EXPECT_EQ(sim.pool_blocks(), 50) << "round " << round;
   }
   EXPECT_EQ(sim.max_events_remaining, 50);
 }

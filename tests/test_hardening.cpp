@@ -71,8 +71,7 @@ TEST(hardening, a_wheel_asked_for_billions_of_slots_keeps_to_a_million)
     sim.wheel_seconds = seconds;
     sim.wheel_granularity = granularity;
     sim.size_wheel();
-    EXPECT_EQ(sim.wheel_size, 1 << 20) << seconds << " " << granularity;
-    EXPECT_EQ(sim.timing_wheel.size(), (size_t)(1 << 20));
+    EXPECT_EQ(sim.wheel_slots(), 1 << 20) << seconds << " " << granularity;
   }
 }
 
@@ -82,7 +81,7 @@ TEST(hardening, a_granularity_that_is_no_number_takes_the_default)
   sim.wheel_granularity = std::nan("");
   sim.size_wheel();
   EXPECT_EQ(sim.wheel_granularity, 10);
-  EXPECT_EQ(sim.wheel_size, 8192);
+  EXPECT_EQ(sim.wheel_slots(), 8192);
 }
 
 TEST(hardening, events_keep_their_order_however_fine_the_slots)

@@ -12,14 +12,9 @@ namespace
 int live_events_of(const sim_t& sim, const player_t* p)
 {
   int count = 0;
-  auto count_chain = [&](const event_t* head) {
-    for (const event_t* e = head; e; e = e->next)
-      if (e->player == p && !e->canceled)
-        count++;
-  };
-  for (const event_t* head : sim.timing_wheel)
-    count_chain(head);
-  count_chain(sim.overflow_list);
+  for (const event_t* e : sim.pending_events())
+    if (e->player == p && !e->canceled)
+      count++;
   return count;
 }
 

@@ -226,9 +226,6 @@ TEST(priest_e2e, user_errors_of_priest_actions_and_options_end_the_run)
     { { "inner_focus=1", "actions=inner_focus,inner_focus,mind_blast" },
       { "quillbex: ", "follow-up 'inner_focus,mind_blast'" } },
     { { "inner_focus=1", "actions=inner_focus,mind_flay" }, { "quillbex: ", "mind_flay talent" } },
-    // Devious Mind's delayed start must fall within the wheel's reach (819 s)
-    { { "devious_mind_delay=1000", "actions=mind_blast" },
-      { "quillbex: Player P has devious_mind_delay=1000", "wheel" } },
     { { "devious_mind_delay=nan", "actions=mind_blast" }, { "quillbex: ", "devious_mind_delay" } },
     { { "talents=http://www.wowarmory.com/talent-calc.xml?cid=5&tal=05x3", "actions=smite" },
       { "quillbex: Talent rank 'x'" } },
@@ -417,4 +414,17 @@ TEST(priest_e2e, trace_shows_the_procs_the_stacks_and_the_returns)
     for (const std::string& line : r.lines)
       EXPECT_NE(trace.find(line), std::string::npos) << line;
   }
+}
+
+// A delayed start beyond the wheel's slots (some 819 s ahead) still comes,
+// from the wheel's overflow list.
+TEST(priest_e2e, devious_mind_starts_however_long_its_delay)
+{
+  e2e_t h;
+  auto run = h.run(lone_priest({ "tier8_4pc=1", "devious_mind_delay=900", "max_time=950",
+                                 "infinite_mana=1", "actions=mind_blast", "log=1", "seed=1" }));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> gains = lines_with(run.out, "P gains devious_mind");
+  ASSERT_FALSE(gains.empty()) << run.out.substr(0, 2000);
+  EXPECT_GE(std::stod(gains.front()), 900.0) << gains.front();
 }

@@ -206,7 +206,7 @@ TEST(sim_unit, init_applies_patch_switches_wheel_and_lag_defaults)
     EXPECT_EQ(sim.patch_3_1_2, row.p312) << row.patch;
     EXPECT_EQ(sim.patch_3_1_3, row.p313) << row.patch;
     EXPECT_EQ(sim.patch_3_2_0, row.p320) << row.patch;
-    EXPECT_EQ(sim.wheel_size, 8192);
+    EXPECT_EQ(sim.wheel_slots(), 8192);
     EXPECT_DOUBLE_EQ(sim.queue_lag_range, 0.05);
     EXPECT_DOUBLE_EQ(sim.gcd_lag_range, -1);
     EXPECT_DOUBLE_EQ(sim.channel_lag_range, 0.0625);

@@ -1386,11 +1386,7 @@ pet_t* calm(pet_t* pet)
 std::vector<event_t*> live_events(sim_t& sim)
 {
   std::vector<event_t*> live;
-  for (event_t* head : sim.timing_wheel)
-    for (event_t* e = head; e; e = e->next)
-      if (!e->canceled)
-        live.push_back(e);
-  for (event_t* e = sim.overflow_list; e; e = e->next)
+  for (event_t* e : sim.pending_events())
     if (!e->canceled)
       live.push_back(e);
   return live;
