@@ -3726,48 +3726,47 @@ pet_t* build_demon(sim_t* sim, warlock_t* p, const std::string& pet_name)
 
 typedef action_row_t<warlock_t, warlock_t::talents_t> warlock_action_row_t;
 
-// Compared in this order; the first match wins.
+// Compared in this order; the first match wins.  The talent actions test
+// their talent in their own readiness, so only the Decimation wait names one.
 const warlock_action_row_t warlock_actions[] = {
-  { "chaos_bolt", &T::chaos_bolt, "chaos_bolt", make_action<chaos_bolt_t> },
-  { "conflagrate", &T::conflagrate, "conflagrate", make_action<conflagrate_t> },
+  { "chaos_bolt", nullptr, nullptr, make_action<chaos_bolt_t> },
+  { "conflagrate", nullptr, nullptr, make_action<conflagrate_t> },
   { "corruption", nullptr, nullptr, make_action<corruption_t> },
   { "curse_of_agony", nullptr, nullptr, make_action<curse_of_agony_t> },
   { "curse_of_doom", nullptr, nullptr, make_action<curse_of_doom_t> },
   { "curse_of_elements", nullptr, nullptr, make_action<curse_of_elements_t> },
-  { "dark_pact", &T::dark_pact, "dark_pact", make_action<dark_pact_t> },
+  { "dark_pact", nullptr, nullptr, make_action<dark_pact_t> },
   { "death_coil", nullptr, nullptr, make_action<death_coil_t> },
-  { "demonic_empowerment", &T::demonic_empowerment, "demonic_empowerment",
-    make_action<demonic_empowerment_t> },
+  { "demonic_empowerment", nullptr, nullptr, make_action<demonic_empowerment_t> },
   { "drain_life", nullptr, nullptr, make_action<drain_life_t> },
   { "drain_soul", nullptr, nullptr, make_action<drain_soul_t> },
   { "fel_armor", nullptr, nullptr, make_plain_action<fel_armor_t> },
   { "fire_stone", nullptr, nullptr, make_plain_action<fire_stone_t> },
   { "spell_stone", nullptr, nullptr, make_plain_action<spell_stone_t> },
-  { "haunt", &T::haunt, "haunt", make_action<haunt_t> },
+  { "haunt", nullptr, nullptr, make_action<haunt_t> },
   { "immolate", nullptr, nullptr, make_action<immolate_t> },
   { "immolation", nullptr, nullptr, make_action<immolation_t> },
   { "shadowflame", nullptr, nullptr, make_action<shadowflame_t> },
   { "incinerate", nullptr, nullptr, make_action<incinerate_t> },
   { "inferno", nullptr, nullptr, make_action<inferno_t> },
   { "life_tap", nullptr, nullptr, make_action<life_tap_t> },
-  { "metamorphosis", &T::metamorphosis, "metamorphosis", make_action<metamorphosis_t> },
-  { "sacrifice_pet", &T::demonic_sacrifice, "demonic_sacrifice",
-    make_plain_action<sacrifice_pet_t> },
+  { "metamorphosis", nullptr, nullptr, make_action<metamorphosis_t> },
+  { "sacrifice_pet", nullptr, nullptr, make_plain_action<sacrifice_pet_t> },
   { "shadow_bolt", nullptr, nullptr, make_action<shadow_bolt_t> },
-  { "shadow_burn", &T::shadow_burn, "shadow_burn", make_action<shadow_burn_t> },
-  { "shadowfury", &T::shadowfury, "shadowfury", make_action<shadowfury_t> },
+  { "shadow_burn", nullptr, nullptr, make_action<shadow_burn_t> },
+  { "shadowfury", nullptr, nullptr, make_action<shadowfury_t> },
   { "searing_pain", nullptr, nullptr, make_action<searing_pain_t> },
   { "soul_fire", nullptr, nullptr, make_action<soul_fire_t> },
   { "summon_pet", nullptr, nullptr, make_action<summon_pet_t> },
-  { "unstable_affliction", &T::unstable_affliction, "unstable_affliction",
-    make_action<unstable_affliction_t> },
+  { "unstable_affliction", nullptr, nullptr, make_action<unstable_affliction_t> },
   { "wait_for_decimation", &T::decimation, "decimation", make_action<wait_for_decimation_t> },
 };
 static_assert(sizeof warlock_actions / sizeof warlock_actions[0] == 31, "31 warlock actions");
 }  // namespace
 
 // The warlock's own actions by keyword, then the player's generic actions
-// and the consumables.  A talent action without its talent ends the run
+// and the consumables.  A talent action without its talent is built and is
+// never ready; only waiting for Decimation without the talent ends the run,
 // before anything is built.
 action_t* warlock_t::create_action(const std::string& action_name, const std::string& options_str)
 {

@@ -122,23 +122,10 @@ TEST(warlock_e2e, user_errors_of_warlock_actions_and_options_end_the_run)
     std::vector<std::string> args;
     std::vector<std::string> message;
   };
-  auto talent = [](const char* action, const char* needs) {
-    return row_t{ { std::string("actions=") + action },
-                  { std::string("quillbex: Player W cannot use the ") + action +
-                    " action without the " + needs + " talent.\n" } };
-  };
   const row_t rows[] = {
-    talent("wait_for_decimation", "decimation"),
-    talent("chaos_bolt", "chaos_bolt"),
-    talent("conflagrate", "conflagrate"),
-    talent("dark_pact", "dark_pact"),
-    talent("demonic_empowerment", "demonic_empowerment"),
-    talent("haunt", "haunt"),
-    talent("metamorphosis", "metamorphosis"),
-    talent("sacrifice_pet", "demonic_sacrifice"),
-    talent("shadow_burn", "shadow_burn"),
-    talent("shadowfury", "shadowfury"),
-    talent("unstable_affliction", "unstable_affliction"),
+    { { "actions=wait_for_decimation" },
+      { "quillbex: Player W cannot use the wait_for_decimation action without the decimation "
+        "talent.\n" } },
     { { "soul_siphon=3", "actions=drain_life" },
       { "quillbex: Player W has soul_siphon=3; soul_siphon takes 0 to 2.\n" } },
     { { "soul_siphon=-1", "actions=shadow_bolt" }, { "quillbex: ", "soul_siphon" } },
@@ -161,6 +148,52 @@ TEST(warlock_e2e, user_errors_of_warlock_actions_and_options_end_the_run)
     std::vector<std::string> args = { "warlock=W", "max_time=10", "iterations=1" };
     args.insert(args.end(), r.args.begin(), r.args.end());
     expect_user_error(args, r.message);
+  }
+}
+
+// Without its talent a talent action is built and never chosen; the run goes
+// on with the rest of the list.  With the talent the same list casts it.
+TEST(warlock_e2e, talent_actions_without_their_talent_are_built_and_never_ready)
+{
+  struct row_t
+  {
+    const char* action;
+    std::string talent;
+    std::string actions;  // the action with what makes it ready once talented
+  };
+  const row_t rows[] = {
+    { "chaos_bolt", "chaos_bolt=1", "chaos_bolt/shadow_bolt" },
+    { "conflagrate", "conflagrate=1", "immolate/conflagrate/shadow_bolt" },
+    { "dark_pact", "dark_pact=1", "dark_pact/shadow_bolt" },
+    { "demonic_empowerment", "demonic_empowerment=1",
+      "summon_pet,felguard/demonic_empowerment/shadow_bolt" },
+    { "haunt", "haunt=1", "haunt/shadow_bolt" },
+    { "metamorphosis", "metamorphosis=1", "metamorphosis/shadow_bolt" },
+    { "sacrifice_pet", "demonic_sacrifice=1", "summon_pet,felguard/sacrifice_pet/shadow_bolt" },
+    { "shadow_burn", "shadow_burn=1", "shadow_burn/shadow_bolt" },
+    { "shadowfury", shadowfury_talent, "shadowfury/shadow_bolt" },
+    { "unstable_affliction", "unstable_affliction=1", "unstable_affliction/shadow_bolt" },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.action);
+    const std::string performs = std::string("W performs ") + r.action;
+    for (bool talented : { false, true })
+    {
+      std::vector<std::string> more = { "actions=" + r.actions, "max_time=60", "log=1",
+                                        "seed=42", "output=out.txt" };
+      if (talented)
+        more.push_back(r.talent);
+      e2e_t h;
+      auto run = h.run(lone_warlock("80", more));
+      ASSERT_EQ(run.status, 0) << run.out;
+      std::string trace = run.file("out.txt");
+      EXPECT_GE(count_of(trace, "W performs shadow_bolt"), 1) << trace;
+      if (talented)
+        EXPECT_GE(count_of(trace, performs), 1) << trace;
+      else
+        EXPECT_EQ(count_of(trace, performs), 0) << trace;
+    }
   }
 }
 
