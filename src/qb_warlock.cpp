@@ -272,14 +272,8 @@ warlock_pet_t* as_demon(player_t* p)
 }  // namespace
 
 // Base values of a warlock at its level, written over the player's defaults.
-// A Soul Siphon rank the drains have no row for is refused here, before any
-// fight, rather than in the middle of one.
 void warlock_t::init_base()
 {
-  if (talents.soul_siphon < 0 || talents.soul_siphon > 2)
-    quit_run("quillbex: Player %s has soul_siphon=%d; soul_siphon takes 0 to 2.\n", name(),
-             talents.soul_siphon);
-
   const double fire = 1.0 + 0.03 * talents.emberstorm, shadow = 1.0 + 0.03 * talents.shadow_mastery,
                other = 1.0;
   stone_factor[0] = (fire + 0.01) / fire;
@@ -2735,17 +2729,23 @@ const rank_t drain_soul_ranks[] = {
   { 0, 0, 0, 0, 0, 0 },
 };
 
-// Soul Siphon by rank (0 to 2, checked when the warlock is built): the
-// drains' bonus per affliction effect on the target, and its cap.
+// Soul Siphon by rank, 0 to 2: the drains' bonus per affliction effect on
+// the target, and its cap.
 struct soul_siphon_row_t
 {
   double per_effect, cap;
 };
 const soul_siphon_row_t soul_siphon_rows[] = { { 0, 0 }, { 0.03, 0.09 }, { 0.06, 0.18 } };
 
+// A rank with no row ends the run when a drain first needs it; a warlock
+// that never drains may carry any rank.
 double soul_siphon_factor(const warlock_t* p)
 {
-  const soul_siphon_row_t& row = soul_siphon_rows[std::clamp(p->talents.soul_siphon, 0, 2)];
+  const int rank = p->talents.soul_siphon;
+  if (rank < 0 || rank > 2)
+    quit_run("quillbex: Player %s has soul_siphon=%d; soul_siphon takes 0 to 2.\n", p->name(),
+             rank);
+  const soul_siphon_row_t& row = soul_siphon_rows[rank];
   return 1.0 + std::min(p->affliction_effects * row.per_effect, row.cap);
 }
 

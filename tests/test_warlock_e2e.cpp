@@ -126,8 +126,6 @@ TEST(warlock_e2e, user_errors_of_warlock_actions_and_options_end_the_run)
     { { "actions=wait_for_decimation" },
       { "quillbex: Player W cannot use the wait_for_decimation action without the decimation "
         "talent.\n" } },
-    { { "soul_siphon=3", "actions=drain_life" },
-      { "quillbex: Player W has soul_siphon=3; soul_siphon takes 0 to 2.\n" } },
     { { "soul_siphon=-1", "actions=shadow_bolt" }, { "quillbex: ", "soul_siphon" } },
     { { "actions=summon_pet,voidwalker" }, { "quillbex: Player W cannot summon 'voidwalker'" } },
     { { "haunt=1", "actions=haunt,only_for_debuff=1" },
@@ -194,6 +192,33 @@ TEST(warlock_e2e, talent_actions_without_their_talent_are_built_and_never_ready)
       else
         EXPECT_EQ(count_of(trace, performs), 0) << trace;
     }
+  }
+}
+
+// Soul Siphon has rows for ranks 0 to 2: a higher rank ends the run only
+// when a drain computes its damage with it, never when the warlock is built
+// or a drain merely waits in its list.
+TEST(warlock_e2e, soul_siphon_past_its_rows_stops_the_run_only_when_a_drain_uses_it)
+{
+  for (const char* actions :
+       { "actions=shadow_bolt", "actions=drain_soul,health_percentage<=25/shadow_bolt" })
+  {
+    SCOPED_TRACE(actions);
+    e2e_t h;
+    auto run = h.run(lone_warlock("80", { "soul_siphon=3", actions, "iterations=4", "threads=2" }));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("soul_siphon"), std::string::npos) << run.out;
+  }
+
+  const std::string message = "quillbex: Player W has soul_siphon=3; soul_siphon takes 0 to 2.\n";
+  for (const char* threads : { "threads=1", "threads=2" })
+  {
+    SCOPED_TRACE(threads);
+    e2e_t h;
+    auto run = h.run(lone_warlock("80", { "soul_siphon=3", "actions=shadow_bolt,time<=3/drain_life",
+                                          "iterations=4", threads }));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(count_of(run.out, message), 1) << run.out;
   }
 }
 
