@@ -637,15 +637,17 @@ void warlock_t::init_glyphs()
 
 namespace
 {
-extern const rank_t incinerate_ranks[];
+extern const rank_t unstable_affliction_ranks[], conflagrate_ranks[], incinerate_ranks[],
+  shadow_burn_ranks[], shadowfury_ranks[];
 }  // namespace
 
 // With no "actions" given: the flask and food, a weapon stone, the armour
 // and the companion demon, the items with a use effect, the part of the
 // specialisation, the filler and the mana and dot upkeep; then the player
-// builds the actions.  An entry whose talent the warlock lacks could never
-// be ready, so it is left out rather than refused; below Incinerate's first
-// rank the filler stays Shadow Bolt.
+// builds the actions.  A talent action stays in its list without its
+// talent, where it is never ready; an ability the level has no rank of yet
+// is left out, and below Incinerate's first rank the filler stays Shadow
+// Bolt.
 void warlock_t::init_actions()
 {
   if (action_list_str.empty())
@@ -663,17 +665,18 @@ void warlock_t::init_actions()
     if (t.haunt)
     {
       a.add("haunt,debuff=1/corruption/curse_of_agony")
-        .add_if(t.unstable_affliction, "unstable_affliction")
+        .add_if(a.has_rank(unstable_affliction_ranks), "unstable_affliction")
         .add("haunt/drain_soul,health_percentage<=25,interrupt=1");
     }
     else if (t.chaos_bolt)
     {
-      a.add("curse_of_doom,time_to_die>=80/immolate").add_if(t.conflagrate, "conflagrate").add("chaos_bolt");
+      a.add("curse_of_doom,time_to_die>=80/immolate")
+        .add_if(a.has_rank(conflagrate_ranks), "conflagrate")
+        .add("chaos_bolt");
     }
     else if (t.metamorphosis)
     {
-      a.add_if(t.demonic_empowerment, "demonic_empowerment")
-        .add("life_tap,trigger=10000,health_percentage>=35,metamorphosis=-1")
+      a.add("demonic_empowerment/life_tap,trigger=10000,health_percentage>=35,metamorphosis=-1")
         .add("soul_fire,decimation=1/metamorphosis/curse_of_doom,time_to_die>=90")
         .add("immolation,health_percentage>=35/immolate/corruption,health_percentage>=35");
     }
@@ -695,8 +698,8 @@ void warlock_t::init_actions()
     a.add_either(t.emberstorm && a.has_rank(incinerate_ranks), "incinerate", "shadow_bolt")
       .add("life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1/corruption,time_to_die>=20")
       .add("curse_of_agony,time_to_die>=30")
-      .add_if(t.shadow_burn, "shadow_burn")
-      .add_if(t.shadowfury, "shadowfury")
+      .add_if(a.has_rank(shadow_burn_ranks), "shadow_burn")
+      .add_if(a.has_rank(shadowfury_ranks), "shadowfury")
       .add("corruption/curse_of_agony/life_tap");
   }
   player_t::init_actions();

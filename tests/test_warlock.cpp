@@ -397,12 +397,13 @@ TEST(warlock_default_list, branch_and_demon_follow_the_key_talents)
     const char* demon;
     const char* branch;  // a piece only that branch has
   };
+  // the talent actions of a branch stay in it without their talents
   const row_t rows[] = {
-    { { "haunt=1", "chaos_bolt=1", "unstable_affliction=1" }, "succubus",
+    { { "haunt=1", "chaos_bolt=1" }, "succubus",
       "/haunt,debuff=1/corruption/curse_of_agony/unstable_affliction/haunt/drain_soul," },
-    { { "chaos_bolt=1", "conflagrate=1", "empowered_imp=3", "emberstorm=5" }, "imp",
+    { { "chaos_bolt=1", "empowered_imp=3", "emberstorm=5" }, "imp",
       "/curse_of_doom,time_to_die>=80/immolate/conflagrate/chaos_bolt/incinerate/" },
-    { { "metamorphosis=1", "demonic_empowerment=1", "summon_felguard=1" }, "felguard",
+    { { "metamorphosis=1", "summon_felguard=1" }, "felguard",
       "/demonic_empowerment/life_tap,trigger=10000,health_percentage>=35,metamorphosis=-1/" },
     { { "summon_felguard=1", "emberstorm=5", "decimation=1" }, "felguard",
       "/soul_fire,decimation=1/immolate/curse_of_agony/corruption,health_percentage>=35/incinerate" },
@@ -421,17 +422,52 @@ TEST(warlock_default_list, branch_and_demon_follow_the_key_talents)
     EXPECT_EQ(list.rfind("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/", 0), 0u);
     EXPECT_NE(list.find(std::string("/fel_armor/summon_pet,") + r.demon + "/"), std::string::npos);
     EXPECT_NE(list.find(r.branch), std::string::npos);
-    EXPECT_NE(list.find("/life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1/"),
-              std::string::npos);
-    EXPECT_EQ(list.substr(list.size() - 9), "/life_tap");
-    // the upkeep's talent actions only with their talents
-    EXPECT_EQ(list.find("shadow_burn"), std::string::npos);
-    EXPECT_EQ(list.find("shadowfury"), std::string::npos);
+    // the upkeep, its talent actions included, whatever the talents
+    const std::string upkeep = "/life_tap,mana_perc<=20,glyph_skip=1,tier7_4pc_skip=1"
+                               "/corruption,time_to_die>=20/curse_of_agony,time_to_die>=30"
+                               "/shadow_burn/shadowfury/corruption/curse_of_agony/life_tap";
+    ASSERT_GE(list.size(), upkeep.size());
+    EXPECT_EQ(list.substr(list.size() - upkeep.size()), upkeep);
   }
 
   warlock_fixture_t explicit_list({ "actions=shadow_bolt" });
   EXPECT_EQ(explicit_list.w->action_list_str, "shadow_bolt");
   EXPECT_EQ(explicit_list.w->action_list_default, 0);
+}
+
+// An ability the level has no rank of yet stays out of the default list,
+// talent or not: Shadowburn comes at 56, Shadowfury and Unstable Affliction
+// at 60, Conflagrate at 40, Incinerate at 64.  (Below 60 Corruption, which
+// every list holds, still ends the run when the list is built.)
+TEST(warlock_default_list, abilities_the_level_has_no_rank_of_are_left_out)
+{
+  struct row_t
+  {
+    std::vector<std::string> options;
+    std::vector<const char*> left_out, kept;
+  };
+  const row_t rows[] = {
+    { { "level=58", "shadow_burn=1", shadowfury_talent }, { "shadowfury" }, { "/shadow_burn/" } },
+    { { "level=55", "shadow_burn=1", shadowfury_talent }, { "shadow_burn", "shadowfury" }, {} },
+    { { "level=59", "haunt=1", "unstable_affliction=1" }, { "unstable_affliction" },
+      { "/haunt,debuff=1/corruption/curse_of_agony/haunt/" } },
+    { { "level=39", "chaos_bolt=1", "conflagrate=1" }, { "conflagrate" },
+      { "/immolate/chaos_bolt/" } },
+    { { "level=63", "emberstorm=5" }, { "incinerate" }, { "/shadow_bolt/" } },
+    { { "level=60", shadowfury_talent, "haunt=1" }, {},
+      { "/unstable_affliction/", "/shadow_burn/shadowfury/" } },
+  };
+  for (const row_t& r : rows)
+  {
+    class_run_t run("warlock", r.options, {}, "W");
+    capture_stop([&] { run.sim.init(); });  // a rank failure below 60 comes after the list
+    const std::string& list = run.player->action_list_str;
+    SCOPED_TRACE(r.options.front() + " " + list);
+    for (const char* name : r.left_out)
+      EXPECT_EQ(list.find(name), std::string::npos) << name;
+    for (const char* piece : r.kept)
+      EXPECT_NE(list.find(piece), std::string::npos) << piece;
+  }
 }
 
 TEST(warlock_terms, plain_buffs_read_their_value_or_the_time_left)
