@@ -862,6 +862,29 @@ void action_t::require_weapon() const
            player->name(), name(), hand);
 }
 
+// A name outside the set would otherwise stand for nothing, silently: a
+// coat that never goes on, a stance that is no stance.
+int action_t::option_value(const char* option, const std::string& text,
+                           std::span<const option_name_t> names) const
+{
+  std::vector<const char*> taken;
+  for (const option_name_t& n : names)
+  {
+    if (text == n.name)
+      return n.value;
+    if (*n.name)
+      taken.push_back(n.name);
+  }
+  std::string list;
+  for (size_t i = 0; i < taken.size(); i++)
+    list.append(i == 0 ? "" : i + 1 == taken.size() ? " or " : ", ").append(taken[i]);
+  if (option)
+    quit_run("quillbex: Player %s has '%s' action with %s=%s; %s takes %s.\n", player->name(),
+             name(), option, text.c_str(), option, list.c_str());
+  quit_run("quillbex: Player %s has '%s' action with '%s'; %s takes %s.\n", player->name(), name(),
+           text.c_str(), name(), list.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Damage
 // ---------------------------------------------------------------------------

@@ -140,13 +140,14 @@ const boosts_t& boosts_of(const boosts_t (&table)[N], int type)
   return table[0];
 }
 
-// The first type from 0 to last named exactly by the text; 0 for none.
-int type_named(const std::string& text, const char* (*name_of)(int), int last)
+// The names "type" takes: those of types 1 to last, and the empty text for
+// none, which the action's check then refuses.
+std::vector<option_name_t> type_names(const char* (*name_of)(int), int last)
 {
-  for (int type = 0; type <= last; type++)
-    if (text == name_of(type))
-      return type;
-  return 0;
+  std::vector<option_name_t> names = { { "", 0 } };
+  for (int type = 1; type <= last; type++)
+    names.push_back({ name_of(type), type });
+  return names;
 }
 
 // "flask": one per fight, and none after an elixir.
@@ -161,7 +162,7 @@ struct flask_t : public consumable_action_t
     std::string type_str;
     const option_t options[] = { { "type", OPTION_STRING, &type_str }, end_of_options };
     parse_options(options, options_str);
-    type = type_named(type_str, util_t::flask_type_string, FLASK_MAX - 1);
+    type = option_value("type", type_str, type_names(util_t::flask_type_string, FLASK_MAX - 1));
     return type == FLASK_NONE ? "type != FLASK_NONE" : nullptr;
   }
 
@@ -193,7 +194,7 @@ struct food_t : public consumable_action_t
     std::string type_str;
     const option_t options[] = { { "type", OPTION_STRING, &type_str }, end_of_options };
     parse_options(options, options_str);
-    type = type_named(type_str, util_t::food_type_string, FOOD_MAX - 1);
+    type = option_value("type", type_str, type_names(util_t::food_type_string, FOOD_MAX - 1));
     return type == FOOD_NONE ? "type != FOOD_NONE" : nullptr;
   }
 

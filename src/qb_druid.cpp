@@ -1279,14 +1279,19 @@ struct moonkin_form_t : public druid_spell_t
 // The options Starfire and Wrath share.
 struct nuke_options_t
 {
-  std::string eclipse_str;  // "benefit" or "trigger"
+  std::string eclipse_str;  // "benefit" or "trigger"; empty for neither
   std::string prev_str;     // ready only after the action of this name
   int eclipse_benefit = 0, eclipse_trigger = 0;
 
-  void read()
+  void read(const action_t* nuke)
   {
-    eclipse_benefit = eclipse_str == "benefit";
-    eclipse_trigger = eclipse_str == "trigger";
+    constexpr int BENEFIT = 1, TRIGGER = 2;
+    static constexpr option_name_t eclipses[] = { { "", 0 },
+                                                  { "benefit", BENEFIT },
+                                                  { "trigger", TRIGGER } };
+    int eclipse = nuke->option_value("eclipse", eclipse_str, eclipses);
+    eclipse_benefit = eclipse == BENEFIT;
+    eclipse_trigger = eclipse == TRIGGER;
   }
 
   // The previous choice of the player's ready scan had this name.
@@ -1338,7 +1343,7 @@ struct starfire_t : public druid_spell_t
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
-    nuke.read();
+    nuke.read(this);
     init_rank(starfire_ranks, 48465);
 
     base_execute_time = 3.5 - util_t::talent_rank(p->talents.starlight_wrath, 5, 0.1);
@@ -1434,7 +1439,7 @@ struct wrath_t : public druid_spell_t
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
-    nuke.read();
+    nuke.read(this);
     init_rank(wrath_ranks, 48461);
 
     base_execute_time = 2.0 - util_t::talent_rank(p->talents.starlight_wrath, 5, 0.1);

@@ -1381,6 +1381,12 @@ struct wound_poison_t : public rogue_poison_t
   }
 };
 
+// A hand's option left empty coats nothing on that hand.
+constexpr option_name_t poison_names[] = {
+  { "", WEAPON_BUFF_NONE },      { "anesthetic", ANESTHETIC_POISON }, { "deadly", DEADLY_POISON },
+  { "instant", INSTANT_POISON }, { "wound", WOUND_POISON },
+};
+
 // Coats the weapons, once a fight, with the poisons its options name.  The
 // first one builds the four poisons, which every coat shares.
 struct apply_poison_t : public rogue_poison_t
@@ -1401,8 +1407,8 @@ struct apply_poison_t : public rogue_poison_t
     if (main_hand_str.empty() && off_hand_str.empty())
       quit_run("quillbex: At least one of 'main_hand/off_hand' must be specified in "
                "'apply_poison'.  Accepted values are 'anesthetic/deadly/instant/wound'.\n");
-    main_hand_poison = poison_type(main_hand_str);
-    off_hand_poison = poison_type(off_hand_str);
+    main_hand_poison = option_value("main_hand", main_hand_str, poison_names);
+    off_hand_poison = option_value("off_hand", off_hand_str, poison_names);
     // a coat for an empty hand names the hand, as every weapon action does
     if (main_hand_poison)
       refuse_empty_hand(&p->main_hand_weapon);
@@ -1426,20 +1432,6 @@ struct apply_poison_t : public rogue_poison_t
     require_weapon();
     weapon = nullptr;
     weapon_multiplier = 0;
-  }
-
-  // An unknown name coats nothing.
-  static int poison_type(const std::string& text)
-  {
-    if (text == "anesthetic")
-      return ANESTHETIC_POISON;
-    if (text == "deadly")
-      return DEADLY_POISON;
-    if (text == "instant")
-      return INSTANT_POISON;
-    if (text == "wound")
-      return WOUND_POISON;
-    return WEAPON_BUFF_NONE;
   }
 
   // Ready while the main hand (or, when only the off hand is named, the off

@@ -2301,12 +2301,13 @@ struct imbue_t : public shaman_spell_t
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
-    if (hands == "main")
-      off_hand = 0;
-    else if (hands == "off")
-      main_hand = 0;
-    else if (!hands.empty() && hands != "both")
-      quit_run_in(sim->output_file, "%s: weapon option must be one of main/off/both\n", n);
+    constexpr int MAIN = 1, OFF = 2;
+    static constexpr option_name_t choices[] = {
+      { "", MAIN | OFF }, { "main", MAIN }, { "off", OFF }, { "both", MAIN | OFF }
+    };
+    int taken = option_value("weapon", hands, choices);
+    main_hand = (taken & MAIN) != 0;
+    off_hand = (taken & OFF) != 0;
     trigger_gcd = 0;
   }
 

@@ -2293,16 +2293,12 @@ struct shadowfury_t : public warlock_spell_t
 
 namespace
 {
-const char* const demon_names[] = { "felguard", "felhunter", "imp",
-                                    "succubus", "infernal",  "doomguard" };
-
-bool is_demon_name(const std::string& name)
-{
-  for (const char* n : demon_names)
-    if (name == n)
-      return true;
-  return false;
-}
+// The six demons in the order the warlock builds them; "summon_pet" takes
+// these names.
+constexpr option_name_t demon_names[] = {
+  { "felguard", 0 }, { "felhunter", 1 }, { "imp", 2 },
+  { "succubus", 3 }, { "infernal", 4 },  { "doomguard", 5 },
+};
 
 // The warlock's actions that replace the spell's readiness and execution:
 // no cost, no roll, no global cooldown, nothing booked.
@@ -2463,10 +2459,7 @@ struct summon_pet_t : public warlock_utility_t
   summon_pet_t(warlock_t* p, const std::string& options_str)
     : warlock_utility_t("summon_pet", p, SCHOOL_SHADOW), pet_name(options_str)
   {
-    if (!is_demon_name(pet_name))
-      quit_run("quillbex: Player %s cannot summon '%s': the demons are felguard, felhunter, "
-               "imp, succubus, infernal and doomguard.\n",
-               p->name(), pet_name.c_str());
+    option_value(nullptr, pet_name, demon_names);
   }
 
   bool ready() override
@@ -3792,8 +3785,8 @@ pet_t* warlock_t::create_pet(const std::string& pet_name)
 player_t* player_t::create_warlock(sim_t* sim, const std::string& name)
 {
   warlock_t* p = new warlock_t(sim, name);
-  for (const char* demon : demon_names)
-    build_demon(sim, p, demon);
+  for (const option_name_t& demon : demon_names)
+    build_demon(sim, p, demon.name);
   return p;
 }
 

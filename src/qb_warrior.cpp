@@ -1869,23 +1869,13 @@ struct stance_t : public warrior_spell_t
     trigger_gcd = 0;
     base_cost = 0;
 
-    struct choice_t
-    {
-      const char* text;
-      int stance;
-    };
-    static const choice_t choices[] = {
-      { "", STANCE_BATTLE },         { "battle", STANCE_BATTLE },
+    // left empty, the battle stance
+    static constexpr option_name_t choices[] = {
+      { "", STANCE_BATTLE },             { "battle", STANCE_BATTLE },
       { "berserker", STANCE_BERSERKER }, { "zerker", STANCE_BERSERKER },
-      { "def", STANCE_DEFENSIVE },   { "defensive", STANCE_DEFENSIVE },
+      { "def", STANCE_DEFENSIVE },       { "defensive", STANCE_DEFENSIVE },
     };
-    switch_to = STANCE_NONE;
-    for (const choice_t& c : choices)
-      if (choose_str == c.text)
-      {
-        switch_to = c.stance;
-        break;
-      }
+    switch_to = option_value("choose", choose_str, choices);
   }
 
   bool ready() override

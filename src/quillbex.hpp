@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -292,6 +293,14 @@ struct option_t
   static bool parse_line(sim_t* sim, char* line);
   static bool parse_token(sim_t* sim, const std::string& token);
   static bool parse_file(sim_t* sim, FILE* file);
+};
+
+// One name an option of fixed names takes and the value it stands for.  A
+// row with an empty name gives the option left empty its meaning.
+struct option_name_t
+{
+  const char* name;
+  int value;
 };
 
 // Handlers of the simulation table.
@@ -2618,6 +2627,13 @@ struct alignas(64) action_t
   // the run naming the player, the action and the hand.  A class calls it
   // from the ability's constructor once `weapon` is set.
   void require_weapon() const;
+  // The value of the row named exactly like `text`, the value of `option`
+  // as typed (a null option: the action's whole option text).  Any other
+  // text ends the run naming the player, the action, the option, the text
+  // and the names the option takes, so that every class refuses a name
+  // outside its set in the same words.
+  int option_value(const char* option, const std::string& text,
+                   std::span<const option_name_t> names) const;
   // Whether ready() does nothing but read (no sample, no change, no answer
   // of another action's test turned round) and notes, whenever it answers
   // false, in sim->ready_until the time until which that answer holds with

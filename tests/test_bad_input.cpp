@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,15 @@ struct bad_input_t
 std::vector<std::string> mage(const std::vector<std::string>& words)
 {
   std::vector<std::string> all = { "iterations=2", "max_time=10", "mage=M" };
+  all.insert(all.end(), words.begin(), words.end());
+  return all;
+}
+
+// A player of the class the keyword names, as mage() above.
+std::vector<std::string> one(const std::string& keyword, const std::vector<std::string>& words)
+{
+  std::vector<std::string> all = { "iterations=2", "max_time=10",
+                                   keyword + "=" + (char)toupper(keyword[0]) };
   all.insert(all.end(), words.begin(), words.end());
   return all;
 }
@@ -237,7 +247,8 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: choose_rotation cannot have cooldown less than 1.0sec" } },
     { mage({ "actions=fire_ball,time_to_die<=inf" }),
       { "quillbex: Option 'time_to_die<' needs a finite number, not 'inf'.\n" } },
-    { mage({ "actions=flask,type=bogus" }), { "quillbex: Player M has a 'flask' action that fails " } },
+    { mage({ "actions=flask" }),
+      { "quillbex: Player M has a 'flask' action that fails the check 'type != FLASK_NONE'.\n" } },
 
     // Conditions
     { mage({ "actions=fire_ball,if=(time" }), { "Brackets not closed!", parser_error } },
@@ -312,5 +323,88 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
     size_t at = r.out.find(message);
     EXPECT_NE(at, std::string::npos) << joined(args) << "\n" << r.out;
     EXPECT_NE(r.out.find("DPS Ranking", at), std::string::npos) << joined(args) << "\n" << r.out;
+  }
+}
+
+// An option that takes one name of a fixed set refuses any other text, as
+// typed, with one message for every class; the players, pets and armours
+// their own modules look up keep their own messages.
+TEST(bad_input, names_outside_their_option_set_are_refused)
+{
+  const std::string poisons = "takes anesthetic, deadly, instant or wound.\n";
+  const std::string demons =
+      "summon_pet takes felguard, felhunter, imp, succubus, infernal or doomguard.\n";
+  const bad_input_t rows[] = {
+    { one("rogue", { "actions=apply_poison,main_hand=bogus" }),
+      { "quillbex: Player R has 'apply_poison' action with main_hand=bogus; main_hand " +
+        poisons } },
+    { one("rogue", { "actions=apply_poison,main_hand=instant,off_hand=Deadly" }),
+      { "quillbex: Player R has 'apply_poison' action with off_hand=Deadly; off_hand " +
+        poisons } },
+    { one("warrior", { "actions=stance,choose=bogus" }),
+      { "quillbex: Player W has 'stance' action with choose=bogus; choose takes battle, "
+        "berserker, zerker, def or defensive.\n" } },
+    { one("druid", { "actions=starfire,eclipse=bogus" }),
+      { "quillbex: Player D has 'starfire' action with eclipse=bogus; eclipse takes benefit or "
+        "trigger.\n" } },
+    { one("druid", { "actions=wrath,eclipse=none" }),
+      { "quillbex: Player D has 'wrath' action with eclipse=none; eclipse takes " } },
+    { one("shaman", { "actions=windfury_weapon,weapon=left" }),
+      { "quillbex: Player S has 'windfury_weapon' action with weapon=left; weapon takes main, off "
+        "or both.\n" } },
+    { one("shaman", { "actions=flametongue_weapon,weapon=Main" }),
+      { "quillbex: Player S has 'flametongue_weapon' action with weapon=Main; weapon takes " } },
+    { one("warlock", { "actions=summon_pet,voidwalker" }),
+      { "quillbex: Player W has 'summon_pet' action with 'voidwalker'; " + demons } },
+    { one("warlock", { "actions=summon_pet" }),
+      { "quillbex: Player W has 'summon_pet' action with ''; " + demons } },
+    { mage({ "actions=flask,type=bogus" }),
+      { "quillbex: Player M has 'flask' action with type=bogus; type takes blinding_light, "
+        "distilled_wisdom, endless_rage, frost_wyrm, mighty_restoration, pure_death, "
+        "relentless_assault or supreme_power.\n" } },
+    { mage({ "actions=food,type=none" }),
+      { "quillbex: Player M has 'food' action with type=none; type takes "
+        "tender_shoveltusk_steak, " } },
+
+    // names their modules look up among the players, pets and armours
+    { mage({ "armor_type=bogus" }), { "quillbex: Unknown armor type 'bogus' for player M\n" } },
+    { mage({ "focus_magic=1", "actions=focus_magic,target=Nobody" }),
+      { "quillbex: Player M: the focus_magic target 'Nobody' is no player of the simulation" } },
+    { one("druid", { "actions=innervate,target=Nobody" }),
+      { "quillbex: Player D has 'innervate' action with target 'Nobody', which is no player" } },
+    { one("rogue", { "actions=tricks_of_the_trade,target=Nobody" }),
+      { "quillbex: Player R cannot use the tricks_of_the_trade action: no player is named "
+        "'Nobody'.\n" } },
+    { one("hunter", { "ranged=bow,weapon=bow_3.0speed_220dps", "summon_pet=bear" }),
+      { "quillbex: Player H cannot summon pet 'bear': it has no pet of that name.\n" } },
+    { one("hunter", { "ranged=bow,weapon=bow_3.0speed_220dps", "actions=summon_pet,bear" }),
+      { "quillbex: Player H cannot summon pet 'bear': it has no pet of that name.\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// The names of each set, and the empty text where it has a meaning, still
+// build their actions and run.
+TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
+{
+  const std::vector<std::string> rows[] = {
+    one("rogue", { "main_hand=dagger,weapon=dagger_1.8speed_164dps",
+                   "actions=apply_poison,main_hand=instant,off_hand=" }),
+    one("warrior", { "actions=stance,choose=/stance,choose=zerker/stance,choose=def" }),
+    one("druid", { "idol=idol_of_the_shooting_star",
+                   "actions=starfire,eclipse=/wrath,eclipse=trigger/starfire,eclipse=benefit" }),
+    one("shaman", { "totem=totem_of_hex", "main_hand=axe,weapon=axe_2.6speed_181dps",
+                    "actions=windfury_weapon,weapon=/flametongue_weapon,weapon=both" }),
+    one("warlock", { "actions=summon_pet,imp" }),
+    mage({ "actions=flask,type=frost_wyrm/food,type=fish_feast/fire_ball" }),
+  };
+  for (const std::vector<std::string>& args : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run(args);
+    EXPECT_EQ(r.status, 0) << joined(args) << "\n" << r.out;
+    EXPECT_EQ(r.out.find("quillbex: "), std::string::npos) << joined(args) << "\n" << r.out;
+    EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos) << joined(args) << "\n" << r.out;
   }
 }

@@ -89,10 +89,9 @@ TEST(consumable_create, each_check_that_fails_ends_the_run_naming_it)
     { "mana_potion", "trigger=-1", "max > 0 && trigger > 0" },
     { "mana_potion", "min=-10,max=-5", "max > 0 && trigger > 0" },
     { "flask", "", "type != FLASK_NONE" },
-    { "flask", "type=none", "type != FLASK_NONE" },
-    { "flask", "type=Frost_Wyrm", "type != FLASK_NONE" },
+    { "flask", "type=", "type != FLASK_NONE" },
     { "flask", "type=frost_wyrm", nullptr },
-    { "food", "type=unknown", "type != FOOD_NONE" },
+    { "food", "", "type != FOOD_NONE" },
     { "food", "type=fish_feast", nullptr },
     { "speed_potion", "", nullptr },
     { "wild_magic_potion", "", nullptr },
@@ -111,6 +110,34 @@ TEST(consumable_create, each_check_that_fails_ends_the_run_naming_it)
                              "' action that fails the check '" + c.check + "'.\n")
         << c.keyword << " " << c.options;
     }
+  }
+}
+
+// A type the action does not know is refused naming the text as typed;
+// only the empty type is left to the check above.
+TEST(consumable_create, types_outside_their_set_are_refused_naming_the_text)
+{
+  const std::string flasks = "blinding_light, distilled_wisdom, endless_rage, frost_wyrm, "
+                             "mighty_restoration, pure_death, relentless_assault or supreme_power";
+  struct case_t
+  {
+    const char* keyword;
+    const char* options;
+    std::string message;
+  };
+  const case_t rows[] = {
+    { "flask", "type=none", "type=none; type takes " + flasks },
+    { "flask", "type=Frost_Wyrm", "type=Frost_Wyrm; type takes " + flasks },
+    { "food", "type=unknown", "type=unknown; type takes tender_shoveltusk_steak, " },
+  };
+  for (const case_t& r : rows)
+  {
+    world_t w;
+    captured_t built =
+      capture_stop([&] { consumable_t::create_action(w.player, r.keyword, r.options); });
+    EXPECT_EQ(built.status, 1) << r.keyword << " " << r.options;
+    std::string start = std::string("quillbex: Player Ann has '") + r.keyword + "' action with ";
+    EXPECT_TRUE(built.out.starts_with(start + r.message)) << built.out;
   }
 }
 

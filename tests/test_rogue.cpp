@@ -818,10 +818,8 @@ TEST(rogue_poisons, apply_poison_is_ready_while_its_hand_has_not_taken_the_coat)
   rogue_at_rest_t t;
   action_t* off = t.build("apply_poison", "off_hand=deadly");
   action_t* both = t.build("apply_poison", "main_hand=instant,off_hand=wound");
-  action_t* unknown = t.build("apply_poison", "main_hand=tar");
   EXPECT_TRUE(off->ready());
   EXPECT_TRUE(both->ready());
-  EXPECT_FALSE(unknown->ready());
   off->execute();
   EXPECT_FALSE(off->ready());
   EXPECT_TRUE(both->ready());
@@ -1295,6 +1293,10 @@ TEST(rogue_refusals, actions_built_wrong_end_the_run)
     { { "actions=apply_poison" },
       "quillbex: At least one of 'main_hand/off_hand' must be specified in 'apply_poison'.  "
       "Accepted values are 'anesthetic/deadly/instant/wound'.\n" },
+    // a poison nobody knows would coat nothing, all fight long
+    { { "actions=apply_poison,main_hand=tar" },
+      "quillbex: Player R has 'apply_poison' action with main_hand=tar; main_hand takes "
+      "anesthetic, deadly, instant or wound.\n" },
     { { "actions=mutilate" },
       "quillbex: Player R cannot use the mutilate action without the mutilate talent.\n" },
     { { "actions=shadow_dance" },

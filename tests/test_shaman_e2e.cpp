@@ -404,11 +404,13 @@ TEST(shaman_e2e, user_errors_end_the_run)
       << run.out;
   }
 
-  // an imbue's hand is main, off or both; the message goes to the output file
+  // an imbue's hand is main, off or both, and the refusal names the text,
+  // on standard output as every other refused name
   e2e_t h;
   auto run = h.run({ "shaman=S", "actions=windfury_weapon,weapon=left", "output=out.txt" });
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.file("out.txt").find("windfury_weapon: weapon option must be one of main/off/both"),
+  EXPECT_NE(run.out.find("quillbex: Player S has 'windfury_weapon' action with weapon=left; weapon "
+                         "takes main, off or both.\n"),
             std::string::npos)
     << run.out << run.file("out.txt");
 }

@@ -127,7 +127,9 @@ TEST(warlock_e2e, user_errors_of_warlock_actions_and_options_end_the_run)
       { "quillbex: Player W cannot use the wait_for_decimation action without the decimation "
         "talent.\n" } },
     { { "soul_siphon=-1", "actions=shadow_bolt" }, { "quillbex: ", "soul_siphon" } },
-    { { "actions=summon_pet,voidwalker" }, { "quillbex: Player W cannot summon 'voidwalker'" } },
+    { { "actions=summon_pet,voidwalker" },
+      { "quillbex: Player W has 'summon_pet' action with 'voidwalker'; summon_pet takes "
+        "felguard, felhunter, imp, succubus, infernal or doomguard.\n" } },
     { { "haunt=1", "actions=haunt,only_for_debuff=1" },
       { "'only_for_debuff' has been deprecated", "'debuff'" } },
     { { "actions=immolate,target_pct=20" },

@@ -464,12 +464,12 @@ TEST(warrior_attack, rage_windows_and_stances_gate_readiness)
   EXPECT_FALSE(overpower_stance->ready());
   EXPECT_EQ(f.rage(), 100);  // a switch keeps every point
 
-  // a choice the action does not know leaves the warrior in no stance
-  action_t* none = f.build("stance", "choose=fury");
-  none->execute();
-  EXPECT_FALSE(whirlwind->ready());
-  EXPECT_FALSE(f.build("mortal_strike")->ready());
-  EXPECT_FALSE(f.build("bloodrage")->ready());
+  // a choice the action does not know is refused: it would leave the
+  // warrior in no stance, where its stance abilities never come ready
+  captured_t none = capture_stop([&] { f.build("stance", "choose=fury"); });
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "quillbex: Player W has 'stance' action with choose=fury; choose takes "
+                      "battle, berserker, zerker, def or defensive.\n");
   EXPECT_TRUE(f.build("stance", "choose=battle")->ready());
 }
 
