@@ -596,8 +596,8 @@ struct compiler_t
 };
 
 // Everything that is neither an operator expression nor a number: the term
-// kinds in a fixed order, then the class hook, then the aliases.  Null when
-// nobody knows the text.
+// kinds in a fixed order, then the class hook, then the aliases.  Null, with
+// a warning, when nobody knows the text.
 act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_frame_t* frame,
                                            int kind)
 {
@@ -706,7 +706,13 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
 
   std::string alias_text = action->sim->alias.find(text);
   if (alias_text.empty())
+  {
+    // without a node the condition goes on as if the term were not there
+    // (the whole condition: the action has none), which the user is told
+    act_expression_t::warn(1, action, "Unknown term (%s) is left out of the condition",
+                           text.c_str());
     return nullptr;
+  }
   if (in_chain(frame, text))
   {
     act_expression_t::warn(3, action, "Alias (%s) using same alias in infinite loop !",

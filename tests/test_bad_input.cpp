@@ -408,3 +408,51 @@ TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
     EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos) << joined(args) << "\n" << r.out;
   }
 }
+
+// A condition term nobody knows is left out of the condition, as before, and
+// said so once per run: the worker and scale-factor simulations that compile
+// the same condition again stay quiet.  Terms the language gives a value of
+// their own (unknown talents and options are 0) are no warning.
+TEST(bad_input, unknown_condition_terms_warn_once)
+{
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::string message; // printed exactly once; empty for none
+    int status;
+  };
+  const std::string unknown = "Warning(fire_ball): Unknown term ";
+  const row_t rows[] = {
+    { mage({ "actions=fire_ball,if=buff.nosuchbuff.up" }),
+      unknown + "(buff.nosuchbuff.up) is left out of the condition\n", 0 },
+    { mage({ "threads=2", "actions=fire_ball,if=(nosuch)" }),
+      unknown + "(nosuch) is left out of the condition\n", 0 },
+    { mage({ "calculate_scale_factors=1", "actions=fire_ball,if=nosuch" }),
+      unknown + "(nosuch) is left out of the condition\n", 0 },
+    { mage({ "alias=later=time>5&nosuch.term", "actions=fire_ball,if=later" }),
+      unknown + "(nosuch.term) is left out of the condition\n", 1 },
+    { mage({ "actions=fire_ball,if=nosuch-1<0" }),
+      unknown + "(nosuch) is left out of the condition\n", 0 },
+    { mage({ "actions=fire_ball,if=talent.no_such_talent|option.no_such_option|time>1" }), "", 0 },
+    { mage({ "actions=fire_ball,if=allow_early_recast" }), "", 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run(row.args);
+    std::string where = joined(row.args) + "\n" + r.out.substr(0, 2000);
+    EXPECT_EQ(r.status, row.status) << where;
+    if (row.message.empty())
+    {
+      EXPECT_EQ(r.out.find("Warning("), std::string::npos) << where;
+    }
+    else
+    {
+      EXPECT_EQ(count_of(r.out, row.message), 1) << where;
+    }
+    if (row.status == 0)
+    {
+      EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos) << where;
+    }
+  }
+}

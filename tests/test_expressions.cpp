@@ -177,15 +177,28 @@ TEST_F(expression_test, operators_split_at_the_first_of_the_earliest_row_outside
     EXPECT_EQ(printed(text), expected) << text;
 }
 
+// Nothing to compile is silent; a term nobody knows is named in a warning.
 TEST_F(expression_test, texts_without_anything_to_compile_give_no_tree)
 {
-  for (const char* text : { "", "   ", "()", "(  )", "nobody_knows_this", "global.ticking",
-                            "other.nobody.knows", "buffs.nobody" })
+  const std::pair<const char*, const char*> cases[] = {
+    { "", "" },
+    { "   ", "" },
+    { "()", "" },
+    { "(  )", "" },
+    { "nobody_knows_this", "nobody_knows_this" },
+    { "global.ticking", "global.ticking" },
+    { "other.nobody.knows", "other.nobody.knows" },
+    { "buffs.nobody", "buffs.nobody" },
+    { "(Buffs.Nobody)", "buffs.nobody" },
+  };
+  for (const auto& [text, term] : cases)
   {
-    captured_t o = compile_capturing(text);
+    captured_t o = capture_stop([&] { EXPECT_EQ(printed(text), "(none)") << text; });
     EXPECT_EQ(o.status, -1) << text;
-    EXPECT_EQ(o.out, "") << text;
-    EXPECT_EQ(printed(text), "(none)") << text;
+    std::string warning = *term ? "Warning(fireball): Unknown term (" + std::string(term) +
+                                      ") is left out of the condition\n"
+                                : "";
+    EXPECT_EQ(o.out, warning) << text;
   }
 }
 
@@ -236,7 +249,12 @@ TEST_F(expression_test, breaking_errors_print_their_message_and_end_the_run)
   {
     captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, 1) << text;
-    EXPECT_EQ(o.out, breaking(message)) << text;
+    // the term nobody knows is named before the operand it leaves missing
+    std::string warning = text == "nobody&time"
+                              ? "Warning(fireball): Unknown term (nobody) is left out of the "
+                                "condition\n"
+                              : "";
+    EXPECT_EQ(o.out, warning + breaking(message)) << text;
   }
 }
 
