@@ -955,10 +955,13 @@ void player_t::combat_end()
     iteration_dps.resize((size_t)sim->current_iteration + 1, 0.0);
   if (last_action_time > 0)
   {
+    // a fight the opener ends still counts as a second of dps
+    const double counted = std::max(last_action_time, min_fight_seconds);
     total_seconds += last_action_time;
+    short_fight_padding += counted - last_action_time;
     for (pet_t* pet = pet_list; pet; pet = pet->next_pet)
       iteration_dmg += pet->iteration_dmg;
-    iteration_dps[sim->current_iteration] = iteration_dmg / last_action_time;
+    iteration_dps[sim->current_iteration] = iteration_dmg / counted;
   }
 }
 

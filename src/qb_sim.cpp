@@ -437,6 +437,7 @@ void sim_t::combat_end()
   if (debug)
     log_t::output(this, "Combat End");
   total_seconds += current_time;
+  short_fight_padding += std::max(current_time, min_fight_seconds) - current_time;
   total_events_processed += events_processed;
   flush_events();
   target->combat_end();
@@ -741,6 +742,7 @@ void add_timeline(std::vector<double>& into, const std::vector<double>& from)
 void merge_player(player_t& p, player_t& other)
 {
   p.total_seconds += other.total_seconds;
+  p.short_fight_padding += other.short_fight_padding;
   p.total_waiting += other.total_waiting;
   p.iteration_dps.insert(p.iteration_dps.end(), other.iteration_dps.begin(),
                          other.iteration_dps.end());
@@ -851,6 +853,7 @@ void sim_t::merge()
 void sim_t::merge(sim_t& other)
 {
   total_seconds += other.total_seconds;
+  short_fight_padding += other.short_fight_padding;
   iterations += other.iterations;
   total_events_processed += other.total_events_processed;
   scans_reused += other.scans_reused;
@@ -872,7 +875,9 @@ void sim_t::merge(sim_t& other)
 // its owner (and, through the owner, for the raid); a quiet player gets its
 // dps and nothing more.  A simulation without fight time is left as it is.
 // Nothing divides by zero: a player that never acted, or spent nothing,
-// reads 0, and one iteration has no spread.
+// reads 0, and one iteration has no spread.  The per-second figures divide
+// by the fight time with each fight counted as `min_fight_seconds` at least;
+// the fight time itself (waiting, proc gaps, simulated seconds) stays real.
 void sim_t::analyze()
 {
   if (total_seconds == 0)
@@ -892,9 +897,11 @@ void sim_t::analyze()
 
   total_dmg = 0;
   total_seconds /= n;
+  short_fight_padding /= n;
   for (player_t* p = player_list; p; p = p->next)
   {
     p->total_seconds /= n;
+    p->short_fight_padding /= n;
     p->total_waiting /= n;
     p->total_dmg = 0;
   }
@@ -915,7 +922,8 @@ void sim_t::analyze()
       s->analyze();  // once per record, so the owner's pass covers its pets'
       p->total_dmg += s->total_dmg;
     }
-    p->dps = util_t::ratio(p->total_dmg, p->total_seconds);
+    const double rated_seconds = p->total_seconds + p->short_fight_padding;
+    p->dps = util_t::ratio(p->total_dmg, rated_seconds);
     if (p->quiet)
       continue;
 
@@ -929,8 +937,8 @@ void sim_t::analyze()
     if (!p->is_pet())
       total_dmg += p->total_dmg;
 
-    // one bucket per whole second of the mean fight
-    const size_t buckets = (size_t)p->total_seconds;
+    // one bucket per whole second of the mean fight, counted as above
+    const size_t buckets = (size_t)rated_seconds;
     if (p->timeline_resource.size() > buckets)
       p->timeline_resource.resize(buckets);
     for (double& value : p->timeline_resource)
@@ -943,8 +951,8 @@ void sim_t::analyze()
     }
     const int resource = p->primary_resource();
     p->dpr = util_t::ratio(p->total_dmg, p->resource_lost[resource]);
-    p->rps_loss = util_t::ratio(p->resource_lost[resource], p->total_seconds);
-    p->rps_gain = util_t::ratio(p->resource_gained[resource], p->total_seconds);
+    p->rps_loss = util_t::ratio(p->resource_lost[resource], rated_seconds);
+    p->rps_gain = util_t::ratio(p->resource_gained[resource], rated_seconds);
 
     for (gain_t* g = p->gain_list; g; g = g->next)
     {
@@ -1008,7 +1016,7 @@ void sim_t::analyze()
 
   std::stable_sort(players_by_rank.begin(), players_by_rank.end(), compare_dps);
   std::stable_sort(players_by_name.begin(), players_by_name.end(), compare_name);
-  raid_dps = total_dmg / total_seconds;
+  raid_dps = total_dmg / (total_seconds + short_fight_padding);
 
   chart_t::raid_dps(dps_charts, this);
   chart_t::raid_dpet(dpet_charts, this);

@@ -1666,6 +1666,9 @@ struct buff_list_t
 // Players
 // ---------------------------------------------------------------------------
 
+// The shortest a fight counts as in every per-second figure.
+constexpr double min_fight_seconds = 1.0;
+
 // One simulated actor: a raid member of one of the ten classes, or a pet.
 // Built by its class factory and appended to the simulation's player list;
 // the simulation owns and deletes every player, pets included.  A player
@@ -1818,6 +1821,11 @@ struct player_t
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
+  // The per-second figures (dps and its spread, resource per second, the
+  // dps timeline) count a fight as `min_fight_seconds` at least, so a fight
+  // the opener ends shows its damage, not that damage over a microsecond:
+  // this is what that adds to `total_seconds`, 0 when no fight was shorter.
+  double short_fight_padding = 0;
   // This fight's booked waiting, when the last hold ends, and waiting booked
   // for a hold that has not begun: when the fight ends, waiting past the
   // player's last event, or never begun, is taken back.
@@ -3019,6 +3027,9 @@ struct sim_t
   int max_condition_nodes = 100000;
   int64_t events_processed = 0, total_events_processed = 0;
   double total_seconds = 0;
+  // What counting each fight as `min_fight_seconds` at least adds to
+  // `total_seconds` for the raid's dps (see player_t::short_fight_padding).
+  double short_fight_padding = 0;
   double elapsed_cpu_seconds = 0;
   int report_progress = 1;
 

@@ -674,6 +674,38 @@ TEST_F(player_fixture, combat_end_records_dps_with_pets_damage)
   EXPECT_EQ(owner->total_seconds, 100);
 }
 
+// A fight the opener ends lasts a microsecond; its dps is its damage over
+// one second, while its fight time stays what it was.
+TEST_F(player_fixture, combat_end_counts_a_fight_shorter_than_a_second_as_one)
+{
+  sim.iterations = 2;
+  test_player_t* owner = new test_player_t(&sim, "ann");
+  test_pet_t* pet = new test_pet_t(&sim, owner, "wolf");
+  owner->init();
+  pet->init();
+
+  sim.current_iteration = 0;
+  owner->last_action_time = 1e-6;
+  owner->iteration_dmg = 900;
+  pet->last_action_time = 0.5;
+  pet->iteration_dmg = 100;
+  owner->combat_end();
+  pet->combat_end();
+  EXPECT_DOUBLE_EQ(owner->iteration_dps[0], 1000);
+  EXPECT_DOUBLE_EQ(pet->iteration_dps[0], 100);
+  EXPECT_DOUBLE_EQ(owner->total_seconds, 1e-6);
+  EXPECT_DOUBLE_EQ(owner->short_fight_padding, 1 - 1e-6);
+  EXPECT_DOUBLE_EQ(pet->short_fight_padding, 0.5);
+
+  sim.current_iteration = 1;
+  owner->last_action_time = 2;
+  owner->iteration_dmg = 1000;
+  pet->iteration_dmg = 0;
+  owner->combat_end();
+  EXPECT_DOUBLE_EQ(owner->iteration_dps[1], 500);
+  EXPECT_DOUBLE_EQ(owner->short_fight_padding, 1 - 1e-6);  // a longer fight adds nothing
+}
+
 // ---------------------------------------------------------------------------
 // Resources
 // ---------------------------------------------------------------------------

@@ -40,14 +40,19 @@ struct analysis_fixture_t
   {
     sim.iterations = iterations;
     sim.total_seconds = iterations * fight_seconds;
+    sim.short_fight_padding = iterations * padding();
     sim.max_time = fight_seconds;
   }
+
+  // What each fight shorter than a second adds to the rates' time.
+  double padding() const { return std::max(seconds, min_fight_seconds) - seconds; }
 
   // A player that fought every fight to its end, with one dps value per fight.
   ranked_player_t* player(const std::string& name, std::vector<double> dps, int type = MAGE)
   {
     ranked_player_t* p = new ranked_player_t(&sim, name, type);
     p->total_seconds = seconds * sim.iterations;
+    p->short_fight_padding = padding() * sim.iterations;
     p->iteration_dps = std::move(dps);
     return p;
   }
@@ -244,18 +249,33 @@ TEST(result_analysis, timelines_cover_whole_seconds_of_the_mean_fight_and_smooth
     EXPECT_DOUBLE_EQ(p->timeline_dps[e.bucket], e.dps) << "bucket " << e.bucket;
 }
 
-TEST(result_analysis, a_fight_shorter_than_a_second_has_empty_timelines)
+// Fights of half a second count as one in every per-second figure, while
+// the time itself (waiting, proc gaps) stays what it was.
+TEST(result_analysis, a_fight_shorter_than_a_second_counts_as_one_in_the_rates)
 {
   analysis_fixture_t f(2, 0.5);
-  ranked_player_t* p = f.player("Ann", { 1, 1 });
+  ranked_player_t* p = f.player("Ann", { 5, 5 });
+  p->resource = RESOURCE_MANA;
+  p->resource_lost[RESOURCE_MANA] = 40;
+  p->total_waiting = 0.2;
+  p->get_proc("clearcasting")->count = 2;
   p->timeline_resource.assign(4, 1);
-  f.record(p, "fireball", 10)->timeline_dmg[0] = 10;
+  stats_t* fireball = f.record(p, "fireball", 10);
+  fireball->timeline_dmg[0] = 10;
 
   f.sim.analyze();
 
-  EXPECT_TRUE(p->timeline_dmg.empty());
-  EXPECT_TRUE(p->timeline_dps.empty());
-  EXPECT_TRUE(p->timeline_resource.empty());
+  EXPECT_DOUBLE_EQ(p->total_seconds, 0.5);
+  EXPECT_DOUBLE_EQ(p->dps, 5);  // not 10: the damage of a fight, over one second
+  EXPECT_DOUBLE_EQ(fireball->portion_dps, 5);
+  EXPECT_DOUBLE_EQ(p->rps_loss, 20);
+  EXPECT_DOUBLE_EQ(f.sim.raid_dps, 5);
+  EXPECT_DOUBLE_EQ(p->get_proc("clearcasting")->frequency, 0.5);
+  EXPECT_EQ(p->timeline_dmg, std::vector<double>({ 5 }));
+  EXPECT_EQ(p->timeline_dps, std::vector<double>({ 5 }));
+  EXPECT_EQ(p->timeline_resource, std::vector<double>({ 0.5 }));
+  EXPECT_EQ(p->dps_error, 0);
+  EXPECT_NE(f.text(true).find("    20.0% : Ann\n"), std::string::npos) << f.text(true);
 }
 
 TEST(result_analysis, pet_damage_counts_for_its_owner_and_once_for_the_raid)
@@ -352,6 +372,59 @@ TEST(result_analysis, rankings_sort_by_dps_and_by_class_tree_and_name_bytes)
             std::vector<std::string>({ "Al", "Amy", "Ann", "Anna", "ann", "\xc3\x85sa", "Zed", "Bob" }));
   EXPECT_EQ(names_of(f.sim.players_by_rank),
             std::vector<std::string>({ "Ann", "Zed", "Bob", "ann", "Anna", "Al", "\xc3\x85sa", "Amy" }));
+}
+
+// A target that dies to the opener ends the fight within a microsecond.  Each
+// fight counts as one second at least in the rates, so no per-second figure
+// (of a player, a pet, an action, the raid or a timeline) comes to more than
+// the damage dealt: each fight's dps is at most its damage, the mean at most
+// the mean damage.
+TEST(result_analysis, a_fight_that_ends_at_once_counts_as_one_second_in_every_rate)
+{
+  struct row_t
+  {
+    const char* example;
+    std::vector<std::string> options;
+    int iterations, seed;
+  };
+  const row_t rows[] = {
+    { "death_knight_blood_t8", { "target_health=500" }, 10, 1 },
+    { "warlock_affliction_t8", { "max_time=1" }, 50, 3 },  // and its succubus
+  };
+  for (const row_t& row : rows)
+  {
+    SCOPED_TRACE(row.example);
+    sim_t sim;
+    std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") +
+                                          row.example + ".quillbex",
+                                        "threads=1" };
+    tokens.insert(tokens.end(), row.options.begin(), row.options.end());
+    for (const std::string& token : tokens)
+      ASSERT_TRUE(option_t::parse_token(&sim, token)) << token;
+    sim.report_progress = 0;
+    sim.iterations = row.iterations;
+    sim.seed = row.seed;
+    sim.runtime_rng.srand(row.seed);
+    sim.execute();
+
+    const double n = sim.iterations;
+    EXPECT_GT(sim.total_dmg, 0);
+    EXPECT_LE(sim.raid_dps, sim.total_dmg);
+    for (const player_t* p = sim.player_list; p; p = p->next)
+    {
+      SCOPED_TRACE(p->name());
+      // after the analysis `total_dmg` is the damage of a mean fight
+      EXPECT_LE(p->dps, p->total_dmg);
+      // no fight dealt more than all fights together
+      EXPECT_LE(p->dps_max, n * p->total_dmg);
+      EXPECT_LE(p->dps_error, n * p->total_dmg);
+      EXPECT_LE(p->rps_loss, p->resource_lost[p->primary_resource()]);
+      for (double bucket : p->timeline_dps)
+        EXPECT_LE(bucket, p->total_dmg);
+      for (const stats_t* s = p->stats_list; s; s = s->next)
+        EXPECT_LE(s->portion_dps, s->total_dmg) << s->name;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
