@@ -44,9 +44,27 @@ int vocabulary_value(const std::string& text, const char* (*name_of)(int), int l
 
 int stat_value(const std::string& text)
 {
-  // "All" (24) is no stat of an encoding: the enchant encoding's "all" is
-  // a keyword of its own.
+  // "All" (24) is no stat of its own: see add_stat_token.
   return vocabulary_value(text, util_t::stat_type_abbrev, STAT_ARMOR);
+}
+
+// Adds a stat token of a stats, gems or enchant encoding to the item's
+// stats; false when the token names no stat.  "all" ("+10 All Stats" on a
+// gem, a socket bonus or an enchant) is that much of each attribute.
+bool add_stat_token(gear_stats_t& stats, const token_t& t)
+{
+  if (int stat = stat_value(t.name))
+  {
+    stats.add_stat(stat, t.value);
+    return true;
+  }
+  if (same_name(t.name, "all"))
+  {
+    for (int stat = STAT_STRENGTH; stat <= STAT_SPIRIT; stat++)
+      stats.add_stat(stat, t.value);
+    return true;
+  }
+  return false;
 }
 
 int school_value(const std::string& text)
@@ -290,22 +308,18 @@ weapon_t* item_t::weapon() const
   }
 }
 
-// Every token names a stat; repeated stats add up.
+// Every token names a stat (or "all"); repeated stats add up.
 bool item_t::decode_stats()
 {
   std::vector<token_t> tokens;
   parse_tokens(tokens, encoded_stats_str);
   for (const token_t& t : tokens)
-  {
-    int stat = stat_value(t.name);
-    if (stat == STAT_NONE || !finite(t))
+    if (!finite(t) || !add_stat_token(stats, t))
       return unknown_token(*this, "stats", t);
-    stats.add_stat(stat, t.value);
-  }
   return true;
 }
 
-// Stat tokens, plus a meta gem written as its two words in either order
+// Stat tokens (and "all"), plus a meta gem written as its two words in either order
 // ("chaotic_skyflare" or "skyflare_chaotic"): a word that starts a meta-gem
 // name is the first word, the part after the "_" of one is the second.  A
 // pair that names a meta gem sets the player's; any other pair is ignored.
@@ -318,11 +332,8 @@ bool item_t::decode_gems()
   {
     if (!finite(t))
       return unknown_token(*this, "gems", t);
-    if (int stat = stat_value(t.name))
-    {
-      stats.add_stat(stat, t.value);
+    if (add_stat_token(stats, t))
       continue;
-    }
     bool taken = false;
     for (int gem = META_GEM_NONE; gem < META_GEM_MAX && !taken; gem++)
     {
@@ -369,18 +380,11 @@ bool item_t::decode_enchant()
   {
     if (!finite(t))
       return unknown_token(*this, "enchant", t);
-    if (int stat = stat_value(t.name))
-    {
-      stats.add_stat(stat, t.value);
-    }
-    else if (int e = enchant_value(t.name))
+    if (add_stat_token(stats, t))
+      continue;
+    if (int e = enchant_value(t.name))
     {
       enchant = e;
-    }
-    else if (t.name == "all")
-    {
-      for (int stat = STAT_STRENGTH; stat <= STAT_SPIRIT; stat++)
-        stats.add_stat(stat, t.value);
     }
     else if (t.full == "pyrorocket")
     {

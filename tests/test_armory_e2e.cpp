@@ -423,6 +423,33 @@ TEST(armory_e2e, player_takes_the_group_it_is_told_to_and_a_failed_import_leaves
   EXPECT_EQ(count_of(run.out, "Unable to download character"), 1);
 }
 
+// "+10 All Stats" on a gem or a socket bonus imports as "10all", which the
+// item reads as ten of each attribute: the character runs, and so does its
+// saved profile.
+TEST(armory_e2e, a_gem_of_all_stats_imports_into_a_character_that_runs)
+{
+  local_server_t server;
+  character_t c = bare("Gemma");
+  c.items = { { "45500", "0",
+                "<equipData><inventoryType>1</inventoryType></equipData>"
+                "<bonusIntellect>50</bonusIntellect>"
+                "<socketData><socket color=\"Prismatic\" enchant=\"+10 All Stats\" match=\"1\"/>"
+                "<socketMatchEnchant>+4 All Stats</socketMatchEnchant></socketData>",
+                "Hood of Many Colors" } };
+  c.serve(server);
+  e2e_t h;
+  run_result_t imported = h.run({ server.connect_option(), "save_profiles=1", c.armory });
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  std::string profile = imported.file("save_gemma.quillbex");
+  EXPECT_NE(profile.find("\nhead=hood_of_many_colors,stats=50int,gems=10all_4all\n"),
+            std::string::npos)
+    << profile;
+
+  run_result_t run = h.run({ "iterations=2", "max_time=20", "save_gemma.quillbex" });
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\nPlayer=gemma "), std::string::npos) << run.out;
+}
+
 TEST(armory_e2e, armory_cache_clear_discards_the_pages_of_earlier_runs)
 {
   local_server_t server;

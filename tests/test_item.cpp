@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,8 +116,14 @@ const slot_case_t slot_cases[] = {
     "quillbex: Ann has unknown 'stats=' token '40' at slot head\n", "" },
   { SLOT_HEAD, "cap,stats=5%", false, {}, 0, 0,
     "quillbex: Ann has unknown 'stats=' token '5%' at slot head\n", "" },
-  { SLOT_HEAD, "cap,stats=40all", false, {}, 0, 0,
-    "quillbex: Ann has unknown 'stats=' token '40all' at slot head\n", "" },
+  // "all": the same amount of each of the five attributes, in every encoding
+  { SLOT_HEAD, "cap,stats=40all_5Str", true,
+    { { STAT_STRENGTH, 45 }, { STAT_AGILITY, 40 }, { STAT_STAMINA, 40 }, { STAT_INTELLECT, 40 },
+      { STAT_SPIRIT, 40 } }, 0, 0, "", "cap,stats=40all_5str" },
+  { SLOT_HEAD, "hood,gems=chaotic_skyflare_10all_6sp", true,
+    { { STAT_STRENGTH, 10 }, { STAT_AGILITY, 10 }, { STAT_STAMINA, 10 }, { STAT_INTELLECT, 10 },
+      { STAT_SPIRIT, 10 }, { STAT_SPELL_POWER, 6 } }, META_CHAOTIC_SKYFLARE, 0, "",
+    "hood,gems=chaotic_skyflare_10all_6sp" },
   { SLOT_NECK, "cap,stats=10sp_10unknown", false, {}, 0, 0,
     "quillbex: Ann has unknown 'stats=' token '10unknown' at slot neck\n", "" },
   { SLOT_HEAD, "cap,stats=" + huge_number + "sp", false, {}, 0, 0,
@@ -547,6 +553,41 @@ TEST(item_profile_e2e, a_saved_profile_writes_the_canonical_items_and_reads_back
   auto second = h.run({ "profile.quillbex", "iterations=1", "save_profiles=1" });
   ASSERT_EQ(second.status, 0) << second.out;
   EXPECT_EQ(second.file("save_M.quillbex"), saved);
+}
+
+// "+10 All Stats" (a gem, a socket bonus, an equip line) is imported as
+// "10all", in any of the three encodings; a profile that carries it reads
+// back with that much more of each attribute.
+TEST(item_profile_e2e, all_stats_in_stats_gems_and_enchants_read_back_from_a_saved_profile)
+{
+  e2e_t h;
+  auto plain = h.run({ "optimal_raid=0", "mage=M", "head=hood", "iterations=1", "max_time=20" });
+  auto first = h.run({ "mage=M", "head=hood,stats=3all,gems=10all,enchant=2all", "iterations=1",
+                       "save_profiles=1" });
+  ASSERT_EQ(first.status, 0) << first.out;
+  std::string saved = first.file("save_M.quillbex");
+  EXPECT_NE(saved.find("\nhead=hood,stats=3all,gems=10all,enchant=2all\n"), std::string::npos)
+    << saved;
+
+  h.write("profile.quillbex", saved);
+  auto second = h.run({ "optimal_raid=0", "profile.quillbex", "iterations=1", "max_time=20" });
+  ASSERT_EQ(second.status, 0) << second.out;
+  auto core = [](const run_result_t& r) {
+    std::vector<std::string> lines = lines_with(r.out, "  Core Stats:");
+    return lines.empty() ? std::string() : lines[0];
+  };
+  // the attributes as the report rounds them: 15 more of each, no buff scaling them
+  std::regex number("(strength|agility|stamina|intellect|spirit)=([0-9]+)");
+  std::string before = core(plain), after = core(second);
+  std::vector<int> a, b;
+  for (std::sregex_iterator i(before.begin(), before.end(), number), end; i != end; ++i)
+    a.push_back(std::stoi((*i)[2]));
+  for (std::sregex_iterator i(after.begin(), after.end(), number), end; i != end; ++i)
+    b.push_back(std::stoi((*i)[2]));
+  ASSERT_EQ(a.size(), 5u) << before;
+  ASSERT_EQ(b.size(), 5u) << after;
+  for (size_t i = 0; i < 5; i++)
+    EXPECT_NEAR(b[i] - a[i], 15, 1) << before << "\n" << after;
 }
 
 TEST(item_profile_e2e, a_bad_token_ends_the_run_naming_it_and_the_item)
