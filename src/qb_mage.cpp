@@ -585,13 +585,13 @@ const talent_field_t frost_tree[28] = {
   &T::improved_water_elemental, &T::chilled_to_the_bone, nullptr,
 };
 
-typedef named_field_t<mage_t::glyphs_t> glyph_name_t;
+typedef glyph_row_t<mage_t::glyphs_t> glyph_name_t;
 
 typedef mage_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
   { "arcane_barrage", &G::arcane_barrage },   { "arcane_blast", &G::arcane_blast },
   { "arcane_missiles", &G::arcane_missiles }, { "arcane_power", &G::arcane_power },
-  { "fire_ball", &G::fire_ball },             { "frost_bolt", &G::frost_bolt },
+  { "fire_ball", &G::fire_ball, "fireball" }, { "frost_bolt", &G::frost_bolt, "frostbolt" },
   { "ice_lance", &G::ice_lance },             { "improved_scorch", &G::improved_scorch },
   { "living_bomb", &G::living_bomb },         { "mage_armor", &G::mage_armor },
   { "mana_gem", &G::mana_gem },               { "mirror_image", &G::mirror_image },

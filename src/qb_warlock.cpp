@@ -565,7 +565,7 @@ const talent_field_t destruction_tree[26] = {
   &T::fire_and_brimstone, &T::chaos_bolt,
 };
 
-typedef named_field_t<warlock_t::glyphs_t> glyph_name_t;
+typedef glyph_row_t<warlock_t::glyphs_t> glyph_name_t;
 
 const glyph_name_t glyph_names[] = {
   { "chaos_bolt", &G::chaos_bolt },
@@ -582,7 +582,7 @@ const glyph_name_t glyph_names[] = {
   { "metamorphosis", &G::metamorphosis },
   { "searing_pain", &G::searing_pain },
   { "shadow_bolt", &G::shadow_bolt },
-  { "shadow_burn", &G::shadow_burn },
+  { "shadow_burn", &G::shadow_burn, "shadowburn" },
   { "siphon_life", &G::siphon_life },
   { "unstable_affliction", &G::unstable_affliction },
   // glyphs that change nothing in a fight: accepted without a word

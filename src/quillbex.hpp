@@ -3316,12 +3316,36 @@ void save_switches(FILE* file, const R& record, const named_field_t<R> (&rows)[N
       fprintf(file, "%s=1\n", row.name);
 }
 
+// A row of a class's glyph table whose name splits a word the game writes
+// whole: "fire_ball" is the game's "Glyph of Fireball", which an imported
+// character names "fireball" (`game_name`).  Other tables use
+// `named_field_t` rows.
+template <typename G>
+struct glyph_row_t
+{
+  const char* name;
+  int G::*field;
+  const char* game_name = nullptr;  // null: the game spells it as `name`
+};
+
+template <typename R>
+bool names_glyph(const named_field_t<R>& row, const std::string& glyph)
+{
+  return glyph == row.name;
+}
+
+template <typename G>
+bool names_glyph(const glyph_row_t<G>& row, const std::string& glyph)
+{
+  return glyph == row.name || (row.game_name && glyph == row.game_name);
+}
+
 // Sets the flag of each glyph the player's "glyphs" text names ("," or "/"
-// between names, compared exactly) from a class's table of rows with a
-// `name` and a `field` (null: a glyph accepted that changes nothing in a
-// fight); the first row of a name counts.  A name no row has is reported by
-// the first simulation of the run and otherwise ignored.  Flags already set
-// stay set.
+// between names, compared exactly, by the row's name or the game's own
+// spelling of it) from a class's table of rows with a `name` and a `field`
+// (null: a glyph accepted that changes nothing in a fight); the first row
+// of a name counts.  A name no row has is reported by the first simulation
+// of the run and otherwise ignored.  Flags already set stay set.
 template <typename G, typename Row, size_t N>
 void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
 {
@@ -3331,7 +3355,7 @@ void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
   {
     const Row* found = nullptr;
     for (const Row& row : rows)
-      if (!found && glyph == row.name)
+      if (!found && names_glyph(row, glyph))
         found = &row;
     if (!found)
     {

@@ -450,6 +450,23 @@ TEST(armory_e2e, a_gem_of_all_stats_imports_into_a_character_that_runs)
   EXPECT_NE(run.out.find("\nPlayer=gemma "), std::string::npos) << run.out;
 }
 
+// The import names a glyph after its title, so "Glyph of Fireball" reads
+// "fireball": the mage takes it for its "fire_ball", "frostbolt" for its
+// "frost_bolt", and runs without a word about them.
+TEST(armory_e2e, an_imported_mage_keeps_the_glyphs_the_game_writes_as_one_word)
+{
+  local_server_t server;
+  character_t c = bare("Ignis");
+  c.glyphs1 = { "Glyph of Fireball", "Glyph of Frostbolt", "Glyph of Molten Armor" };
+  c.serve(server);
+  e2e_t h;
+  run_result_t run = h.run({ server.connect_option(), "iterations=2", "max_time=20", c.armory });
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("unrecognized glyph"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n  Glyphs: fireball,frostbolt,molten_armor\n"), std::string::npos)
+    << run.out;
+}
+
 TEST(armory_e2e, armory_cache_clear_discards_the_pages_of_earlier_runs)
 {
   local_server_t server;

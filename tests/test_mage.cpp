@@ -266,6 +266,9 @@ TEST(mage_state, glyphs_named_in_the_glyph_text_change_their_spells)
       0.18 * BASE_MANA * 0.8 },
     { "arcane_missiles", "arcane_missiles", &action_t::base_crit_bonus_multiplier, 1, 1 },
     { "Fire_ball", "fire_ball", &action_t::base_crit, 0, 0 },
+    // the game's own one-word names, as an imported mage has them
+    { "fireball", "fire_ball", &action_t::base_crit, 0, 0.05 },
+    { "frostbolt", "frost_bolt", &action_t::base_multiplier, 1, 1.05 },
   };
   for (const row_t& r : rows)
   {

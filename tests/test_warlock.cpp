@@ -318,6 +318,24 @@ TEST(warlock_state, glyphs_named_in_the_glyph_text_change_their_spells)
   EXPECT_DOUBLE_EQ(bolt->base_multiplier, 1.2);
 }
 
+// The Shadowburn glyph, by its name or by the game's one-word name as an
+// imported warlock has it, adds a fifth to the crit below 35% health.
+TEST(warlock_state, the_shadowburn_glyph_reads_by_either_spelling)
+{
+  double crit[3] = {};
+  const char* const glyphs[] = { "", "shadow_burn", "shadowburn" };
+  for (int i = 0; i < 3; i++)
+  {
+    warlock_fixture_t f({ "shadow_burn=1", std::string("glyphs=") + glyphs[i] });
+    f.health(30);
+    action_t* a = f.build("shadow_burn");
+    a->player_buff();
+    crit[i] = a->player_crit;
+  }
+  EXPECT_NEAR(crit[1], crit[0] + 0.2, 1e-12);
+  EXPECT_NEAR(crit[2], crit[0] + 0.2, 1e-12);
+}
+
 // The seven buff objects take their values from ranks, the glyph and the patch.
 TEST(warlock_state, buff_objects_follow_their_ranks_and_the_patch)
 {
