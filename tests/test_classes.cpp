@@ -428,11 +428,10 @@ TEST(classes_e2e, default_lists_run_for_every_level_and_build)
       { "chain_lightning" } },
     { { examples + "shaman_elemental_t8.quillbex", "level=75" }, {}, { "lava_burst" } },
     { { "shaman=S", "level=70" }, { "lava_burst" }, { "lightning_bolt" } },
-    // the example ends on its pet, so the level goes to the owner
-    { { examples + "hunter_beast_mastery_t8.quillbex", "active=owner", "level=70" },
-      { "kill_shot" }, { "steady_shot" } },
-    { { examples + "hunter_beast_mastery_t8.quillbex", "active=owner", "level=71" }, {},
-      { "kill_shot" } },
+    // the example ends back on the hunter after its pet, so the level is the hunter's
+    { { examples + "hunter_beast_mastery_t8.quillbex", "level=70" }, { "kill_shot" },
+      { "steady_shot" } },
+    { { examples + "hunter_beast_mastery_t8.quillbex", "level=71" }, {}, { "kill_shot" } },
     { { examples + "rogue_assassination_t8.quillbex", "level=61" }, { "envenom" },
       { "eviscerate", "cold_blood" } },
     { { examples + "rogue_subtlety_t8.quillbex", "improved_poisons=5", "level=61" },

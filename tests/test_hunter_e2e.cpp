@@ -356,6 +356,22 @@ TEST(hunter_e2e, examples_run_and_repeat_with_worker_threads)
   }
 }
 
+// Each example ends back on its hunter after the pet's block, so an option
+// given after the file is the hunter's, as the saved profile shows.
+TEST(hunter_e2e, an_option_after_an_example_goes_to_the_hunter_not_its_pet)
+{
+  const char* const hunters[] = { "Beast_Mastery_T8", "Marksmanship_T8", "Survival_T8" };
+  for (size_t i = 0; i < std::size(examples); i++)
+  {
+    SCOPED_TRACE(examples[i]);
+    e2e_t h;
+    auto run = h.run({ source_dir + "/examples/" + examples[i], "level=70", "save_profiles=1" });
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string profile = run.file(std::string("save_") + hunters[i] + ".quillbex");
+    EXPECT_NE(profile.find("\nlevel=70\n"), std::string::npos) << profile;
+  }
+}
+
 // Wild Quiver's shot is built on its first proc: a worker that never had
 // one has no record of it, and the merge must still count every shot.
 TEST(hunter_e2e, lazily_built_shots_merge_from_every_worker)
@@ -377,7 +393,7 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
   {
     const char* example;
     std::vector<std::string> lines;
-    const char* more;  // one more option
+    const char* more;  // one more option, given before the example
   };
   const row_t rows[] = {
     { "hunter_beast_mastery_t8.quillbex",
@@ -400,9 +416,10 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
   {
     SCOPED_TRACE(r.example);
     e2e_t h;
-    // without the raid's switch the pet's crits give the raid Ferocious Inspiration
-    auto run = h.run({ source_dir + "/examples/" + r.example, "log=1", "max_time=300", "seed=4",
-                       r.more, "output=out.txt" });
+    // without the raid's switch the pet's crits give the raid Ferocious
+    // Inspiration; after the example the name would be the hunter's talent
+    auto run = h.run({ r.more, source_dir + "/examples/" + r.example, "log=1", "max_time=300",
+                       "seed=4", "output=out.txt" });
     ASSERT_EQ(run.status, 0) << run.out;
     std::string trace = run.file("out.txt");
     for (const std::string& line : r.lines)

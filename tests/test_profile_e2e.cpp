@@ -161,7 +161,7 @@ TEST(profile_e2e, a_saved_hunter_keeps_the_pets_its_keywords_built)
     { "hunter=P", "ranged=bow,weapon=bow_3.0speed_220dps", "pet=cat", "spiked_collar=0",
       "actions=auto_attack/claw", "active=owner", "pet=wolf", "active=owner",
       "actions=summon_pet/auto_shot/steady_shot" },
-    { QUILLBEX_SOURCE_DIR "/examples/hunter_survival_t8.quillbex", "active=owner" },
+    { QUILLBEX_SOURCE_DIR "/examples/hunter_survival_t8.quillbex" },
   };
   for (const std::vector<std::string>& hunter : hunters)
   {
