@@ -235,7 +235,8 @@ void log_t::aura_loss_event(player_t* p, const char* name, int id)
 }
 
 // The game logs a summoned demon as three lines under the warlock's summon
-// spell (688), whatever the pet.
+// spell (688), whatever the pet; the third is an energize line of nothing
+// (amount 0, power code 0), its fields in the order of every energize line.
 void log_t::summon_event(pet_t* pet)
 {
   sim_t* sim = pet->sim;
@@ -249,5 +250,5 @@ void log_t::summon_event(pet_t* pet)
   write_time_stamp(file, sim->current_time);
   fprintf(file, "SPELL_SUMMON,%s,%s,688,\"Summon Pet\",0x%X\n", s, o, 0x20);
   write_time_stamp(file, sim->current_time);
-  fprintf(file, "SPELL_ENERGIZE,0,0,%s,%s,688,\"Summon Pet\",0x%X\n", s, o, 0x20);
+  fprintf(file, "SPELL_ENERGIZE,%s,%s,688,\"Summon Pet\",0x%X,%d,%d\n", s, o, 0x20, 0, 0);
 }

@@ -1,5 +1,7 @@
 // The trace line and the combat log: time stamps, school masks, generated
-// spell ids and the exact line of every writer.
+// spell ids, the exact line of every writer, and a real fight's log read
+// by field the way readers of the game's log read it.
+#include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -258,6 +260,8 @@ TEST_F(combat_log_test, auras_are_written_as_buffs_on_the_player)
                             ",2825,\"Bloodlust\",0x1,BUFF\n");
 }
 
+// The third line is an energize line like every other: the two units, the
+// spell, then the amount and the power code (none and mana).
 TEST_F(combat_log_test, a_summon_writes_three_lines_of_the_summon_spell)
 {
   pet_t* pet = new pet_t(&sim, player, "felguard");
@@ -265,6 +269,38 @@ TEST_F(combat_log_test, a_summon_writes_three_lines_of_the_summon_spell)
   log_t::summon_event(pet);
   EXPECT_EQ(log.take(), stamp + "SPELL_SUMMON," + s + "," + o +
                             ",688,\"Ritual Enslavement\",0x20\n" + stamp + "SPELL_SUMMON," + s +
-                            "," + o + ",688,\"Summon Pet\",0x20\n" + stamp + "SPELL_ENERGIZE,0,0," +
-                            s + "," + o + ",688,\"Summon Pet\",0x20\n");
+                            "," + o + ",688,\"Summon Pet\",0x20\n" + stamp + "SPELL_ENERGIZE," +
+                            s + "," + o + ",688,\"Summon Pet\",0x20,0,0\n");
+}
+
+// A reader of the game's log takes the fields of an energize line by their
+// place: the event, two units of three fields, the spell id, its name and
+// school, the amount and the power code.  Every such line of a fight with
+// pets (a summoned demon, a guardian) reads that way.
+TEST(combat_log_e2e, every_energize_line_has_its_fields_in_the_game_order)
+{
+  e2e_t h;
+  auto run = h.run({ "warlock=W", "actions=summon_pet,felhunter/shadow_bolt",
+                     "mage=M", "actions=mirror_image/fire_ball", "max_time=20",
+                     "combat_log=combat.log" });
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = run.file("combat.log");
+  auto number = [](const std::string& field) {
+    return !field.empty() && field.find_first_not_of("0123456789") == std::string::npos;
+  };
+  int summons = 0;
+  for (const std::string& line : lines_with(text, "SPELL_ENERGIZE,"))
+  {
+    std::vector<std::string> fields;
+    util_t::string_split(fields, line.substr(line.find("SPELL_ENERGIZE,")), ",");
+    ASSERT_EQ(fields.size(), 12u) << line;
+    EXPECT_EQ(fields[1].substr(0, 2), "0x") << line;  // the source unit's id
+    EXPECT_EQ(fields[4].substr(0, 2), "0x") << line;  // the destination unit's id
+    EXPECT_TRUE(number(fields[7])) << line;            // the spell id
+    EXPECT_EQ(fields[8].front(), '"') << line;         // its name
+    EXPECT_EQ(fields[9].substr(0, 2), "0x") << line;  // its school
+    EXPECT_TRUE(number(fields[10]) && number(fields[11])) << line;
+    summons += fields[8] == "\"Summon Pet\"";
+  }
+  EXPECT_GE(summons, 2) << text;  // the felhunter and the mirror images
 }
