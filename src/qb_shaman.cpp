@@ -1329,14 +1329,16 @@ struct thunderstorm_t : public shaman_spell_t
 };
 
 // What the three damage shocks share: one cooldown group, the elemental
-// talents, the glyph of Shocking's global cooldown.
+// talents, the glyph of Shocking's global cooldown.  Each shock parses its
+// options first, so that "rank" picks its row, then calls init_shock.
 struct shock_t : public shaman_spell_t
 {
-  shock_t(const char* n, shaman_t* p, int s, const rank_t* ranks, double shock_cooldown)
-    : shaman_spell_t(n, p, s, TREE_ELEMENTAL)
+  shock_t(const char* n, shaman_t* p, int s) : shaman_spell_t(n, p, s, TREE_ELEMENTAL) {}
+
+  void init_shock(const rank_t* ranks, double shock_cooldown)
   {
     init_rank(ranks);
-    const shaman_t::talents_t& t = p->talents;
+    const shaman_t::talents_t& t = shaman()->talents;
     may_crit = true;
     cooldown_group = "shock";
     cooldown = at_least_0(shock_cooldown);
@@ -1344,7 +1346,7 @@ struct shock_t : public shaman_spell_t
     base_cost_reduction += 0.02 * t.convection + 0.02 * t.mental_quickness +
                            0.45 * t.shamanistic_focus;
     base_crit_bonus_multiplier *= 1.0 + 0.2 * t.elemental_fury;
-    if (p->glyphs.shocking)
+    if (shaman()->glyphs.shocking)
       trigger_gcd = min_gcd = 0.5;
   }
 };
@@ -1359,13 +1361,14 @@ struct earth_shock_t : public shock_t
   int ss_wait = 0;
 
   earth_shock_t(shaman_t* p, const std::string& options_str)
-    : shock_t("earth_shock", p, SCHOOL_NATURE, earth_shock_ranks, 6.0 - reverberation(p))
+    : shock_t("earth_shock", p, SCHOOL_NATURE)
   {
     const option_t options[] = {
       { "ss_wait", OPTION_SWITCH, &ss_wait },
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
+    init_shock(earth_shock_ranks, 6.0 - reverberation(p));
     direct_power_mod = 0.41;
     base_multiplier *= 1.0 + 0.01 * p->talents.concussion;
   }
@@ -1381,10 +1384,10 @@ struct earth_shock_t : public shock_t
 struct flame_shock_t : public shock_t
 {
   flame_shock_t(shaman_t* p, const std::string& options_str)
-    : shock_t("flame_shock", p, SCHOOL_FIRE, flame_shock_ranks,
-              6.0 - reverberation(p) - p->talents.booming_echoes)
+    : shock_t("flame_shock", p, SCHOOL_FIRE)
   {
     parse_options(nullptr, options_str);
+    init_shock(flame_shock_ranks, 6.0 - reverberation(p) - p->talents.booming_echoes);
     const shaman_t::talents_t& t = p->talents;
     direct_power_mod = 0.215;
     tick_power_mod = 0.1;
@@ -1400,10 +1403,10 @@ struct flame_shock_t : public shock_t
 struct frost_shock_t : public shock_t
 {
   frost_shock_t(shaman_t* p, const std::string& options_str)
-    : shock_t("frost_shock", p, SCHOOL_FROST, frost_shock_ranks,
-              6.0 - reverberation(p) - p->talents.booming_echoes)
+    : shock_t("frost_shock", p, SCHOOL_FROST)
   {
     parse_options(nullptr, options_str);
+    init_shock(frost_shock_ranks, 6.0 - reverberation(p) - p->talents.booming_echoes);
     direct_power_mod = 0.41;
     base_multiplier *= 1.0 + 0.01 * p->talents.concussion + 0.1 * p->talents.booming_echoes;
   }

@@ -461,6 +461,34 @@ TEST(shaman_spells, shocks_share_one_cooldown)
   }
 }
 
+// "rank" picks the shock's row as it does every other spell's: its damage
+// and its cost (a fraction of the base mana from rank 9 of Earth Shock on).
+TEST(shaman_spells, rank_option_picks_the_shocks_row)
+{
+  struct row_t
+  {
+    const char* action;
+    const char* options;
+    double damage, tick, cost;
+  };
+  const row_t rows[] = {
+    { "earth_shock", "", 849, 0, 0.18 * BASE_MANA },
+    { "earth_shock", "rank=9", 723, 0, 0.18 * BASE_MANA },
+    { "earth_shock", "rank=7", 517, 0, 450 },
+    { "flame_shock", "rank=7", 377, 105, 500 },
+    { "frost_shock", "rank=4", 486, 0, 430 },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.action + std::string(" ") + r.options);
+    shaman_fixture_t f;
+    action_t* shock = f.build(r.action, r.options);
+    EXPECT_DOUBLE_EQ(shock->base_dd_min, r.damage);
+    EXPECT_DOUBLE_EQ(shock->base_td_init, r.tick);
+    EXPECT_DOUBLE_EQ(shock->base_cost, r.cost);
+  }
+}
+
 // A landed Lava Burst on a ticking Flame Shock always crits and consumes
 // it: Flame Shock is ready again at once, the other shocks are not.  With
 // the glyph the Flame Shock keeps ticking and keeps its cooldown.
