@@ -2330,7 +2330,7 @@ struct hunger_for_blood_t : public rogue_utility_t
 };
 
 // One strike of Killing Spree: a whole attack with the weapon it is given,
-// booked as a tick of the spree.
+// at that weapon's own speed, booked as a tick of the spree.
 struct killing_spree_tick_t : public rogue_attack_t
 {
   explicit killing_spree_tick_t(rogue_t* p)
@@ -2341,7 +2341,7 @@ struct killing_spree_tick_t : public rogue_attack_t
     may_crit = true;
     trigger_gcd = 0;
     base_dd_min = base_dd_max = 1;
-    use_weapon(&p->main_hand_weapon, 1);
+    use_weapon(&p->main_hand_weapon, 1, false);
     base_multiplier *= 1.0 + 0.02 * p->talents.find_weakness;
   }
 

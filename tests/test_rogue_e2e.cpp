@@ -133,6 +133,34 @@ TEST(rogue_e2e, traces_show_each_effect)
   }
 }
 
+// Killing Spree strikes at each weapon's own speed, not the normalised one:
+// with 442 attack power and the spree's 20 %, the 2.6 s sword strikes for
+// (1 + 260 + 442 x 2.6 / 14) x 1.2 = 412 (404 at the normalised 2.4 s) and
+// the 1.4 s dagger for (1 + (140 + 442 x 1.4 / 14) / 2) x 1.2 = 112 (117 at
+// 1.7 s).
+TEST(rogue_e2e, killing_spree_strikes_at_each_weapons_own_speed)
+{
+  e2e_t h;
+  run_result_t run = h.run({ "optimal_raid=0", "target_level=80", "target_armor=0", "max_time=10",
+                             "rogue=R", "killing_spree=1",
+                             "main_hand=s,weapon=sword_2.6speed_100dps",
+                             "off_hand=d,weapon=dagger_1.4speed_100dps", "actions=killing_spree",
+                             "log=1", "seed=1" });
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> strikes = lines_with(run.out, "R killing_spree hits");
+  ASSERT_GE(strikes.size(), 3u) << run.out;
+  strikes.erase(strikes.begin());  // the spree's own point of damage
+  int main_hand = 0, off_hand = 0;
+  for (const std::string& line : strikes)
+  {
+    main_hand += line.find(" for 412 physical damage (hit)") != std::string::npos;
+    off_hand += line.find(" for 112 physical damage (hit)") != std::string::npos;
+  }
+  EXPECT_GT(main_hand, 0) << run.out;
+  EXPECT_EQ(main_hand, off_hand) << run.out;
+  EXPECT_EQ(main_hand + off_hand, (int)strikes.size()) << run.out;
+}
+
 // The three examples run with era figures, their records merge from four
 // threads, and a fixed seed gives the same report twice.
 TEST(rogue_e2e, examples_run_and_repeat_with_four_threads)
