@@ -1787,6 +1787,10 @@ struct serpent_sting_t : public hunter_attack_t
       end_of_options,
     };
     parse_options(options, options_str);
+    // a forced sting goes over the running one, whose ticks would otherwise
+    // hold it back until they end
+    if (force)
+      allow_early_recast = 1;
     init_rank(serpent_sting_ranks);
     tick_power_mod = 0.04;
     base_tick_time = 3;

@@ -808,6 +808,25 @@ TEST(hunter_shots, serpent_sting_poisons_the_target_while_it_ticks)
   EXPECT_EQ(poisoned, 0);
 }
 
+// "force" alone lets a sting go over a running one: the running sting's
+// ticks hold back only an unforced cast.
+TEST(hunter_shots, forced_serpent_sting_goes_over_a_ticking_one)
+{
+  hunter_fixture_t f;
+  action_t* sting = f.build("serpent_sting");
+  action_t* forced = f.build("serpent_sting", "force=1");
+  sting->execute();
+  run_until(f.sim, 4);
+  ASSERT_TRUE(sting->ticking);
+  EXPECT_FALSE(sting->ready());
+  EXPECT_TRUE(forced->ready());
+  forced->execute();
+  EXPECT_FALSE(sting->ticking);
+  EXPECT_TRUE(forced->ticking);
+  EXPECT_EQ(f.sim.target->debuffs.poisoned, 1);
+  EXPECT_TRUE(forced->ready());
+}
+
 TEST(hunter_shots, kill_shot_waits_for_a_fifth_of_the_targets_health)
 {
   hunter_fixture_t f;
