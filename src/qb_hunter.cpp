@@ -915,12 +915,11 @@ const effect_t improved_aspect_of_the_hawk_effect = {
   [](expiration_t& e) { e.player->cast_hunter()->_buffs.improved_aspect_of_the_hawk = 0; }
 };
 
-const effect_t improved_steady_shot_effect = { "Improved Steady Shot Expiration", 12,
-                                               [](expiration_t& e) {
-                                                 hunter_t* p = e.player->cast_hunter();
-                                                 p->aura_loss("Improved Steady Shot");
-                                                 p->_buffs.improved_steady_shot = 0;
-                                               } };
+// Like the Improved Aspect of the Hawk, it writes no trace line of its own.
+const effect_t improved_steady_shot_effect = {
+  "Improved Steady Shot Expiration", 12,
+  [](expiration_t& e) { e.player->cast_hunter()->_buffs.improved_steady_shot = 0; }
+};
 
 const effect_t lock_and_load_effect = { "Lock and Load Expiration", 12, [](expiration_t& e) {
   hunter_t* p = e.player->cast_hunter();
@@ -1022,7 +1021,6 @@ void trigger_improved_steady_shot(hunter_attack_t* a)
     return;
   if (improved_steady_shot_effect.refresh(p->_expirations.improved_steady_shot))
     return;
-  p->aura_gain("Improved Steady Shot");
   p->_buffs.improved_steady_shot = 1;
   improved_steady_shot_effect.post(a->sim, p, p->_expirations.improved_steady_shot);
 }

@@ -402,7 +402,7 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
         "gains Furious Howl", "gains Cobra Strikes" },
       "ferocious_inspiration=0" },
     { "hunter_marksmanship_t8.quillbex",
-      { "gains Improved Steady Shot", "loses Improved Steady Shot", "performs wild_quiver",
+      { "performs wild_quiver",
         "piercing_shots ticks", "performs chimera_serpent", "_cat performs claw",
         "_cat performs rake" },
       "seed=4" },
@@ -425,6 +425,22 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
     for (const std::string& line : r.lines)
       EXPECT_NE(trace.find(line), std::string::npos) << line;
   }
+}
+
+// Improved Steady Shot is up part of the fight but writes no "gains" or
+// "loses" line of its own.
+TEST(hunter_e2e, improved_steady_shot_writes_no_trace_line)
+{
+  e2e_t h;
+  auto run = h.run({ source_dir + "/examples/hunter_marksmanship_t8.quillbex", "log=1",
+                     "max_time=300", "seed=4", "output=out.txt" });
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string trace = run.file("out.txt");
+  EXPECT_NE(trace.find("performs steady_shot"), std::string::npos);
+  EXPECT_EQ(count_of(trace, "Improved Steady Shot"), 0);
+  std::vector<std::string> up = lines_with(trace, "% : improved_steady_shot");
+  ASSERT_EQ(up.size(), 1u) << trace;
+  EXPECT_GT(std::atof(up[0].c_str()), 0) << up[0];
 }
 
 // Each family the module builds fights whole fights with its default list,
