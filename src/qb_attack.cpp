@@ -300,7 +300,12 @@ void init_white_swing(attack_t* swing, weapon_t* w)
 
 bool white_swings_ready(const player_t* p, const action_t* main_hand)
 {
-  return !p->moving && main_hand && !main_hand->execute_event;
+  return !p->moving && white_swings_idle(main_hand);
+}
+
+bool white_swings_idle(const action_t* main_hand)
+{
+  return main_hand && !main_hand->execute_event;
 }
 
 void start_white_swings(action_t* main_hand, action_t* off_hand)

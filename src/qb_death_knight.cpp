@@ -1061,7 +1061,8 @@ struct auto_attack_t : public death_knight_attack_t
       p->melee_off_hand = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
   }
 
-  bool ready() override { return white_swings_ready(player, dk()->melee_main_hand); }
+  // the swings start on the move too
+  bool ready() override { return white_swings_idle(dk()->melee_main_hand); }
 
   void execute() override
   {

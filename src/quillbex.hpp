@@ -2838,6 +2838,8 @@ void init_white_swing(attack_t* swing, weapon_t* w);
 // An auto-attack is ready off the move while the main-hand swing has
 // nothing pending (a cast, an interrupt or a fight's start stops it).
 bool white_swings_ready(const player_t* p, const action_t* main_hand);
+// The same without the move: whether the main-hand swing has nothing pending.
+bool white_swings_idle(const action_t* main_hand);
 // Starts both swings at this moment; the off hand may be null.
 void start_white_swings(action_t* main_hand, action_t* off_hand);
 // Stops both swings (either may be null): their pending swings are dropped.

@@ -498,6 +498,13 @@ TEST(death_knight_abilities, auto_attack_builds_one_swing_per_weapon_once)
   EXPECT_FALSE(first->ready());
   EXPECT_FALSE(second->ready());
 
+  // no gate but the idle swing: not even the move holds it back
+  death_knight_fixture_t moving;
+  action_t* start = moving.build("auto_attack");
+  moving.at(1);
+  moving.dk->moving = 1;
+  EXPECT_TRUE(start->ready());
+
   death_knight_fixture_t dual({ "main_hand=sword,weapon=sword_2.6speed_100dps",
                                 "off_hand=sword,weapon=sword_2.6speed_100dps" });
   dual.build("auto_attack");
