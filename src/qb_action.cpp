@@ -850,6 +850,14 @@ void quit_missing_talent(const player_t* p, const char* action, const char* tale
            action, talent);
 }
 
+void quit_talent_rank(const player_t* p, const char* action, const char* talent, int rank,
+                      int needed)
+{
+  quit_run("quillbex: Player %s cannot use the %s action with rank %d of the %s talent; it "
+           "needs rank %d.\n",
+           p->name(), action, rank, talent, needed);
+}
+
 // An empty hand has no speed or damage a weapon ability could use.
 void action_t::require_weapon() const
 {

@@ -1475,7 +1475,7 @@ const death_knight_action_row_t death_knight_actions[] = {
   { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
   { "blood_strike", nullptr, nullptr, make_action<blood_strike_t> },
   { "death_strike", nullptr, nullptr, make_action<death_strike_t> },
-  { "heart_strike", &T::heart_strike, "heart_strike", make_action<heart_strike_t> },
+  { "heart_strike", &T::heart_strike, "heart_strike", make_action<heart_strike_t>, 1 },
   { "icy_touch", nullptr, nullptr, make_action<icy_touch_t> },
   { "obliterate", nullptr, nullptr, make_action<obliterate_t> },
   { "plague_strike", nullptr, nullptr, make_action<plague_strike_t> },
@@ -1483,7 +1483,7 @@ const death_knight_action_row_t death_knight_actions[] = {
   { "death_coil", nullptr, nullptr,
     [](death_knight_t* p, const std::string& o) -> action_t* { return new death_coil_t(p, o); } },
   { "frost_strike", nullptr, nullptr, make_action<frost_strike_t> },
-  { "hysteria", &T::hysteria, "hysteria", make_action<hysteria_t> },
+  { "hysteria", &T::hysteria, "hysteria", make_action<hysteria_t>, 1 },
 };
 }  // namespace
 

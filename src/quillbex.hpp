@@ -2689,6 +2689,7 @@ struct action_row_t
   int T::*needs;
   const char* talent_name;
   action_t* (*create)(P* p, const std::string& options);
+  int only_rank = 0;  // the one rank of `needs` that builds it; 0: any above 0
 };
 
 // Makers for the rows: actions that read their option text, and actions
@@ -2706,10 +2707,14 @@ action_t* make_plain_action(P* p, const std::string&)
 
 // Ends the run: the player lacks the talent the action needs.
 [[noreturn]] void quit_missing_talent(const player_t* p, const char* action, const char* talent);
+// Ends the run: the action needs exactly rank `needed` of the talent.
+[[noreturn]] void quit_talent_rank(const player_t* p, const char* action, const char* talent,
+                                   int rank, int needed);
 
 // The row of `name` in a class's table, the first that matches; null when
 // none does (the class then tries the generic actions).  A row whose talent
-// has no rank ends the run before anything is built.
+// has no rank, or not the one rank the row asks for, ends the run before
+// anything is built.
 template <typename P, typename T, size_t N>
 const action_row_t<P, T>* find_action_row(const P* p, const T& talents,
                                           const action_row_t<P, T> (&rows)[N],
@@ -2721,6 +2726,8 @@ const action_row_t<P, T>* find_action_row(const P* p, const T& talents,
       continue;
     if (row.needs && talents.*row.needs <= 0)
       quit_missing_talent(p, row.keyword, row.talent_name);
+    if (row.only_rank && talents.*row.needs != row.only_rank)
+      quit_talent_rank(p, row.keyword, row.talent_name, talents.*row.needs, row.only_rank);
     return &row;
   }
   return nullptr;

@@ -94,6 +94,13 @@ TEST(death_knight_e2e, user_errors_are_refused_when_the_player_is_built)
       "Player D cannot use the heart_strike action without the heart_strike talent." },
     { lone_death_knight({ "actions=hysteria" }),
       "Player D cannot use the hysteria action without the hysteria talent." },
+    // both are talents of one rank: another rank builds nothing
+    { lone_death_knight({ "heart_strike=2", "actions=heart_strike" }),
+      "Player D cannot use the heart_strike action with rank 2 of the heart_strike talent; it "
+      "needs rank 1." },
+    { lone_death_knight({ "hysteria=3", "actions=hysteria" }),
+      "Player D cannot use the hysteria action with rank 3 of the hysteria talent; it needs "
+      "rank 1." },
     { { empty_hand, "actions=auto_attack" },
       "Player D cannot use the auto_attack action with no main-hand weapon." },
     { { empty_hand, "actions=blood_strike" },
