@@ -1466,7 +1466,7 @@ struct execute_t : public warrior_attack_t
     bool sudden = p->_buffs.sudden_death > sim->current_time;
     double spent = std::min(p->resource_current[RESOURCE_RAGE], sudden ? 30.0 : 100.0);
     double excess = spent - c;
-    if (sim->log)
+    if (sim->debug)
       log_t::output(sim, "%s consumes %.1f %s for %s", p->name(), spent,
                     util_t::resource_type_string(resource), name());
     resource_consumed = spent;

@@ -125,12 +125,13 @@ TEST(warrior_e2e, abilities_deal_their_rank_weapon_and_attack_power_damage)
 
 // Execute spends all the rage it may and deals 38 damage for each point
 // beyond its cost of 15, on top of its rank's 1456 and a fifth of attack
-// power.
+// power.  What it spends is engine detail: only "debug" shows it.
 TEST(warrior_e2e, execute_turns_the_rage_beyond_its_cost_into_damage)
 {
-  traced_t t = traced({ "actions=auto_attack/execute", "target_health=100000", "max_time=600" });
+  traced_t t = traced({ "actions=auto_attack/execute", "target_health=100000", "max_time=600",
+                        "debug=1" });
   ASSERT_EQ(t.run.status, 0) << t.run.out;
-  std::vector<std::string> spends = lines_with(t.trace, "W consumes ");
+  std::vector<std::string> spends = lines_with(t.trace, "rage for execute");
   ASSERT_GE(spends.size(), 3u) << t.trace.substr(0, 3000);
   int checked = 0;
   for (const std::string& spend : spends)
@@ -141,7 +142,7 @@ TEST(warrior_e2e, execute_turns_the_rage_beyond_its_cost_into_damage)
     // the hit of the same execution follows its spend at the same moment
     size_t at = t.trace.find(spend);
     size_t next = t.trace.find("W execute hits", at);
-    if (next == std::string::npos || t.trace.find("W consumes ", at + spend.size()) < next)
+    if (next == std::string::npos || t.trace.find("rage for execute", at + spend.size()) < next)
       continue;
     std::string line = t.trace.substr(next, t.trace.find('\n', next) - next);
     double factor = line.find("(crit)") != std::string::npos ? 2.0 : 1.0;
@@ -151,6 +152,15 @@ TEST(warrior_e2e, execute_turns_the_rage_beyond_its_cost_into_damage)
     checked++;
   }
   EXPECT_GE(checked, 2);
+}
+
+// The narrative trace shows the execution but not the rage it spends.
+TEST(warrior_e2e, execute_spends_its_rage_out_of_the_narrative_trace)
+{
+  traced_t t = traced({ "actions=auto_attack/execute", "target_health=100000", "max_time=600" });
+  ASSERT_EQ(t.run.status, 0) << t.run.out;
+  EXPECT_NE(t.trace.find("W performs execute"), std::string::npos);
+  EXPECT_EQ(t.trace.find(" consumes "), std::string::npos);
 }
 
 // Heroic strike waits for the next main-hand swing and takes its place: the
@@ -222,7 +232,7 @@ TEST(warrior_e2e, trace_shows_rage_the_queue_and_the_talent_procs)
     "deep_wounds ticks",      "gains Rampage Reflexes",
     "gains one extra attack through sword_specialization", "gains Overpower Activation",
     "gains Bloodsurge",       "queues heroic_strike",      "performs heroic_strike",
-    "pushes melee_main_hand back", "bladestorm hits",     "rage for execute",
+    "pushes melee_main_hand back", "bladestorm hits",     "performs execute",
     "rage from bloodrage",    "opens overpower through taste_for_blood",
   };
   for (const char* line : lines)
