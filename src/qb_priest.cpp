@@ -53,7 +53,7 @@ struct priest_t : public player_t
 
   struct priest_gains_t
   {
-    gain_t *dispersion, *shadow_fiend, *vampiric_embrace;
+    gain_t *dispersion, *shadow_fiend;
   } _gains = {};
 
   struct priest_uptimes_t
@@ -312,7 +312,6 @@ void priest_t::init_gains()
   player_t::init_gains();
   _gains.dispersion = get_gain("dispersion");
   _gains.shadow_fiend = get_gain("shadow_fiend");
-  _gains.vampiric_embrace = get_gain("vampiric_embrace");
 }
 
 void priest_t::init_uptimes()
@@ -812,15 +811,6 @@ struct priest_spell_t : public spell_t
       p->procs.tier5_2pc->occur();
       p->aura_gain("Tier5 2-Piece");
     }
-  }
-
-  // Vampiric Embrace heals the priest for 15% of the shadow damage it deals.
-  void assess_damage(double amount, int dmg_type) override
-  {
-    spell_t::assess_damage(amount, dmg_type);
-    priest_t* p = priest();
-    if (school == SCHOOL_SHADOW && p->active_vampiric_embrace && amount > 0)
-      p->resource_gain(RESOURCE_HEALTH, 0.15 * amount, p->_gains.vampiric_embrace);
   }
 };
 
@@ -1376,8 +1366,8 @@ struct shadow_word_death_t : public shadow_spell_t
   }
 };
 
-// One 300 s tick of no damage; while it runs the priest is healed for part
-// of its shadow damage (the spell base).
+// One 300 s tick of no damage, which keeps `active_vampiric_embrace` set
+// while it runs.
 struct vampiric_embrace_t : public shadow_spell_t
 {
   explicit vampiric_embrace_t(priest_t* p) : shadow_spell_t("vampiric_embrace", p)

@@ -410,6 +410,24 @@ TEST(priest_buffs, raid_buff_values_follow_the_level_and_the_raid_switch)
   EXPECT_FALSE(f.build("fortitude")->ready());
 }
 
+// Vampiric Embrace runs its empty tick and heals the priest for nothing:
+// its shadow damage books no health gain.
+TEST(priest_buffs, vampiric_embrace_heals_nothing)
+{
+  priests_t f = one_priest({ "vampiric_embrace=1" }, { "infinite_health=0" });
+  player_t* p = f.priest();
+  action_t* embrace = f.build("vampiric_embrace");
+  action_t* blast = f.build("mind_blast");
+  embrace->execute();
+  ASSERT_TRUE(embrace->ticking);
+  double health = p->resource_current[RESOURCE_HEALTH] = p->resource_max[RESOURCE_HEALTH] / 2;
+  blast->execute();
+  ASSERT_GT(blast->direct_dmg, 0);
+  EXPECT_DOUBLE_EQ(p->resource_current[RESOURCE_HEALTH], health);
+  for (const gain_t* g = p->gain_list; g; g = g->next)
+    EXPECT_NE(g->name, "vampiric_embrace");
+}
+
 TEST(priest_buffs, inner_fire_adds_spell_power_once_by_level)
 {
   struct row_t

@@ -184,9 +184,10 @@ TEST(priest_e2e, every_damaging_fiend_swing_returns_five_percent_of_maximum_mana
     EXPECT_NE(line.find("(309) mana from shadow_fiend"), std::string::npos) << line;
 }
 
-// Vampiric Embrace heals: with health counted (infinite_health=0) it makes
-// up what Shadow Word: Death costs.
-TEST(priest_e2e, dispersion_fiend_and_vampiric_embrace_show_in_the_gains)
+// Dispersion's mana and the fiend's show in the gains; Vampiric Embrace
+// heals nothing and books no gain, even with health counted
+// (infinite_health=0).
+TEST(priest_e2e, dispersion_and_the_fiend_show_in_the_gains_vampiric_embrace_does_not)
 {
   e2e_t h;
   auto run = h.run(lone_priest({ "infinite_health=0", "dispersion=1", "vampiric_embrace=1",
@@ -196,8 +197,9 @@ TEST(priest_e2e, dispersion_fiend_and_vampiric_embrace_show_in_the_gains)
   ASSERT_EQ(run.status, 0) << run.out;
   size_t gains = run.out.find("\nGains:");
   ASSERT_NE(gains, std::string::npos) << run.out;
-  for (const char* gain : { "dispersion=", "shadow_fiend=", "vampiric_embrace=" })
+  for (const char* gain : { "dispersion=", "shadow_fiend=" })
     EXPECT_NE(run.out.find(gain, gains), std::string::npos) << gain << "\n" << run.out;
+  EXPECT_EQ(run.out.find("vampiric_embrace=", gains), std::string::npos) << run.out;
 }
 
 TEST(priest_e2e, user_errors_of_priest_actions_and_options_end_the_run)
