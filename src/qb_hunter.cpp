@@ -2712,9 +2712,9 @@ struct wolverine_bite_t : public hunter_pet_attack_t
   }
 };
 
-// A buff of the pet (and its owner) with no global cooldown.  With extra
-// Longevity ranks its cooldown can reach 0, which would recast it without
-// end at one instant: then it waits for its buff to end.
+// A buff of the pet (and its owner) with no global cooldown.  Extra
+// Longevity ranks can bring its cooldown to 0: then it waits for its buff
+// to end.
 struct pet_buff_spell_t : public hunter_pet_spell_t
 {
   int hunter_pet_t::pet_buffs_t::*buff;
@@ -2732,9 +2732,7 @@ struct pet_buff_spell_t : public hunter_pet_spell_t
 
   bool ready() override
   {
-    if (cooldown == 0 && pet()->_buffs.*buff)
-      return false;
-    return hunter_pet_spell_t::ready();
+    return zero_cooldown_gate(!(pet()->_buffs.*buff)) && hunter_pet_spell_t::ready();
   }
 };
 

@@ -1502,14 +1502,11 @@ struct arcane_power_t : public mage_spell_t
     cooldown = 120 * reduced(0.15 * p->talents.arcane_flows);
   }
 
-  // With no global cooldown, a cooldown that extra Arcane Flows ranks bring
-  // to 0 would recast it without end at one instant: then it waits for its
+  // Extra Arcane Flows ranks bring the cooldown to 0: then it waits for its
   // buff to end.
   bool ready() override
   {
-    if (cooldown == 0 && mage()->_buffs.arcane_power)
-      return false;
-    return mage_spell_t::ready();
+    return zero_cooldown_gate(!mage()->_buffs.arcane_power) && mage_spell_t::ready();
   }
 
   void execute() override

@@ -2442,15 +2442,44 @@ struct preparation_t : public spell_t
     trigger_gcd = 0;
   }
 
+  // Ranks of Filthy Tricks beyond the last bring the cooldown to 0: then it
+  // waits until it has something to ready.
+  bool ready() override { return zero_cooldown_gate(something_to_ready()) && spell_t::ready(); }
+
   void execute() override
   {
     log_performs(this);
-    bool flurry = player->cast_rogue()->glyphs.preparation;
     for (action_t* a = player->action_list; a; a = a->next)
-      if (a->name_str == "vanish" || a->name_str == "cold_blood" ||
-          (flurry && a->name_str == "blade_flurry"))
+      if (readies(a))
         a->cooldown_ready = 0;
     update_ready();
+  }
+
+  bool readies(const action_t* a) const
+  {
+    return a->name_str == "vanish" || a->name_str == "cold_blood" ||
+           (player->cast_rogue()->glyphs.preparation && a->name_str == "blade_flurry");
+  }
+
+  // An action it readies that is cooling down with its own effect over.
+  bool something_to_ready() const
+  {
+    for (const action_t* a = player->action_list; a; a = a->next)
+      if (readies(a) && a->cooldown_ready > sim->current_time && effect_over(a))
+        return true;
+    return false;
+  }
+
+  // An armed Cold Blood, a rogue still in stealth or a running Blade Flurry:
+  // readied, it would be used again at the same moment, over and over.
+  bool effect_over(const action_t* a) const
+  {
+    const rogue_t::rogue_buffs_t& b = player->cast_rogue()->_buffs;
+    if (a->name_str == "cold_blood")
+      return !b.cold_blood;
+    if (a->name_str == "vanish")
+      return b.stealthed <= 0;
+    return !b.blade_flurry;
   }
 };
 

@@ -1932,12 +1932,11 @@ struct bloodrage_t : public warrior_spell_t
     trigger_gcd = 0;
   }
 
-  // Not while its ticks run: at every real rank the cooldown outlasts them,
-  // but ranks beyond the last bring it to 0, and with no global cooldown each
-  // cast would start a new chain of ticks at the same moment, without end.
+  // Ranks beyond the last bring the cooldown to 0: then not while its ticks
+  // run, else each cast would start a new chain of them at the same moment.
   bool ready() override
   {
-    return state_gate(warrior()->_buffs.bloodrage <= 0) && warrior_spell_t::ready();
+    return zero_cooldown_gate(warrior()->_buffs.bloodrage <= 0) && warrior_spell_t::ready();
   }
 
   void execute() override
@@ -1983,6 +1982,12 @@ struct death_wish_t : public warrior_spell_t
     base_cost = 10;
     cooldown = intensified(p, 180);
     trigger_gcd = 0;
+  }
+
+  // Ranks beyond the last bring the cooldown to 0: then not while it is up.
+  bool ready() override
+  {
+    return zero_cooldown_gate(warrior()->_buffs.death_wish == 0) && warrior_spell_t::ready();
   }
 
   void execute() override

@@ -2657,6 +2657,13 @@ struct alignas(64) action_t
   // A gate on state that only something happening changes: its false answer
   // holds until then.
   bool state_gate(bool pass) const { return pass || unready_until(INFINITY); }
+  // The gate of an action with no global cooldown whose cooldown talents
+  // can bring to nothing: it would stay ready and be used again and again
+  // at one moment, without end.  With no cooldown left it waits until
+  // `wanted` holds (its own effect is over, it has something to do); a
+  // cooldown of any length holds it back anyway, so the gate never binds at
+  // the ranks the game has.
+  bool zero_cooldown_gate(bool wanted) const { return cooldown > 0 || state_gate(wanted); }
   // Whether ready() of the base does nothing but read for this action, as
   // long as its class's cost() and execute_time() only read: no "sync"
   // partner to ask and no condition left to compile.  A class may then test

@@ -161,6 +161,32 @@ TEST(rogue_e2e, killing_spree_strikes_at_each_weapons_own_speed)
   EXPECT_EQ(main_hand + off_hand, (int)strikes.size()) << run.out;
 }
 
+// Filthy Tricks beyond its last rank leaves Preparation no cooldown: it then
+// readies Cold Blood only once an attack has used it, and Vanish only once
+// stealth has broken, instead of being used again and again at one moment.
+TEST(rogue_e2e, preparation_without_a_cooldown_waits_for_something_to_ready)
+{
+  for (const char* list : { "actions=preparation", "actions=cold_blood/preparation",
+                            "actions=cold_blood/vanish/preparation/sinister_strike" })
+  {
+    SCOPED_TRACE(list);
+    e2e_t h;
+    run_options_t options;
+    options.timeout_seconds = 30;
+    run_result_t run = h.run({ "optimal_raid=0", "rogue=R", "preparation=1", "cold_blood=1",
+                               "filthy_tricks=4", "main_hand=s,weapon=sword_2.6speed_100dps",
+                               list, "max_time=60", "log=1", "seed=3", "output=out.txt" },
+                             options);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string trace = run.file("out.txt");
+    int preparations = count_of(trace, "R performs preparation");
+    int strikes = count_of(trace, "R performs sinister_strike");
+    // each one readies what an attack (or nothing, without attacks) has used
+    EXPECT_LE(preparations, strikes) << trace.substr(0, 3000);
+    EXPECT_EQ(preparations > 0, strikes > 0) << trace.substr(0, 3000);
+  }
+}
+
 // The three examples run with era figures, their records merge from four
 // threads, and a fixed seed gives the same report twice.
 TEST(rogue_e2e, examples_run_and_repeat_with_four_threads)

@@ -389,6 +389,27 @@ TEST(warrior_e2e, rage_cooldowns_brought_to_nothing_recast_once_their_effect_end
     EXPECT_GE(casts[i] - casts[i - 1], 10.0 - 1e-6) << "at " << casts[i];
 }
 
+// With rage to spare nothing but the cooldown held Death Wish back: brought
+// to nothing it was cast again and again at one moment.  It now waits for
+// its 30 s to end.
+TEST(warrior_e2e, death_wish_brought_to_no_cooldown_waits_for_its_buff_to_end)
+{
+  e2e_t h;
+  run_options_t options;
+  options.timeout_seconds = 30;
+  auto run = h.run({ source_dir + "/examples/warrior_fury_t8.quillbex", "infinite_rage=1",
+                     "intensify_rage=10", "actions=bloodrage/auto_attack/death_wish", "log=1",
+                     "seed=3", "output=out.txt" },
+                   options);
+  ASSERT_EQ(run.status, 0) << run.out << run.file("out.txt").substr(0, 2000);
+  std::vector<double> casts;
+  for (const std::string& line : lines_with(run.file("out.txt"), "Fury_T8 gains Death Wish"))
+    casts.push_back(time_of(line));
+  ASSERT_GE(casts.size(), 2u);
+  for (size_t i = 1; i < casts.size(); i++)
+    EXPECT_GE(casts[i] - casts[i - 1], 30.0 - 1e-6) << "at " << casts[i];
+}
+
 // The default list of each tree builds from the tree's talents and runs a
 // thousand whole fights in tier-8 gear.
 TEST(warrior_e2e, default_lists_of_the_three_trees_run_a_thousand_fights)
