@@ -515,7 +515,7 @@ constexpr int MOST_POSITIONS = 29;
 
 typedef shaman_t::glyphs_t G;
 
-typedef named_field_t<shaman_t::glyphs_t> glyph_name_t;
+typedef glyph_row_t<shaman_t::glyphs_t> glyph_name_t;
 
 const glyph_name_t glyph_names[] = {
   { "elemental_mastery", &G::elemental_mastery },
@@ -526,7 +526,7 @@ const glyph_name_t glyph_names[] = {
   { "lava_lash", &G::lava_lash },
   { "lightning_bolt", &G::lightning_bolt },
   { "lightning_shield", &G::lightning_shield },
-  { "mana_tide", &G::mana_tide },
+  { "mana_tide", &G::mana_tide, "mana_tide_totem" },  // the game's "Glyph of Mana Tide Totem"
   { "shocking", &G::shocking },
   { "stormstrike", &G::stormstrike },
   { "thunderstorm", &G::thunderstorm },

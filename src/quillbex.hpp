@@ -3332,10 +3332,10 @@ void save_switches(FILE* file, const R& record, const named_field_t<R> (&rows)[N
       fprintf(file, "%s=1\n", row.name);
 }
 
-// A row of a class's glyph table whose name splits a word the game writes
-// whole: "fire_ball" is the game's "Glyph of Fireball", which an imported
-// character names "fireball" (`game_name`).  Other tables use
-// `named_field_t` rows.
+// A row of a class's glyph table whose name is not the game's: "fire_ball"
+// is the game's "Glyph of Fireball", which an imported character names
+// "fireball" (`game_name`), and "mana_tide" its "Glyph of Mana Tide Totem".
+// Other tables use `named_field_t` rows.
 template <typename G>
 struct glyph_row_t
 {

@@ -644,3 +644,19 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
     }
   }
 }
+
+// "Glyph of Mana Tide Totem" is the shaman's "mana_tide".
+TEST(armory_e2e, an_imported_shaman_keeps_the_glyph_the_game_names_in_full)
+{
+  local_server_t server;
+  character_t c = bare("Tidal");
+  c.class_name = "Shaman";
+  c.digits1 = c.digits2 = std::string(79, '0');
+  c.glyphs1 = { "Glyph of Mana Tide Totem", "Glyph of Lava" };
+  c.serve(server);
+  e2e_t h;
+  run_result_t run = h.run({ server.connect_option(), "iterations=2", "max_time=20", c.armory });
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("unrecognized glyph"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n  Glyphs: mana_tide_totem,lava\n"), std::string::npos) << run.out;
+}
