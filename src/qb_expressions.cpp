@@ -195,6 +195,7 @@ double option_value(const option_t& row)
     return static_cast<const std::string*>(row.address)->empty() ? 0 : 1;
   case OPTION_SWITCH:
   case OPTION_INT:
+  case OPTION_TALENT:  // a class talent's rank
     return *static_cast<const int*>(row.address);
   case OPTION_REAL:
     return *static_cast<const double*>(row.address);

@@ -606,6 +606,29 @@ TEST_F(expression_test, option_glyph_and_item_terms_are_constants_of_the_compile
   EXPECT_EQ(frozen->evaluate(), 77);
 }
 
+// A class's talent rows hold ranks: "talent.<name>" reads the rank given.
+TEST_F(expression_test, talent_terms_read_the_rank_of_the_class_talent)
+{
+  player_t* mage = player_t::create(&sim, "mage", "Mia");
+  ASSERT_TRUE(mage);
+  ASSERT_TRUE(option_t::parse(&sim, mage->get_options(), "ignite", "3"));
+  mage->initialized = 1;
+  action_t* spell = make("spell", mage);
+  const std::pair<const char*, double> cases[] = {
+    { "talent.ignite", 3 },
+    { "talents.ignite", 3 },
+    { "talent.pyroblast", 0 },
+    { "talent.ignite>2", 1 },
+  };
+  for (const auto& [text, value] : cases)
+  {
+    tree_t tree(act_expression_t::create(spell, text, std::string(), EXP_RES_NUMBER));
+    ASSERT_TRUE(tree) << text;
+    EXPECT_EQ(tree->type, AEXP_VALUE) << text;
+    EXPECT_EQ(tree->value, value) << text;
+  }
+}
+
 TEST_F(expression_test, allow_early_recast_sets_the_option_and_stands_for_true)
 {
   for (const char* text : { "allow_early_recast", "global.allow_early_recast" })
