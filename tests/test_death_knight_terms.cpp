@@ -1,16 +1,18 @@
-// The death knight's talent terms that the other death knight tests leave
-// open, one row each: the number a term changes on a level-80 death knight
-// built through the option parser with a 3.5 s two-handed axe of 200 dps
-// (700 damage a swing), alone against a target of its level with no armour
-// and the raid's buffs off, measured on what it shapes.  The expected values
-// are worked out by hand beside each row.
+// The death knight's talent terms that no other death knight test pins (the
+// examples' stored reports catch a change to some of them, but only as a
+// changed report), one row each: the number a term changes on a level-80
+// death knight built through the option parser with a 3.5 s two-handed axe
+// of 200 dps (700 damage a swing), alone against a target of its level with
+// no armour and the raid's buffs off, measured on what it shapes.  The
+// expected values are worked out by hand beside each row.
 //
 // Every attack lands and none crits unless the row says so.  The attack
 // power is 185 strength x 2 - 20 = 350, so a strike's weapon damage, at the
 // axe's normalised 3.3 s, is 700 + 350 x 3.3 / 14.  A chance is counted over
 // enough rolls to tell it from the chances of the neighbouring ranks;
 // strikes come every 10 s, when their runes are ready again.  A duration is
-// read from the trace, whose times have two decimals.
+// the time, in steps of a hundredth of a second, until its effect is gone,
+// or the gap between its lines in the trace.
 #include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
@@ -215,14 +217,7 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
       [](death_knight_terms_t& d) {
         d.at(1);
         d.use(d.build("death_strike"));
-        // the first hundredth of a second at which it is gone
-        for (double t = 0; t < 60; t += 0.01)
-        {
-          d.at(1 + t);
-          if (!d.player->buffs.abominations_might)
-            return t;
-        }
-        return 60.0;
+        return time_held(d.sim, [&d] { return d.player->buffs.abominations_might != 0; });
       },
       10, 0.015 },
     // 0.05 x 3 ranks a landed blood strike

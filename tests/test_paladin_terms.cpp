@@ -1,11 +1,12 @@
-// The paladin's talent, glyph and set-bonus terms that the other paladin
-// tests leave open, one row each: the number a term changes on a level-80
-// paladin built through the option parser with a 3.6 s two-hander, the
-// raid's buffs off and a target of its level, measured on the action it
-// shapes.  The expected values are worked out by hand beside each row.
-// A chance is counted over enough landed judgements to tell it from the
-// chances of the neighbouring ranks (3000 rolls: one standard deviation is
-// below 0.01).
+// The paladin's talent, glyph and set-bonus terms that no other paladin
+// test pins, one row each: the number a term changes on a level-80 paladin
+// built through the option parser with a 3.6 s two-hander, the raid's buffs
+// off and a target of its level, measured on the action it shapes.  The
+// expected values are worked out by hand beside each row.
+//
+// Every attack lands and none crits.  A chance is counted over enough
+// landed judgements to tell it from the chances of the neighbouring ranks
+// (3000 rolls: one standard deviation is below 0.01).
 #include "quillbex.hpp"
 #include "test_player.hpp"
 

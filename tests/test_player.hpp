@@ -88,6 +88,22 @@ inline void run_until(sim_t& sim, double time)
   sim.current_time = time;
 }
 
+// How long from now `holds` stays true as the clock runs, to the hundredth
+// of a second at which it is first false (an effect that ends at a moment
+// is still seen at that moment, run_until leaving events due then), or
+// `limit` seconds when it never turns false.
+inline double time_held(sim_t& sim, const std::function<bool()>& holds, double limit = 60)
+{
+  double start = sim.current_time;
+  for (int k = 0; k < 100 * limit; k++)
+  {
+    run_until(sim, start + 0.01 * k);
+    if (!holds())
+      return 0.01 * k;
+  }
+  return limit;
+}
+
 // What a call that must not stop the run wrote to standard output.
 inline std::string stdout_of(const std::function<void()>& call)
 {

@@ -1,13 +1,15 @@
-// The warrior's talent, glyph and set-bonus terms that the other warrior
-// tests leave open, one row each: the number a term changes on a level-80
-// warrior built through the option parser with a 3.6 s two-handed axe (a
-// two-handed sword where a sword is needed), the raid's buffs off and a
-// target a level below it with no armour, measured on what it shapes.  The
+// The warrior's talent, glyph and set-bonus terms that no other warrior
+// test pins (the examples' stored reports catch a change to some of them,
+// but only as a changed report), one row each: the number a term changes on
+// a level-80 warrior built through the option parser with a 3.6 s two-handed
+// axe (a two-handed sword where a sword is needed), the raid's buffs off and
+// a target a level below it with no armour, measured on what it shapes.  The
 // expected values are worked out by hand beside each row.
 //
-// Every attack lands and none crits.  A chance is counted over enough rolls
-// to tell it from the chances of the neighbouring ranks; a duration is the
-// time, in steps of a hundredth of a second, until its effect is gone.
+// Every attack lands and none crits unless the row says so.  A chance is
+// counted over enough rolls to tell it from the chances of the neighbouring
+// ranks; a duration is the time, in steps of a hundredth of a second, until
+// its effect is gone.
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -71,19 +73,6 @@ struct warrior_terms_t : public class_run_t
       a->execute();
     }
     return procs(proc) / tries;
-  }
-
-  // How long from now `holds` stays true, in hundredths of a second.
-  double lasting(const std::function<bool()>& holds, double limit = 60)
-  {
-    double start = sim.current_time;
-    for (double t = 0; t < limit; t += 0.01)
-    {
-      run_until(sim, start + t);
-      if (!holds())
-        return t;
-    }
-    return limit;
   }
 
   // Ticks a landed Rend by hand until the tier-7 four-piece bonus procs,
@@ -177,7 +166,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.player->resource_current[RESOURCE_RAGE] = 100;
         w.build("thunderclap")->execute();
         action_t* execute = w.build("execute");
-        return w.lasting([execute] { return execute->ready(); });
+        return time_held(w.sim, [execute] { return execute->ready(); });
       },
       10, 0.015 },
     // a crit: damage x (1 + 0.02 x 5 ranks)
@@ -200,7 +189,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.player->attack_crit = 10;
         w.player->resource_current[RESOURCE_RAGE] = 100;
         clap->execute();
-        return w.lasting([clap] {
+        return time_held(w.sim, [clap] {
           clap->player_buff();
           return clap->player_multiplier > 1;
         });
@@ -331,7 +320,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
           bloodthirst->execute();
         }
         action_t* slam = w.build("slam");
-        return w.lasting([slam] { return slam->execute_time() == 0; });
+        return time_held(w.sim, [slam] { return slam->execute_time() == 0; });
       },
       5, 0.015 },
     // 0.1 x 1 rank a landed devastate
@@ -350,7 +339,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.player->resource_current[RESOURCE_RAGE] = 100;
         w.build("devastate")->execute();
         action_t* slam = w.build("shield_slam");
-        return w.lasting([slam] { return slam->cost() == 0; });
+        return time_held(w.sim, [slam] { return slam->cost() == 0; });
       },
       5, 0.015 },
     // 0.01 x 5 ranks, one try every 6 s so the cooldown never stands in the way
@@ -408,7 +397,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         rend->cancel();
         rend->tick();
         action_t* overpower = w.build("overpower");
-        return w.lasting([&w, overpower] {
+        return time_held(w.sim, [&w, overpower] {
           w.player->resource_current[RESOURCE_RAGE] = 100;
           return overpower->ready();
         });
@@ -441,7 +430,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.build("recklessness")->execute();
         action_t* clap = w.build("thunderclap");
         w.player->attack_crit = 0;
-        return w.lasting([clap] {
+        return time_held(w.sim, [clap] {
           clap->player_buff();
           return clap->player_crit > 0.5;
         });
@@ -488,7 +477,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
       [](warrior_terms_t& w) {
         w.tier7_proc();
         action_t* clap = w.build("thunderclap");
-        return w.lasting([clap] { return clap->cost() < 20; });
+        return time_held(w.sim, [clap] { return clap->cost() < 20; });
       },
       30, 0.015 },
   };
