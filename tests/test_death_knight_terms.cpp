@@ -293,10 +293,10 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
       { "scent_of_blood=1", "scent_of_blood_interval=1" },
       [](death_knight_terms_t& d) {
         d.player->combat_begin();
-        d.at(10000.5);
-        return d.procs("scent_of_blood") / 10000;
+        d.at(40000.5);
+        return d.procs("scent_of_blood") / 40000;
       },
-      0.15, 0.015 },
+      0.15, 0.006 },
     // two charges at rank 2: of five landed white swings two give 10 each
     { "scent_of_blood",
       { "scent_of_blood=2", "scent_of_blood_interval=1", "actions=auto_attack" },

@@ -270,6 +270,14 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "incite",
       { "incite=3", "actions=auto_attack" },
       field("heroic_strike", &action_t::base_crit), 0.15, 1e-12 },
+    // devastate's crit: 0.10 with two ranks of Sword and Board, and 0.10
+    // with the tier-8 two-piece alone (how the two combine is left open)
+    { "sword_and_board",
+      { "devastate=1", "sword_and_board=2" },
+      field("devastate", &action_t::base_crit), 0.10, 1e-12 },
+    { "tier8_2pc",
+      { "devastate=1", "tier8_2pc=1" },
+      field("devastate", &action_t::base_crit), 0.10, 1e-12 },
     // cost 15 - 3 ranks
     { "puncture", { "devastate=1", "puncture=3" }, cost("devastate"), 12, 1e-12 },
     // multiplier 1 + 0.10 x 2 ranks
