@@ -724,23 +724,23 @@ int parse_int(const std::string& text)
   return (int)std::min(-value, (long long)INT_MAX);
 }
 
-// atof's reading in the "C" locale: blanks, one sign, then a decimal or
-// hexadecimal numeral, "inf"/"infinity" or "nan"; 0 when nothing converts.
-// Values too large answer infinity, values too small 0, as strtod does.
-double parse_real(const std::string& text)
+namespace
 {
-  const char* p = text.c_str();
-  const char* end = p + text.size();
-  while (p < end && is_c_space((unsigned char)*p))
-    p++;
+// The numeral that starts at p, as strtod reads it in the "C" locale: one
+// sign, then a decimal or hexadecimal numeral, "inf"/"infinity" or "nan";
+// values too large are infinity, values too small 0.  Answers where the
+// numeral ends: p itself when nothing converts.
+const char* read_numeral(const char* p, const char* end, double& value)
+{
+  value = 0;
+  const char* start = p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-'))
     negative = *p++ == '-';
   // A second sign is no number; from_chars would take "-" on its own.
   if (p >= end || *p == '+' || *p == '-')
-    return 0;
+    return start;
 
-  double value = 0;
   std::from_chars_result parsed;
   bool hex = p + 2 <= end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
              ((p + 2 < end && is_hex_digit((unsigned char)p[2])) ||
@@ -751,7 +751,10 @@ double parse_real(const std::string& text)
     parsed = std::from_chars(p, end, value, std::chars_format::general);
 
   if (parsed.ec == std::errc::invalid_argument)
-    return 0;
+  {
+    value = 0;
+    return start;
+  }
   if (parsed.ec == std::errc::result_out_of_range)
   {
     bool overflow;
@@ -767,7 +770,40 @@ double parse_real(const std::string& text)
     }
     value = overflow ? HUGE_VAL : 0.0;
   }
-  return negative ? -value : value;
+  if (negative)
+    value = -value;
+  return parsed.ptr;
+}
+}  // namespace
+
+// atof's reading in the "C" locale: blanks, then the numeral; 0 when
+// nothing converts.
+double parse_real(const std::string& text)
+{
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (p < end && is_c_space((unsigned char)*p))
+    p++;
+  double value;
+  read_numeral(p, end, value);
+  return value;
+}
+
+bool read_real(const std::string& text, double& value)
+{
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  const char* stop = read_numeral(p, end, value);
+  return stop != p && stop == end;
+}
+
+bool read_int(const std::string& text, int& value)
+{
+  double real;
+  if (!read_real(text, real) || real != std::floor(real) || real < INT_MIN || real > INT_MAX)
+    return false;
+  value = (int)real;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

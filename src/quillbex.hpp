@@ -257,6 +257,13 @@ inline double reduced(double fraction)
 // same results as atoi/atof for well-formed text.
 int parse_int(const std::string& text);
 double parse_real(const std::string& text);
+// Typed numbers are read whole: true only when the entire text is one
+// numeral as parse_real reads it, with no blank or other character before
+// or after it.  The integer form also wants a whole value within int's
+// range, in any notation ("1e3" is 1000, "2.5" is refused).  False leaves
+// `value` unspecified.
+bool read_real(const std::string& text, double& value);
+bool read_int(const std::string& text, int& value);
 
 // ---------------------------------------------------------------------------
 // Option tables

@@ -429,6 +429,62 @@ TEST(util_numbers, parse_real_reads_like_atof_in_the_c_locale)
   EXPECT_TRUE(std::isnan(parse_real(" NaN(123)")));
 }
 
+// A typed number is the whole text: nothing before it, nothing after it.
+TEST(util_numbers, read_real_and_read_int_take_only_a_whole_number)
+{
+  struct case_t
+  {
+    const char* text;
+    bool real_read;
+    double real;
+    bool int_read;
+    int integer;
+  };
+  const case_t cases[] = {
+    { "42", true, 42, true, 42 },
+    { "-17", true, -17, true, -17 },
+    { "+5", true, 5, true, 5 },
+    { "1e3", true, 1000, true, 1000 },
+    { "2.0", true, 2, true, 2 },
+    { "2.5", true, 2.5, false, 0 },
+    { ".5", true, 0.5, false, 0 },
+    { "0x10", true, 16, true, 16 },
+    { "2147483647", true, 2147483647.0, true, INT_MAX },
+    { "-2147483648", true, -2147483648.0, true, INT_MIN },
+    { "2147483648", true, 2147483648.0, false, 0 },
+    { "1e999", true, HUGE_VAL, false, 0 },
+    { "inf", true, HUGE_VAL, false, 0 },
+    { "abc", false, 0, false, 0 },
+    { "", false, 0, false, 0 },
+    { "5x", false, 0, false, 0 },
+    { "1.5.2", false, 0, false, 0 },
+    { " 5", false, 0, false, 0 },
+    { "5 ", false, 0, false, 0 },
+    { "1,5", false, 0, false, 0 },
+    { "-", false, 0, false, 0 },
+    { "+-1", false, 0, false, 0 },
+    { "1e", false, 0, false, 0 },
+  };
+  for (const case_t& c : cases)
+  {
+    double real = 0;
+    int integer = 0;
+    EXPECT_EQ(read_real(c.text, real), c.real_read) << '"' << c.text << '"';
+    if (c.real_read)
+    {
+      EXPECT_EQ(real, c.real) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(read_int(c.text, integer), c.int_read) << '"' << c.text << '"';
+    if (c.int_read)
+    {
+      EXPECT_EQ(integer, c.integer) << '"' << c.text << '"';
+    }
+  }
+  double real = 0;
+  EXPECT_TRUE(read_real("nan", real));
+  EXPECT_TRUE(std::isnan(real));
+}
+
 TEST(util_numbers, parse_real_ignores_a_comma_locale)
 {
   const char* names[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" };
