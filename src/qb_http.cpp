@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -254,6 +255,9 @@ void throttle(int seconds)
 // ---------------------------------------------------------------------------
 
 constexpr uint32_t fresh_seconds = 43200;  // 12 hours
+// A character's pages are tens of kilobytes; a cache of thousands of them
+// stays far below this.
+constexpr uint64_t max_cache_file_size = (uint64_t)256 << 20;
 constexpr uint64_t version_bits = 0x3FF0000000000000ull;  // the double 1.0
 
 mutex_handle_t fetch_mutex = nullptr;
@@ -399,11 +403,24 @@ size_t http_t::cache_read(FILE* file)
   return loaded;
 }
 
+// Only a regular file is read, and only up to a size no real cache comes
+// near: opening a FIFO of that name would wait for a writer at the start of
+// every run, import or none, and a device could be endless.  Anything else
+// is treated like a missing cache.
 bool http_t::cache_load(const char* file_name)
 {
-  std::unique_ptr<FILE, file_closer_t> file(fopen(file_name, "rb"));
-  if (file)
-    cache_read(file.get());
+  int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0)
+  {
+    struct stat status;
+    bool readable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    (uint64_t)status.st_size <= max_cache_file_size;
+    std::unique_ptr<FILE, file_closer_t> file(readable ? fdopen(fd, "rb") : nullptr);
+    if (file)
+      cache_read(file.get());
+    else
+      close(fd);
+  }
   mutex_guard_t guard(cache_mutex);
   url_cache_changed = false;
   return true;

@@ -3,6 +3,8 @@
 // simulation's own table and the handlers behind its special keys.
 #include "quillbex.hpp"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -54,11 +56,17 @@ struct file_closer_t
 };
 typedef std::unique_ptr<FILE, file_closer_t> file_handle_t;
 
-// Reads a whole option file; false when it cannot be opened or read.
-bool read_option_file(const std::string& name, std::string& text)
+// Reads a whole option file; 0, or the error that kept it from being
+// opened or read.
+int read_option_file(const std::string& name, std::string& text)
 {
+  errno = 0;
   file_handle_t file(fopen(name.c_str(), "r"));
-  return file && read_stream(file.get(), text, "Option file '" + name + "'");
+  if (!file)
+    return errno ? errno : ENOENT;
+  if (!read_stream(file.get(), text, "Option file '" + name + "'"))
+    return errno ? errno : EIO;
+  return 0;
 }
 
 // Counts one level of option-file nesting for as long as it lives, so the
@@ -107,12 +115,20 @@ void parse_text(sim_t* sim, const std::string& text)
 
 // An option file named by a bare token or by "input=": a file that cannot
 // be read ends the run rather than letting it go on without its options.
-void parse_option_file(sim_t* sim, const std::string& name, const char* failure_format)
+// A bare token is most often a mistyped file name, so its refusal says why
+// the file could not be read.
+void parse_option_file(sim_t* sim, const std::string& name, bool bare)
 {
   nesting_guard_t guard(sim, name);
   std::string text;
-  if (!read_option_file(name, text))
-    quit_run(failure_format, name.c_str());
+  if (int error = read_option_file(name, text))
+  {
+    if (bare)
+      quit_run("quillbex: Unable to read option file '%s': %s (an option is written "
+               "name=value)\n",
+               name.c_str(), strerror(error));
+    quit_run("quillbex: Unable to open input parameter file '%s'\n", name.c_str());
+  }
   parse_text(sim, text);
 }
 
@@ -428,8 +444,7 @@ bool option_t::parse_token(sim_t* sim, const std::string& token)
   size_t eq = token.find('=');
   if (eq == std::string::npos)
   {
-    parse_option_file(sim, token,
-                      "quillbex: Unexpected parameter '%s'.  Expected format: name=value\n");
+    parse_option_file(sim, token, true);
     return true;
   }
 
@@ -437,7 +452,7 @@ bool option_t::parse_token(sim_t* sim, const std::string& token)
   std::string value = token.substr(eq + 1);
   if (key == "input")
   {
-    parse_option_file(sim, value, "quillbex: Unable to open input parameter file '%s'\n");
+    parse_option_file(sim, value, false);
     return true;
   }
 

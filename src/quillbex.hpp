@@ -1079,8 +1079,9 @@ struct http_t
   static void cache_clear();
   static std::vector<url_cache_t> cache_entries();  // a copy, in cache order
 
-  // Reads the cache file when there is one (a damaged entry ends loading;
-  // the entries before it stay).  Always true.
+  // Reads the cache file when there is one and it is a regular file of a
+  // sane size (a damaged entry ends loading; the entries before it stay).
+  // Always true.
   static bool cache_load(const char* file_name = url_cache_file);
   // The loader's reading of an open file: adds its entries and answers how
   // many it read.

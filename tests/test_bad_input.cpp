@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct bad_input_t
@@ -182,9 +184,13 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
 
     // Option files and standard input
     { { "missing.txt" },
-      { "quillbex: Unexpected parameter 'missing.txt'.  Expected format: name=value\n" } },
+      { "quillbex: Unable to read option file 'missing.txt': No such file or directory (an "
+        "option is written name=value)\n" } },
     { { "input=missing.txt" }, { "quillbex: Unable to open input parameter file 'missing.txt'\n" } },
     { { "input=." }, { "quillbex: Unable to open input parameter file '.'\n" } },
+    { { "." },
+      { "quillbex: Unable to read option file '.': Is a directory (an option is written "
+        "name=value)\n" } },
     { { "self.txt" }, { "quillbex: Option files nest too deeply at 'self.txt'\n" },
       { { "self.txt", "iterations=1\nself.txt\n" } } },
     { { "a.txt" }, { "quillbex: Option files nest too deeply at " },
@@ -298,6 +304,23 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
   };
   for (const bad_input_t& row : rows)
     expect_refused(row);
+}
+
+// A FIFO named like the URL cache hung every run at its start, import or
+// none; a folder of that name is no cache either.
+TEST(bad_input, a_url_cache_that_is_no_regular_file_is_no_cache)
+{
+  for (bool fifo : { true, false })
+  {
+    e2e_t h;
+    std::string path = h.dir + "/url_cache.dat";
+    ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0600) : mkdir(path.c_str(), 0700), 0);
+    run_options_t options;
+    options.timeout_seconds = 30;
+    run_result_t run = h.run(mage({}), options);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("DPS Ranking"), std::string::npos) << run.out;
+  }
 }
 
 // Inputs the program warns about and then runs as well as it can: the

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 std::string local(const local_server_t& server, const std::string& target)
@@ -351,6 +354,32 @@ TEST(url_cache_file, loads_and_writes_the_same_bytes)
   http_t::cache_clear();
   ASSERT_TRUE(http_t::cache_write((h.dir + "/empty.dat").c_str()));
   EXPECT_EQ(file_bytes(h.dir + "/empty.dat"), cache_header(0, 0));
+}
+
+// A FIFO of the cache's name would make opening it wait for a writer at the
+// start of every run; it, a folder and a file larger than any real cache
+// are read as no cache at all.
+TEST(url_cache_file, only_a_regular_file_of_a_sane_size_is_read)
+{
+  e2e_t h;
+  const std::string good =
+    cache_header(1, 15) + cache_entry(1700000000, "http://us.x/one", "<one/>");
+  write_bytes(h.dir + "/regular.dat", good);
+  write_bytes(h.dir + "/huge.dat", good);
+  ASSERT_EQ(truncate((h.dir + "/huge.dat").c_str(), (off_t)257 << 20), 0);
+  ASSERT_EQ(mkfifo((h.dir + "/fifo.dat").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((h.dir + "/folder.dat").c_str(), 0700), 0);
+  const std::pair<const char*, size_t> cases[] = {
+    { "regular.dat", 1 }, { "huge.dat", 0 }, { "fifo.dat", 0 }, { "folder.dat", 0 },
+  };
+  for (const auto& [name, kept] : cases)
+  {
+    http_t::cache_clear();
+    // a FIFO that blocked would hang here: the test would never end
+    EXPECT_TRUE(http_t::cache_load((h.dir + "/" + name).c_str())) << name;
+    EXPECT_EQ(http_t::cache_entries().size(), kept) << name;
+  }
+  http_t::cache_clear();
 }
 
 TEST(url_cache_file, a_damaged_file_keeps_the_entries_before_the_damage_and_reads_nothing_past_it)

@@ -355,8 +355,12 @@ TEST(option_line, option_files_that_cannot_be_opened_end_the_run)
     const char* message;
   };
   const case_t cases[] = {
+    // a bare word is most often a mistyped file name: the refusal says why
     { "no_such_file.txt",
-      "quillbex: Unexpected parameter 'no_such_file.txt'.  Expected format: name=value\n" },
+      "quillbex: Unable to read option file 'no_such_file.txt': No such file or directory (an "
+      "option is written name=value)\n" },
+    { ".", "quillbex: Unable to read option file '.': Is a directory (an option is written "
+           "name=value)\n" },
     { "input=no_such_file.txt",
       "quillbex: Unable to open input parameter file 'no_such_file.txt'\n" },
     // a folder opens but cannot be read as a file

@@ -118,10 +118,13 @@ TEST(option_e2e, user_errors_while_reading_options_end_the_run_with_status_1)
   };
   const case_t cases[] = {
     { { "missing.txt" },
-      "quillbex: Unexpected parameter 'missing.txt'.  Expected format: name=value\n" },
+      "quillbex: Unable to read option file 'missing.txt': No such file or directory (an option "
+      "is written name=value)\n" },
     { { "input=missing.txt" }, "quillbex: Unable to open input parameter file 'missing.txt'\n" },
     // a "#" after leading blanks is no comment but a bare word
-    { { "indented.txt" }, "quillbex: Unexpected parameter '#'.  Expected format: name=value\n" },
+    { { "indented.txt" },
+      "quillbex: Unable to read option file '#': No such file or directory (an option is written "
+      "name=value)\n" },
     { { "loop.txt" }, "quillbex: Option files nest too deeply at 'loop.txt'\n" },
     { { "ping.txt" }, "quillbex: Option files nest too deeply at 'ping.txt'\n" },
     { { "output=no_folder/out.txt" },
