@@ -510,11 +510,12 @@ player_t* armory_t::download_player(sim_t* sim, const std::string& region,
   size_t positions = 0;
   if (p->get_talent_trees(trees[0], trees[1], trees[2]))
     positions = trees[0].size() + trees[1].size() + trees[2].size();
-  bool digits_only = digits.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits_only || digits.size() > positions)
+  // no talent of the game has more than five ranks
+  bool ranks_only = digits.find_first_not_of("012345") == std::string::npos;
+  if (!ranks_only || digits.size() > positions)
   {
     refuse(sim, string_printf("quillbex: Unable to import character %s: talents '%s' are not "
-                              "at most %zu digits 0 to 9.\n",
+                              "at most %zu digits 0 to 5.\n",
                               who.c_str(), printable(digits).c_str(), positions));
     return undo();
   }

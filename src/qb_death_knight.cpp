@@ -331,7 +331,8 @@ std::vector<option_t>& death_knight_t::get_options()
   add_talents(frost_tree);
   add_talents(unholy_tree);
   add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
-  options.push_back(option_t{ "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval });
+  options.push_back(
+    option_t{ "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval, 0 });
   return options;
 }
 

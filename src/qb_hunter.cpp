@@ -371,7 +371,7 @@ std::vector<option_t>& hunter_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "ammo_dps", OPTION_REAL, &ammo_dps });
+  options.push_back(option_t{ "ammo_dps", OPTION_REAL, &ammo_dps, 0, MAX_TYPED_AMOUNT });
   options.push_back(option_t{ "quiver_haste", OPTION_DEPRECATED, nullptr });
   options.push_back(option_t{ "summon_pet", OPTION_STRING, &summon_pet_str });
   return options;

@@ -110,11 +110,54 @@ bool unknown_token(const item_t& item, const char* encoding, const token_t& toke
   return false;
 }
 
-// A long enough run of digits reads as infinity, which no effect can use.
-bool finite(const token_t& token)
+// Prints why a token that reads is still refused; answers false for the
+// decoder to return.
+bool refused_token(const item_t& item, const char* encoding, const token_t& token, const char* why)
 {
-  return std::isfinite(token.value);
+  sim_t::warning(item.player->sim, "quillbex: %s has '%s=' token '%s' at slot %s: %s.\n",
+                 item.player->name(), encoding, token.full.c_str(), item.slot_name(), why);
+  return false;
 }
+
+// Whether the token's number can be used: a number that does not read whole
+// (NaN, see parse_tokens) or a run of digits long enough to read as infinity
+// is an unknown token; one beyond any amount of the game would take what a
+// run sums to infinity.  The numbers of the use, equip and weapon encodings
+// are times, chances, counts and amounts of an effect or a weapon, none of
+// which can be negative; a stat of the other encodings can be.
+bool usable(const item_t& item, const char* encoding, const token_t& token,
+            bool may_be_negative)
+{
+  if (!std::isfinite(token.value))
+    return unknown_token(item, encoding, token);
+  if (std::fabs(token.value) > MAX_TYPED_AMOUNT)
+    return refused_token(item, encoding, token, "its size is above 1000000000000");
+  if (token.value < 0 && !may_be_negative)
+    return refused_token(item, encoding, token, "it cannot be negative");
+  return true;
+}
+
+// An encoding is normalised like a name, except that a minus sign stays:
+// dropped, "-500sp" would read as 500 spell power.
+void format_encoding(std::string& text)
+{
+  std::string result;
+  size_t start = 0;
+  for (size_t minus = text.find('-');; minus = text.find('-', start))
+  {
+    std::string piece = text.substr(start, minus == std::string::npos ? minus : minus - start);
+    result += armory_t::format(piece);
+    if (minus == std::string::npos)
+      break;
+    result += '-';
+    start = minus + 1;
+  }
+  text.swap(result);
+}
+
+// The swing times of the game's weapons, in seconds.
+constexpr double MIN_WEAPON_SPEED = 1.0;
+constexpr double MAX_WEAPON_SPEED = 5.0;
 
 // One option row per piece of the option text after the name, in order.
 struct option_row_t
@@ -154,8 +197,10 @@ constexpr double PYROROCKET_COOLDOWN = 45;
 }  // namespace
 
 // Splits at "_", dropping empty pieces.  A token's number is its longest
-// start without a letter or "%", read like atof (so "1.5.2" is 1.5); the
-// rest is its name.
+// start without a letter or "%", read whole; the rest is its name.  A start
+// that is no whole number ("1.5.2", "5-3", a lone "-") reads as NaN, which
+// every decoder refuses: read as atof would, it would be a number nobody
+// typed.
 int parse_tokens(std::vector<token_t>& tokens, const std::string& encoding)
 {
   std::vector<std::string> pieces;
@@ -170,7 +215,8 @@ int parse_tokens(std::vector<token_t>& tokens, const std::string& encoding)
       end++;
     if (end > 0)
     {
-      t.value = parse_real(t.full.substr(0, end));
+      if (!read_real(t.full.substr(0, end), t.value))
+        t.value = std::nan("");
       t.name = t.full.substr(end);
     }
     else
@@ -211,8 +257,9 @@ bool item_t::parse_options()
   }
 
   armory_t::format(option_name_str);
-  for (const option_row_t& row : option_rows)
-    armory_t::format(this->*row.field);
+  armory_t::format(option_id_str);
+  for (const encoding_row_t& row : encoding_rows)
+    format_encoding(this->*row.option);
   return true;
 }
 
@@ -314,8 +361,12 @@ bool item_t::decode_stats()
   std::vector<token_t> tokens;
   parse_tokens(tokens, encoded_stats_str);
   for (const token_t& t : tokens)
-    if (!finite(t) || !add_stat_token(stats, t))
+  {
+    if (!usable(*this, "stats", t, true))
+      return false;
+    if (!add_stat_token(stats, t))
       return unknown_token(*this, "stats", t);
+  }
   return true;
 }
 
@@ -330,8 +381,8 @@ bool item_t::decode_gems()
   std::string first_word, second_word;
   for (const token_t& t : tokens)
   {
-    if (!finite(t))
-      return unknown_token(*this, "gems", t);
+    if (!usable(*this, "gems", t, true))
+      return false;
     if (add_stat_token(stats, t))
       continue;
     bool taken = false;
@@ -378,8 +429,8 @@ bool item_t::decode_enchant()
   parse_tokens(tokens, encoded_enchant_str);
   for (const token_t& t : tokens)
   {
-    if (!finite(t))
-      return unknown_token(*this, "enchant", t);
+    if (!usable(*this, "enchant", t, true))
+      return false;
     if (add_stat_token(stats, t))
       continue;
     if (int e = enchant_value(t.name))
@@ -408,8 +459,8 @@ bool item_t::decode_equip()
   parse_tokens(tokens, encoded_equip_str);
   for (const token_t& t : tokens)
   {
-    if (!finite(t))
-      return unknown_token(*this, "equip", t);
+    if (!usable(*this, "equip", t, false))
+      return false;
     if (int stat = stat_value(t.name))
     {
       equip.stat = stat;
@@ -459,8 +510,8 @@ bool item_t::decode_use()
   const token_t* effect = nullptr;
   for (const token_t& t : tokens)
   {
-    if (!finite(t))
-      return unknown_token(*this, "use", t);
+    if (!usable(*this, "use", t, false))
+      return false;
     if (int stat = stat_value(t.name))
     {
       use.stat = stat;
@@ -489,6 +540,15 @@ bool item_t::decode_use()
   if (!tokens.empty() && (use.stat != STAT_NONE || use.school != SCHOOL_NONE) &&
       !(use.cooldown > 0) && !(use.duration > 0))
     return unknown_token(*this, "use", effect ? *effect : tokens.back());
+  // used again while its effect lasts, the effect would stack up on itself
+  if (effect && use.cooldown < use.duration)
+  {
+    sim_t::warning(sim,
+                   "quillbex: %s has 'use=' encoding '%s' at slot %s: its cooldown is "
+                   "shorter than its duration.\n",
+                   player->name(), encoded_use_str.c_str(), slot_name());
+    return false;
+  }
   return true;
 }
 
@@ -507,8 +567,8 @@ bool item_t::decode_weapon()
   const token_t* damage_token = nullptr;
   for (const token_t& t : tokens)
   {
-    if (!finite(t))
-      return unknown_token(*this, "weapon", t);
+    if (!usable(*this, "weapon", t, false))
+      return false;
     if (int type = weapon_type_value(t.name))
     {
       w->type = type;
@@ -527,9 +587,11 @@ bool item_t::decode_weapon()
       w->damage = t.value;
       damage_token = &t;
     }
-    else if ((t.name == "speed" || t.name == "spd") && t.value > 0)
+    else if (t.name == "speed" || t.name == "spd")
     {
-      // a swing time of 0 would divide by zero and swing endlessly
+      // a swing time near 0 would swing without end
+      if (t.value < MIN_WEAPON_SPEED || t.value > MAX_WEAPON_SPEED)
+        return refused_token(*this, "weapon", t, "a weapon's speed is 1.0 to 5.0 seconds");
       w->swing_time = t.value;
     }
     else
@@ -538,11 +600,7 @@ bool item_t::decode_weapon()
     }
   }
   if (dps_token)
-  {
     w->damage = w->swing_time * w->dps;
-    if (!std::isfinite(w->damage))
-      return unknown_token(*this, "weapon", *dps_token);
-  }
   if (damage_token)
     w->dps = w->damage / w->swing_time;
   return true;

@@ -150,18 +150,24 @@ void parse_standard_input(sim_t* sim)
   parse_text(sim, top->stdin_text);
 }
 
-// A talent's rank is never negative, whatever class it belongs to.
-[[noreturn]] void refuse_negative_rank(const char* talent, const std::string& value)
+// No talent of the game has more than five ranks.
+constexpr int max_talent_rank = 5;
+
+// A talent's rank is 0 to 5, whatever class it belongs to.
+void check_rank(const char* talent, int rank, const std::string& value)
 {
-  quit_run("quillbex: Talent '%s' cannot have the negative rank '%s'.\n", talent, value.c_str());
+  if (rank < 0)
+    quit_run("quillbex: Talent '%s' cannot have the negative rank '%s'.\n", talent, value.c_str());
+  if (rank > max_talent_rank)
+    quit_run("quillbex: Talent '%s' cannot have the rank '%s'; no talent has more than %d "
+             "ranks.\n",
+             talent, value.c_str(), max_talent_rank);
 }
 
 // A class whose talent row is a plain integer row pointing at a rank field
 // of its talent trees gets the same refusal as a talent row.
-void refuse_negative_tree_rank(player_t* p, const std::string& key, const std::string& value)
+void check_tree_rank(player_t* p, const std::string& key, const std::string& value)
 {
-  if (parse_int(value) >= 0)
-    return;
   std::vector<int*> trees[3];
   if (!p->get_talent_trees(trees[0], trees[1], trees[2]))
     return;
@@ -170,7 +176,13 @@ void refuse_negative_tree_rank(player_t* p, const std::string& key, const std::s
       for (const std::vector<int*>& tree : trees)
         for (const int* cell : tree)
           if (cell == row.address)
-            refuse_negative_rank(row.name, value);
+            check_rank(row.name, *cell, value);
+}
+
+// How a row's bounds read in its refusal: whole numbers as they are written.
+std::string bound_text(double bound)
+{
+  return string_printf("%.15g", bound);
 }
 
 FILE* open_for_writing(const std::string& name)
@@ -247,25 +259,18 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
       sim_t::warning(sim, "quillbex: Acceptable values for '%s' are '1' or '0'\n", name);
     return true;
   case OPTION_INT:
-    *static_cast<int*>(address) = parse_int(value);
+    *static_cast<int*>(address) = (int)number(name, value, true, minimum, maximum);
     return true;
   case OPTION_TALENT:
   {
-    int rank = parse_int(value);
-    if (rank < 0)
-      refuse_negative_rank(name, value);
+    int rank = (int)number(name, value, true, minimum, maximum);
+    check_rank(name, rank, value);
     *static_cast<int*>(address) = rank;
     return true;
   }
   case OPTION_REAL:
-  {
-    // no amount of the game is endless or undefined ("inf", "nan", 1e999)
-    double real = parse_real(value);
-    if (!std::isfinite(real))
-      quit_run("quillbex: Option '%s' needs a finite number, not '%s'.\n", name, value.c_str());
-    *static_cast<double*>(address) = real;
+    *static_cast<double*>(address) = number(name, value, false, minimum, maximum);
     return true;
-  }
   case OPTION_LIST:
     static_cast<std::vector<std::string>*>(address)->push_back(value);
     return true;
@@ -280,6 +285,36 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
     assert(false && "option row of unknown kind");
     return false;
   }
+}
+
+// A typed number is read whole: "abc", "5x" and "1.5.2" are no numbers, and
+// atoi's reading of them (0, 5, 1) would go on as if they were typed.  No
+// amount of the game is endless or undefined ("inf", "nan", 1e999).
+double option_t::number(const char* name, const std::string& value, bool integer, double minimum,
+                        double maximum)
+{
+  double number = 0;
+  if (!value.empty() && !read_real(value, number))
+    quit_run("quillbex: Option '%s' needs a number, not '%s'.\n", name, value.c_str());
+  if (!std::isfinite(number))
+    quit_run("quillbex: Option '%s' needs a finite number, not '%s'.\n", name, value.c_str());
+  if (integer && number != std::floor(number))
+    quit_run("quillbex: Option '%s' needs a whole number, not '%s'.\n", name, value.c_str());
+  if (number < minimum || number > maximum)
+  {
+    if (maximum == HUGE_VAL)
+      quit_run("quillbex: Option '%s' must be at least %s, not '%s'.\n", name,
+               bound_text(minimum).c_str(), value.c_str());
+    if (minimum == -HUGE_VAL)
+      quit_run("quillbex: Option '%s' must be at most %s, not '%s'.\n", name,
+               bound_text(maximum).c_str(), value.c_str());
+    quit_run("quillbex: Option '%s' must be %s to %s, not '%s'.\n", name,
+             bound_text(minimum).c_str(), bound_text(maximum).c_str(), value.c_str());
+  }
+  if (integer && (number < INT_MIN || number > INT_MAX))
+    quit_run("quillbex: Option '%s' must be %d to %d, not '%s'.\n", name, INT_MIN, INT_MAX,
+             value.c_str());
+  return number;
 }
 
 // Writes the row's current value as a "name=value" line; appending keys,
@@ -511,19 +546,28 @@ bool parse_active(sim_t* sim, const std::string& key, const std::string& value)
 }
 
 // "patch": "#.#.#" becomes major * 10000 + minor * 100 + micro; empty pieces
-// between dots are dropped, so 3..2.0 reads as 3.2.0.
+// between dots are dropped, so 3..2.0 reads as 3.2.0.  Each number is read
+// whole; minor and micro take two decimal places of the encoding, so a
+// larger one would read as another patch (3.1.100 as 3.2.0).
 bool parse_patch(sim_t* sim, const std::string& key, const std::string& value)
 {
   if (key != "patch")
     return false;
 
-  int major = 0, minor = 0, micro = 0;
-  if (util_t::string_split(value, ".", "i i i", &major, &minor, &micro) != 3)
+  std::string pieces[3];
+  if (util_t::string_split(value, ".", "S S S", &pieces[0], &pieces[1], &pieces[2]) != 3)
   {
     sim_t::warning(sim, "quillbex: Expected format: -patch=#.#.#\n");
     return false;
   }
-  sim->patch = (int64_t)major * 10000 + (int64_t)minor * 100 + micro;
+  int numbers[3];
+  for (int i = 0; i < 3; i++)
+    if (pieces[i].find_first_not_of("0123456789") != std::string::npos ||
+        !read_int(pieces[i], numbers[i]) || (i > 0 && numbers[i] > 99))
+      quit_run("quillbex: Option 'patch' needs #.#.# of whole numbers, the last two 0 to 99, "
+               "not '%s'.\n",
+               value.c_str());
+  sim->patch = (int64_t)numbers[0] * 10000 + (int64_t)numbers[1] * 100 + numbers[2];
   return true;
 }
 
@@ -533,7 +577,7 @@ bool parse_optimal_raid(sim_t* sim, const std::string& key, const std::string& v
 {
   if (key != "optimal_raid")
     return false;
-  sim->use_optimal_buffs_and_debuffs(parse_int(value));
+  sim->use_optimal_buffs_and_debuffs((int)option_t::number("optimal_raid", value, true));
   return true;
 }
 
@@ -584,8 +628,8 @@ bool parse_armory_connect(sim_t* sim, const std::string&, const std::string& val
 // "armory_timeout": seconds one exchange with the service may take.
 bool parse_armory_timeout(sim_t* sim, const std::string&, const std::string& value)
 {
-  double seconds = parse_real(value);
-  if (!(seconds > 0 && seconds <= 3600))
+  double seconds = 0;
+  if (!read_real(value, seconds) || !(seconds > 0 && seconds <= 3600))
     quit_run("quillbex: Option 'armory_timeout' needs a number of seconds above 0 and at most "
              "3600, not '%s'.\n",
              value.c_str());
@@ -661,19 +705,20 @@ std::vector<option_t>& sim_t::get_options()
     return options;
 
   const option_t sim_options[] = {
-    // Run control and lags
+    // Run control and lags: times and counts are never negative; a lag's
+    // range is the deviation of its draw, whose sign does not matter
     { "iterations", OPTION_INT, &iterations },
-    { "max_time", OPTION_REAL, &max_time },
+    { "max_time", OPTION_REAL, &max_time, 0 },
     { "optimal_raid", OPTION_HANDLER, handler_address(parse_optimal_raid) },
     { "patch", OPTION_HANDLER, handler_address(parse_patch) },
-    { "threads", OPTION_INT, &threads },
-    { "channel_lag", OPTION_REAL, &channel_lag },
+    { "threads", OPTION_INT, &threads, 0 },
+    { "channel_lag", OPTION_REAL, &channel_lag, 0 },
     { "channel_lag_range", OPTION_REAL, &channel_lag_range },
-    { "gcd_lag", OPTION_REAL, &gcd_lag },
+    { "gcd_lag", OPTION_REAL, &gcd_lag, 0 },
     { "gcd_lag_range", OPTION_REAL, &gcd_lag_range },
-    { "queue_lag", OPTION_REAL, &queue_lag },
+    { "queue_lag", OPTION_REAL, &queue_lag, 0 },
     { "queue_lag_range", OPTION_REAL, &queue_lag_range },
-    { "reaction_time", OPTION_REAL, &reaction_time },
+    { "reaction_time", OPTION_REAL, &reaction_time, 0 },
     { "travel_variance", OPTION_REAL, &travel_variance },
     { "save_profiles", OPTION_SWITCH, &save_profiles },
     // Output and traces
@@ -797,7 +842,7 @@ bool sim_t::parse_option(const std::string& key, const std::string& value)
 {
   if (active_player && option_t::parse(this, active_player->get_options(), key, value))
   {
-    refuse_negative_tree_rank(active_player, key, value);
+    check_tree_rank(active_player, key, value);
     return true;
   }
   return option_t::parse(this, get_options(), key, value);

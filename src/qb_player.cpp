@@ -608,7 +608,7 @@ void player_t::init_enchant()
 
 // Decodes "professions" (name=skill pieces separated by "," or "/"); mining
 // adds stamina and skinning attack crit by skill band.  A malformed piece
-// ends the run.
+// ends the run, a skill that is no whole number of at least 0 included.
 void player_t::init_professions()
 {
   if (professions_str.empty())
@@ -618,10 +618,11 @@ void player_t::init_professions()
   util_t::string_split(pieces, professions_str, ",/");
   for (const std::string& piece : pieces)
   {
-    std::string prof_name;
+    std::string prof_name, skill_text;
     int skill = 0;
     int prof = PROFESSION_MAX;
-    if (util_t::string_split(piece, "=", "S i", &prof_name, &skill) == 2)
+    if (util_t::string_split(piece, "=", "S S", &prof_name, &skill_text) == 2 &&
+        read_int(skill_text, skill) && skill >= 0)
       for (int t = PROF_NONE; t < PROFESSION_MAX; t++)
         if (prof_name == util_t::profession_type_string(t))
         {

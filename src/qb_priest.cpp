@@ -566,7 +566,7 @@ std::vector<option_t>& priest_t::get_options()
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
   add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
-  options.push_back(option_t { "devious_mind_delay", OPTION_REAL, &devious_mind_delay });
+  options.push_back(option_t { "devious_mind_delay", OPTION_REAL, &devious_mind_delay, 0 });
   return options;
 }
 

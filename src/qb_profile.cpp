@@ -213,15 +213,23 @@ bool all_digits(const std::vector<int*>& tree, const std::string& digits, char& 
 }
 
 // The same check, saying which rank is refused; the message names the whole
-// code the digits came from.
+// code the digits came from.  A digit above 5 ends the run: no talent has
+// more ranks, and the build it gave would be no build of the game.
 bool ranks_are_digits(const std::vector<int*>& tree, const std::string& digits,
                       const std::string& code)
 {
   char bad = 0;
-  if (all_digits(tree, digits, bad))
-    return true;
-  printf("quillbex: Talent rank '%c' in talent code %s is not a digit\n", bad, code.c_str());
-  return false;
+  if (!all_digits(tree, digits, bad))
+  {
+    printf("quillbex: Talent rank '%c' in talent code %s is not a digit\n", bad, code.c_str());
+    return false;
+  }
+  for (size_t i = 0; i < std::min(tree.size(), digits.size()); i++)
+    if (digits[i] > '5')
+      quit_run("quillbex: Talent rank '%c' in talent code %s is above 5; no talent has more "
+               "than 5 ranks.\n",
+               digits[i], code.c_str());
+  return true;
 }
 
 // The plain form's digits of each tree: tree 1 and 2 take as many as they
@@ -389,7 +397,7 @@ std::vector<option_t>& player_t::get_options()
     { "talents", OPTION_HANDLER, handler_address(parse_talent_url) },
     { "glyphs", OPTION_STRING, &glyphs_str },
     { "race", OPTION_STRING, &race_str },
-    { "level", OPTION_INT, &level },
+    { "level", OPTION_INT, &level, 1, 80 },
     { "distance", OPTION_REAL, &distance },
     { "professions", OPTION_STRING, &professions_str },
     { "actions", OPTION_STRING, &action_list_str },
@@ -401,48 +409,51 @@ std::vector<option_t>& player_t::get_options()
     { "items+", OPTION_APPEND, &items_str },
     { nullptr, OPTION_END, nullptr },
   };
-  // A value not 0 replaces what the items add up to.
+  // A value not 0 replaces what the items add up to; no stat of gear or an
+  // enchant is negative or beyond any amount of the game.
   const option_t stat_options[] = {
-    { "gear_strength", OPTION_REAL, &gear.attribute[ATTR_STRENGTH] },
-    { "gear_agility", OPTION_REAL, &gear.attribute[ATTR_AGILITY] },
-    { "gear_stamina", OPTION_REAL, &gear.attribute[ATTR_STAMINA] },
-    { "gear_intellect", OPTION_REAL, &gear.attribute[ATTR_INTELLECT] },
-    { "gear_spirit", OPTION_REAL, &gear.attribute[ATTR_SPIRIT] },
-    { "gear_spell_power", OPTION_REAL, &gear.spell_power },
-    { "gear_mp5", OPTION_REAL, &gear.mp5 },
-    { "gear_attack_power", OPTION_REAL, &gear.attack_power },
-    { "gear_expertise_rating", OPTION_REAL, &gear.expertise_rating },
-    { "gear_armor_penetration_rating", OPTION_REAL, &gear.armor_penetration_rating },
-    { "gear_haste_rating", OPTION_REAL, &gear.haste_rating },
-    { "gear_hit_rating", OPTION_REAL, &gear.hit_rating },
-    { "gear_crit_rating", OPTION_REAL, &gear.crit_rating },
-    { "gear_health", OPTION_REAL, &gear.resource[RESOURCE_HEALTH] },
-    { "gear_mana", OPTION_REAL, &gear.resource[RESOURCE_MANA] },
-    { "gear_rage", OPTION_REAL, &gear.resource[RESOURCE_RAGE] },
-    { "gear_energy", OPTION_REAL, &gear.resource[RESOURCE_ENERGY] },
-    { "gear_focus", OPTION_REAL, &gear.resource[RESOURCE_FOCUS] },
-    { "gear_runic", OPTION_REAL, &gear.resource[RESOURCE_RUNIC] },
-    { "gear_armor", OPTION_REAL, &gear.armor },
-    { "enchant_strength", OPTION_REAL, &enchant.attribute[ATTR_STRENGTH] },
-    { "enchant_agility", OPTION_REAL, &enchant.attribute[ATTR_AGILITY] },
-    { "enchant_stamina", OPTION_REAL, &enchant.attribute[ATTR_STAMINA] },
-    { "enchant_intellect", OPTION_REAL, &enchant.attribute[ATTR_INTELLECT] },
-    { "enchant_spirit", OPTION_REAL, &enchant.attribute[ATTR_SPIRIT] },
-    { "enchant_spell_power", OPTION_REAL, &enchant.spell_power },
-    { "enchant_mp5", OPTION_REAL, &enchant.mp5 },
-    { "enchant_attack_power", OPTION_REAL, &enchant.attack_power },
-    { "enchant_expertise_rating", OPTION_REAL, &enchant.expertise_rating },
-    { "enchant_armor_penetration", OPTION_REAL, &enchant.armor_penetration_rating },
-    { "enchant_armor", OPTION_REAL, &enchant.armor },
-    { "enchant_haste_rating", OPTION_REAL, &enchant.haste_rating },
-    { "enchant_hit_rating", OPTION_REAL, &enchant.hit_rating },
-    { "enchant_crit_rating", OPTION_REAL, &enchant.crit_rating },
-    { "enchant_health", OPTION_REAL, &enchant.resource[RESOURCE_HEALTH] },
-    { "enchant_mana", OPTION_REAL, &enchant.resource[RESOURCE_MANA] },
-    { "enchant_rage", OPTION_REAL, &enchant.resource[RESOURCE_RAGE] },
-    { "enchant_energy", OPTION_REAL, &enchant.resource[RESOURCE_ENERGY] },
-    { "enchant_focus", OPTION_REAL, &enchant.resource[RESOURCE_FOCUS] },
-    { "enchant_runic", OPTION_REAL, &enchant.resource[RESOURCE_RUNIC] },
+    { "gear_strength", OPTION_REAL, &gear.attribute[ATTR_STRENGTH], 0, MAX_TYPED_AMOUNT },
+    { "gear_agility", OPTION_REAL, &gear.attribute[ATTR_AGILITY], 0, MAX_TYPED_AMOUNT },
+    { "gear_stamina", OPTION_REAL, &gear.attribute[ATTR_STAMINA], 0, MAX_TYPED_AMOUNT },
+    { "gear_intellect", OPTION_REAL, &gear.attribute[ATTR_INTELLECT], 0, MAX_TYPED_AMOUNT },
+    { "gear_spirit", OPTION_REAL, &gear.attribute[ATTR_SPIRIT], 0, MAX_TYPED_AMOUNT },
+    { "gear_spell_power", OPTION_REAL, &gear.spell_power, 0, MAX_TYPED_AMOUNT },
+    { "gear_mp5", OPTION_REAL, &gear.mp5, 0, MAX_TYPED_AMOUNT },
+    { "gear_attack_power", OPTION_REAL, &gear.attack_power, 0, MAX_TYPED_AMOUNT },
+    { "gear_expertise_rating", OPTION_REAL, &gear.expertise_rating, 0, MAX_TYPED_AMOUNT },
+    { "gear_armor_penetration_rating", OPTION_REAL, &gear.armor_penetration_rating, 0,
+      MAX_TYPED_AMOUNT },
+    { "gear_haste_rating", OPTION_REAL, &gear.haste_rating, 0, MAX_TYPED_AMOUNT },
+    { "gear_hit_rating", OPTION_REAL, &gear.hit_rating, 0, MAX_TYPED_AMOUNT },
+    { "gear_crit_rating", OPTION_REAL, &gear.crit_rating, 0, MAX_TYPED_AMOUNT },
+    { "gear_health", OPTION_REAL, &gear.resource[RESOURCE_HEALTH], 0, MAX_TYPED_AMOUNT },
+    { "gear_mana", OPTION_REAL, &gear.resource[RESOURCE_MANA], 0, MAX_TYPED_AMOUNT },
+    { "gear_rage", OPTION_REAL, &gear.resource[RESOURCE_RAGE], 0, MAX_TYPED_AMOUNT },
+    { "gear_energy", OPTION_REAL, &gear.resource[RESOURCE_ENERGY], 0, MAX_TYPED_AMOUNT },
+    { "gear_focus", OPTION_REAL, &gear.resource[RESOURCE_FOCUS], 0, MAX_TYPED_AMOUNT },
+    { "gear_runic", OPTION_REAL, &gear.resource[RESOURCE_RUNIC], 0, MAX_TYPED_AMOUNT },
+    { "gear_armor", OPTION_REAL, &gear.armor, 0, MAX_TYPED_AMOUNT },
+    { "enchant_strength", OPTION_REAL, &enchant.attribute[ATTR_STRENGTH], 0, MAX_TYPED_AMOUNT },
+    { "enchant_agility", OPTION_REAL, &enchant.attribute[ATTR_AGILITY], 0, MAX_TYPED_AMOUNT },
+    { "enchant_stamina", OPTION_REAL, &enchant.attribute[ATTR_STAMINA], 0, MAX_TYPED_AMOUNT },
+    { "enchant_intellect", OPTION_REAL, &enchant.attribute[ATTR_INTELLECT], 0, MAX_TYPED_AMOUNT },
+    { "enchant_spirit", OPTION_REAL, &enchant.attribute[ATTR_SPIRIT], 0, MAX_TYPED_AMOUNT },
+    { "enchant_spell_power", OPTION_REAL, &enchant.spell_power, 0, MAX_TYPED_AMOUNT },
+    { "enchant_mp5", OPTION_REAL, &enchant.mp5, 0, MAX_TYPED_AMOUNT },
+    { "enchant_attack_power", OPTION_REAL, &enchant.attack_power, 0, MAX_TYPED_AMOUNT },
+    { "enchant_expertise_rating", OPTION_REAL, &enchant.expertise_rating, 0, MAX_TYPED_AMOUNT },
+    { "enchant_armor_penetration", OPTION_REAL, &enchant.armor_penetration_rating, 0,
+      MAX_TYPED_AMOUNT },
+    { "enchant_armor", OPTION_REAL, &enchant.armor, 0, MAX_TYPED_AMOUNT },
+    { "enchant_haste_rating", OPTION_REAL, &enchant.haste_rating, 0, MAX_TYPED_AMOUNT },
+    { "enchant_hit_rating", OPTION_REAL, &enchant.hit_rating, 0, MAX_TYPED_AMOUNT },
+    { "enchant_crit_rating", OPTION_REAL, &enchant.crit_rating, 0, MAX_TYPED_AMOUNT },
+    { "enchant_health", OPTION_REAL, &enchant.resource[RESOURCE_HEALTH], 0, MAX_TYPED_AMOUNT },
+    { "enchant_mana", OPTION_REAL, &enchant.resource[RESOURCE_MANA], 0, MAX_TYPED_AMOUNT },
+    { "enchant_rage", OPTION_REAL, &enchant.resource[RESOURCE_RAGE], 0, MAX_TYPED_AMOUNT },
+    { "enchant_energy", OPTION_REAL, &enchant.resource[RESOURCE_ENERGY], 0, MAX_TYPED_AMOUNT },
+    { "enchant_focus", OPTION_REAL, &enchant.resource[RESOURCE_FOCUS], 0, MAX_TYPED_AMOUNT },
+    { "enchant_runic", OPTION_REAL, &enchant.resource[RESOURCE_RUNIC], 0, MAX_TYPED_AMOUNT },
     // Consumables
     { "skip_actions", OPTION_STRING, &action_list_skip },
     { "elixirs", OPTION_STRING, &elixirs_str },

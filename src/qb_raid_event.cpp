@@ -224,8 +224,9 @@ struct damage_event_t : public raid_event_t
   damage_event_t(sim_t* sim, const std::string& options) : raid_event_t(sim, "damage")
   {
     const option_t kind_options[] = {
-      { "amount", OPTION_REAL, &amount },
-      { "amount_stddev", OPTION_REAL, &amount_stddev },
+      // beyond this the sums of the draws overflow: 1e308 prints a Gauss ratio of nan
+      { "amount", OPTION_REAL, &amount, -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+      { "amount_stddev", OPTION_REAL, &amount_stddev, -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(kind_options, options);

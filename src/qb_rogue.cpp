@@ -338,10 +338,10 @@ std::vector<option_t>& rogue_t::get_options()
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(
-    option_t{ "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval });
+    option_t{ "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval, 0 });
   options.push_back(
     option_t{ "tricks_of_the_trade_target", OPTION_STRING, &tricks_of_the_trade_target });
-  options.push_back(option_t{ "prey_on_the_weak_hp", OPTION_INT, &prey_on_the_weak_hp });
+  options.push_back(option_t{ "prey_on_the_weak_hp", OPTION_INT, &prey_on_the_weak_hp, 0 });
   return options;
 }
 

@@ -5,7 +5,8 @@
 #include <cmath>
 
 // Appends the scale-factor rows, addressed into this record.  A delta of 0
-// leaves the statistic at its built-in delta.
+// leaves the statistic at its built-in delta; a delta beyond any amount of
+// the game would measure nothing but overflow.
 void scaling_t::get_options(std::vector<option_t>& options)
 {
   const option_t scaling_options[] = {
@@ -16,19 +17,27 @@ void scaling_t::get_options(std::vector<option_t>& options)
     { "center_scale_delta", OPTION_SWITCH, &center_scale_delta },
     { "scale_lag", OPTION_SWITCH, &scale_lag },
     { "scale_factor_noise", OPTION_REAL, &scale_factor_noise },
-    { "scale_strength", OPTION_REAL, &stats[STAT_STRENGTH] },
-    { "scale_agility", OPTION_REAL, &stats[STAT_AGILITY] },
-    { "scale_stamina", OPTION_REAL, &stats[STAT_STAMINA] },
-    { "scale_intellect", OPTION_REAL, &stats[STAT_INTELLECT] },
-    { "scale_spirit", OPTION_REAL, &stats[STAT_SPIRIT] },
-    { "scale_spell_power", OPTION_REAL, &stats[STAT_SPELL_POWER] },
-    { "scale_attack_power", OPTION_REAL, &stats[STAT_ATTACK_POWER] },
-    { "scale_expertise_rating", OPTION_REAL, &stats[STAT_EXPERTISE_RATING] },
-    { "scale_armor_penetration_rating", OPTION_REAL, &stats[STAT_ARMOR_PENETRATION_RATING] },
-    { "scale_hit_rating", OPTION_REAL, &stats[STAT_HIT_RATING] },
-    { "scale_crit_rating", OPTION_REAL, &stats[STAT_CRIT_RATING] },
-    { "scale_haste_rating", OPTION_REAL, &stats[STAT_HASTE_RATING] },
-    { "scale_weapon_dps", OPTION_REAL, &stats[STAT_WEAPON_DPS] },
+    { "scale_strength", OPTION_REAL, &stats[STAT_STRENGTH], -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_agility", OPTION_REAL, &stats[STAT_AGILITY], -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_stamina", OPTION_REAL, &stats[STAT_STAMINA], -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_intellect", OPTION_REAL, &stats[STAT_INTELLECT], -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_spirit", OPTION_REAL, &stats[STAT_SPIRIT], -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_spell_power", OPTION_REAL, &stats[STAT_SPELL_POWER], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_attack_power", OPTION_REAL, &stats[STAT_ATTACK_POWER], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_expertise_rating", OPTION_REAL, &stats[STAT_EXPERTISE_RATING], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_armor_penetration_rating", OPTION_REAL, &stats[STAT_ARMOR_PENETRATION_RATING],
+      -MAX_TYPED_AMOUNT, MAX_TYPED_AMOUNT },
+    { "scale_hit_rating", OPTION_REAL, &stats[STAT_HIT_RATING], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_crit_rating", OPTION_REAL, &stats[STAT_CRIT_RATING], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_haste_rating", OPTION_REAL, &stats[STAT_HASTE_RATING], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
+    { "scale_weapon_dps", OPTION_REAL, &stats[STAT_WEAPON_DPS], -MAX_TYPED_AMOUNT,
+      MAX_TYPED_AMOUNT },
     { nullptr, OPTION_END, nullptr },
   };
   option_t::copy(options, scaling_options);

@@ -163,8 +163,9 @@ void target_t::get_options(std::vector<option_t>& options)
   const option_t target_options[] = {
     { "target_name", OPTION_STRING, &name },
     { "target_race", OPTION_STRING, &race_str },
-    { "target_level", OPTION_INT, &level },
-    { "target_health", OPTION_REAL, &initial_health },
+    // a boss is at most three levels above the highest player level
+    { "target_level", OPTION_INT, &level, 1, 83 },
+    { "target_health", OPTION_REAL, &initial_health, 0 },
     { "target_id", OPTION_STRING, &id_str },
     { "target_resist_holy", OPTION_INT, &resistance[SCHOOL_HOLY] },
     { "target_resist_shadow", OPTION_INT, &resistance[SCHOOL_SHADOW] },

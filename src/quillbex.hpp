@@ -277,14 +277,24 @@ enum option_kind { OPTION_NONE = 0, OPTION_STRING, OPTION_APPEND, OPTION_COPY, O
 
 typedef bool (*option_handler_t)(sim_t* sim, const std::string& key, const std::string& value);
 
+// The largest typed amount of a stat, a weapon, an item effect or a raid
+// hit: nothing of the game comes near it, and what a run sums of such
+// amounts stays finite, where 1e308 spell power reports "inf" and "nan".
+constexpr double MAX_TYPED_AMOUNT = 1e12;
+
 // One row of an option table.  Arrays of rows end with a row whose name is
 // null; vectors hold only named rows.  `address` is where the value goes, the
-// handler to call, or a deprecated option's replacement key.
+// handler to call, or a deprecated option's replacement key.  The numeric
+// kinds read their value whole and refuse one outside `minimum` to
+// `maximum` (a row naming no bounds takes any finite number, any int for
+// the integer kinds).
 struct option_t
 {
   const char* name;
   int type;
   void* address;
+  double minimum = -HUGE_VAL;
+  double maximum = HUGE_VAL;
 
   bool parse(sim_t* sim, const std::string& key, const std::string& value) const;
   void print(FILE* file) const;
@@ -300,6 +310,12 @@ struct option_t
   static bool parse_line(sim_t* sim, char* line);
   static bool parse_token(sim_t* sim, const std::string& token);
   static bool parse_file(sim_t* sim, FILE* file);
+  // The number a typed value gives the option `name`: the whole text one
+  // finite number, a whole one when `integer`, within the bounds; anything
+  // else ends the run with a line naming the option and the text as typed.
+  // An empty value is 0, as a pair with nothing after "=" always was.
+  static double number(const char* name, const std::string& value, bool integer,
+                       double minimum = -HUGE_VAL, double maximum = HUGE_VAL);
 };
 
 // One name an option of fixed names takes and the value it stands for.  A

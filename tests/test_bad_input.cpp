@@ -135,7 +135,7 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
     { { "armory=us,server" },
       { "quillbex: Expected format is: armory=region,server,player1,player2,...\n" } },
     { mage({ "target_race=bogus" }), { "quillbex: 'bogus' is not a valid value for 'target_race'\n" } },
-    { mage({ "level=-1" }), { "quillbex: Player M has level -1; a level cannot be negative.\n" } },
+    { mage({ "level=-1" }), { "quillbex: Option 'level' must be 1 to 80, not '-1'.\n" } },
     { mage({ "armor_type=bogus" }), { "quillbex: Unknown armor type 'bogus' for player M" } },
     { mage({ "professions=tailoring450" }), { "Invalid profession encoding: tailoring450\n" } },
     { mage({ "actions=arcane_blast,ap_burn=1" }),
@@ -147,9 +147,9 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: Unable to open combat log file 'no_such_folder/log.txt'\n" } },
     { mage({ "pet=no_such_pet" }), { unknown_pair + "'pet' : 'no_such_pet'\n", bad_format } },
     { mage({ "target_level=-5" }),
-      { "quillbex: The target has level -5; a level cannot be negative.\n" } },
+      { "quillbex: Option 'target_level' must be 1 to 83, not '-5'.\n" } },
     { mage({ "target_level=-2147483649" }),
-      { "quillbex: The target has level -2147483648; a level cannot be negative.\n" } },
+      { "quillbex: Option 'target_level' must be 1 to 83, not '-2147483649'.\n" } },
     { mage({ "max_time=inf" }), { "quillbex: Option 'max_time' needs a finite number, not 'inf'.\n" } },
     { mage({ "wheel_granularity=nan" }),
       { "quillbex: Option 'wheel_granularity' needs a finite number, not 'nan'.\n" } },
@@ -294,9 +294,12 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: Raid event 'stun,cooldown=2e-6,duration=': 'cooldown' of 2e-06 s is shorter "
         "than the event wheel's granularity of 0.1 s.\n" } },
     { mage({ "raid_events=stun,cooldown=2e-6t1cooldown=!\xce,duration=" }),
-      { "'cooldown' of 2e-06 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
+      { "quillbex: Option 'cooldown' needs a number, not '2e-6t1cooldown=!\xce'.\n" } },
     { mage({ "raid_events=stun,cooldown=0000000000.00001058028706Hdurati\xff\xff\xff\xbf!n=5" }),
-      { "'cooldown' of 1.05803e-05 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
+      { "quillbex: Option 'cooldown' needs a number, not "
+        "'0000000000.00001058028706Hdurati\xff\xff\xff\xbf!n=5'.\n" } },
+    { mage({ "raid_events=stun,cooldown=0.00001058,duration=" }),
+      { "'cooldown' of 1.058e-05 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
     { mage({ "raid_events=movement,cooldown=30,duration=0.05" }),
       { "'duration' of 0.05 s is shorter than the event wheel's granularity of 0.1 s.\n" } },
     { mage({ "wheel_granularity=1", "raid_events=stun,cooldown=30,cooldown>=0.5" }),
@@ -304,6 +307,236 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
   };
   for (const bad_input_t& row : rows)
     expect_refused(row);
+}
+
+// A typed number is read whole, wherever it stands: an option's value, a
+// number inside an item, weapon, raid event, action or class option.  Text
+// that is no number, or a number with characters after it, would otherwise
+// read as its leading digits or as 0 and run as if it had been typed so.
+TEST(bad_input, numbers_are_read_whole)
+{
+  const bad_input_t rows[] = {
+    { mage({ "iterations=abc" }),
+      { "quillbex: Option 'iterations' needs a number, not 'abc'.\n" } },
+    { mage({ "iterations=10x" }),
+      { "quillbex: Option 'iterations' needs a number, not '10x'.\n" } },
+    { mage({ "iterations=2.5" }),
+      { "quillbex: Option 'iterations' needs a whole number, not '2.5'.\n" } },
+    { mage({ "seed=abc" }), { "quillbex: Option 'seed' needs a number, not 'abc'.\n" } },
+    { mage({ "threads=abc" }), { "quillbex: Option 'threads' needs a number, not 'abc'.\n" } },
+    { mage({ "max_time=abc" }), { "quillbex: Option 'max_time' needs a number, not 'abc'.\n" } },
+    { mage({ "target_health=1,000" }),
+      { "quillbex: Option 'target_health' needs a number, not '1,000'.\n" } },
+    { mage({ "queue_lag=0.1s" }),
+      { "quillbex: Option 'queue_lag' needs a number, not '0.1s'.\n" } },
+    { mage({ "optimal_raid=yes" }),
+      { "quillbex: Option 'optimal_raid' needs a number, not 'yes'.\n" } },
+    { mage({ "seed=99999999999" }),
+      { "quillbex: Option 'seed' must be -2147483648 to 2147483647, not '99999999999'.\n" } },
+    { mage({ "gear_spell_power=1.5.2" }),
+      { "quillbex: Option 'gear_spell_power' needs a number, not '1.5.2'.\n" } },
+    { mage({ "ignite=abc" }), { "quillbex: Option 'ignite' needs a number, not 'abc'.\n" } },
+    { { "rogue=R", "prey_on_the_weak_hp=35%" },
+      { "quillbex: Option 'prey_on_the_weak_hp' needs a number, not '35%'.\n" } },
+    { mage({ "actions=fire_ball,time<=5s" }),
+      { "quillbex: Option 'time<' needs a number, not '5s'.\n" } },
+    { mage({ "actions=fire_ball,rank=two" }),
+      { "quillbex: Option 'rank' needs a number, not 'two'.\n" } },
+    { mage({ "actions=dark_rune,trigger=1k" }),
+      { "quillbex: Option 'trigger' needs a number, not '1k'.\n" } },
+    { mage({ "raid_events=stun,cooldown=30s,duration=2" }),
+      { "quillbex: Option 'cooldown' needs a number, not '30s'.\n" } },
+    { mage({ "patch=3.1.x" }),
+      { "quillbex: Option 'patch' needs #.#.# of whole numbers, the last two 0 to 99, not "
+        "'3.1.x'.\n" } },
+    { mage({ "patch=3.1.3e0" }),
+      { "quillbex: Option 'patch' needs #.#.# of whole numbers, the last two 0 to 99, not "
+        "'3.1.3e0'.\n" } },
+    { mage({ "professions=tailoring=450x" }), { "Invalid profession encoding: tailoring=450x\n" } },
+    { mage({ "armory_timeout=5x" }),
+      { "quillbex: Option 'armory_timeout' needs a number of seconds above 0 and at most 3600, "
+        "not '5x'.\n" } },
+    { mage({ "head=hood,stats=1.5.2sp" }),
+      { "quillbex: M has unknown 'stats=' token '1.5.2sp' at slot head\n",
+        "quillbex: Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ "trinket1=x,use=408sp_20.0.0dur_120cd" }),
+      { "quillbex: M has unknown 'use=' token '20.0.0dur' at slot trinket1\n" } },
+    { mage({ "main_hand=x,weapon=sword_2..6speed_100dps" }),
+      { "quillbex: M has unknown 'weapon=' token '2..6speed' at slot main_hand\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// Values that the game or the engine cannot have: levels, negative times,
+// lags, counts, thresholds and gear, talent ranks above 5 by option or by
+// link, weapon speeds outside 1.0 to 5.0 s, a use effect that comes back
+// before it ends.
+TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
+{
+  const bad_input_t rows[] = {
+    { mage({ "level=0" }), { "quillbex: Option 'level' must be 1 to 80, not '0'.\n" } },
+    { mage({ "level=81" }), { "quillbex: Option 'level' must be 1 to 80, not '81'.\n" } },
+    { mage({ "target_level=0" }),
+      { "quillbex: Option 'target_level' must be 1 to 83, not '0'.\n" } },
+    { mage({ "target_level=84" }),
+      { "quillbex: Option 'target_level' must be 1 to 83, not '84'.\n" } },
+    { mage({ "target_health=-1" }),
+      { "quillbex: Option 'target_health' must be at least 0, not '-1'.\n" } },
+    { mage({ "max_time=-5" }), { "quillbex: Option 'max_time' must be at least 0, not '-5'.\n" } },
+    { mage({ "threads=-1" }), { "quillbex: Option 'threads' must be at least 0, not '-1'.\n" } },
+    { mage({ "queue_lag=-0.1" }),
+      { "quillbex: Option 'queue_lag' must be at least 0, not '-0.1'.\n" } },
+    { mage({ "gcd_lag=-1" }), { "quillbex: Option 'gcd_lag' must be at least 0, not '-1'.\n" } },
+    { mage({ "channel_lag=-1" }),
+      { "quillbex: Option 'channel_lag' must be at least 0, not '-1'.\n" } },
+    { mage({ "reaction_time=-1" }),
+      { "quillbex: Option 'reaction_time' must be at least 0, not '-1'.\n" } },
+    { mage({ "patch=3.-1.3" }),
+      { "quillbex: Option 'patch' needs #.#.# of whole numbers, the last two 0 to 99, not "
+        "'3.-1.3'.\n" } },
+    { mage({ "patch=3.1.100" }),
+      { "quillbex: Option 'patch' needs #.#.# of whole numbers, the last two 0 to 99, not "
+        "'3.1.100'.\n" } },
+    { mage({ "gear_spell_power=-5" }),
+      { "quillbex: Option 'gear_spell_power' must be 0 to 1000000000000, not '-5'.\n" } },
+    { mage({ "enchant_intellect=-1" }),
+      { "quillbex: Option 'enchant_intellect' must be 0 to 1000000000000, not '-1'.\n" } },
+    { { "rogue=R", "prey_on_the_weak_hp=-1" },
+      { "quillbex: Option 'prey_on_the_weak_hp' must be at least 0, not '-1'.\n" } },
+    { { "rogue=R", "honor_among_thieves_interval=-1" },
+      { "quillbex: Option 'honor_among_thieves_interval' must be at least 0, not '-1'.\n" } },
+    { { "death_knight=D", "scent_of_blood_interval=-1" },
+      { "quillbex: Option 'scent_of_blood_interval' must be at least 0, not '-1'.\n" } },
+    { { "priest=P", "devious_mind_delay=-1" },
+      { "quillbex: Option 'devious_mind_delay' must be at least 0, not '-1'.\n" } },
+    { { "hunter=H", "ammo_dps=-1" },
+      { "quillbex: Option 'ammo_dps' must be 0 to 1000000000000, not '-1'.\n" } },
+    // ignite=99 gave 4.6 times the damage per second
+    { mage({ "ignite=99" }),
+      { "quillbex: Talent 'ignite' cannot have the rank '99'; no talent has more than 5 "
+        "ranks.\n" } },
+    { mage({ "ignite=6" }),
+      { "quillbex: Talent 'ignite' cannot have the rank '6'; no talent has more than 5 "
+        "ranks.\n" } },
+    { mage({ "arcane_flows=7" }),
+      { "quillbex: Talent 'arcane_flows' cannot have the rank '7'; no talent has more than 5 "
+        "ranks.\n" } },
+    { { "hunter=H", "pet=cat", "spiked_collar=6" },
+      { "quillbex: Talent 'spiked_collar' cannot have the rank '6'; no talent has more than 5 "
+        "ranks.\n" } },
+    { mage({ "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=2300059" }),
+      { "quillbex: Talent rank '9' in talent code 2300059 is above 5; no talent has more than 5 "
+        "ranks.\n" } },
+    // a 0.0001-second weapon took minutes a fight
+    { mage({ "main_hand=x,weapon=staff_0.0001speed_100dps" }),
+      { "quillbex: M has 'weapon=' token '0.0001speed' at slot main_hand: a weapon's speed is 1.0 "
+        "to 5.0 seconds.\n",
+        "quillbex: Unable to initialize item 'x' on player 'M'\n" } },
+    { mage({ "main_hand=x,weapon=staff_5.5speed_100dps" }),
+      { "quillbex: M has 'weapon=' token '5.5speed' at slot main_hand: a weapon's speed is 1.0 to "
+        "5.0 seconds.\n" } },
+    { mage({ "trinket1=x,use=408sp_20dur_10cd" }),
+      { "quillbex: M has 'use=' encoding '408sp_20dur_10cd' at slot trinket1: its cooldown is "
+        "shorter than its duration.\n" } },
+    { mage({ "trinket1=x,use=408sp_20dur" }),
+      { "quillbex: M has 'use=' encoding '408sp_20dur' at slot trinket1: its cooldown is shorter "
+        "than its duration.\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// A minus sign in an item's encodings is kept or refused, never dropped:
+// "stats=-500sp" added 500 spell power, "axe_-1speed" made a 1-second axe.
+// Where the number is a time, a chance, a count or an amount of an effect
+// or a weapon, it cannot be negative.
+TEST(bad_input, a_minus_sign_in_an_item_is_refused_where_no_number_can_be_negative)
+{
+  const bad_input_t rows[] = {
+    { mage({ "main_hand=x,weapon=axe_-1speed_100dps" }),
+      { "quillbex: M has 'weapon=' token '-1speed' at slot main_hand: it cannot be negative.\n" } },
+    { mage({ "main_hand=x,weapon=staff_2speed_-100dps" }),
+      { "quillbex: M has 'weapon=' token '-100dps' at slot main_hand: it cannot be negative.\n" } },
+    { mage({ "trinket1=x,use=-408sp_20dur_120cd" }),
+      { "quillbex: M has 'use=' token '-408sp' at slot trinket1: it cannot be negative.\n" } },
+    { mage({ "trinket1=x,equip=onspellhit_505haste_-10%_10dur" }),
+      { "quillbex: M has 'equip=' token '-10%' at slot trinket1: it cannot be negative.\n" } },
+    { mage({ "head=hood,stats=5-3sp" }),
+      { "quillbex: M has unknown 'stats=' token '5-3sp' at slot head\n" } },
+    { mage({ "head=hood,stats=-sp" }),
+      { "quillbex: M has unknown 'stats=' token '-sp' at slot head\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// Amounts far beyond anything of the game would take what a run sums to
+// infinity: raid_events=damage,amount=1e308 printed "Gauss=-nan".
+TEST(bad_input, amounts_that_would_overflow_are_refused)
+{
+  const bad_input_t rows[] = {
+    { mage({ "raid_events=damage,amount=1e308,cooldown=5" }),
+      { "quillbex: Option 'amount' must be -1000000000000 to 1000000000000, not '1e308'.\n" } },
+    { mage({ "raid_events=damage,amount_stddev=-1e300,cooldown=5" }),
+      { "quillbex: Option 'amount_stddev' must be -1000000000000 to 1000000000000, not "
+        "'-1e300'.\n" } },
+    { mage({ "gear_spell_power=1e308" }),
+      { "quillbex: Option 'gear_spell_power' must be 0 to 1000000000000, not '1e308'.\n" } },
+    { mage({ "calculate_scale_factors=1", "scale_spell_power=1e308" }),
+      { "quillbex: Option 'scale_spell_power' must be -1000000000000 to 1000000000000, not "
+        "'1e308'.\n" } },
+    { { "hunter=H", "ammo_dps=1e300" },
+      { "quillbex: Option 'ammo_dps' must be 0 to 1000000000000, not '1e300'.\n" } },
+    { mage({ "head=hood,stats=10000000000000sp" }),
+      { "quillbex: M has 'stats=' token '10000000000000sp' at slot head: its size is above "
+        "1000000000000.\n" } },
+    { mage({ "main_hand=x,weapon=staff_2speed_10000000000000dps" }),
+      { "quillbex: M has 'weapon=' token '10000000000000dps' at slot main_hand: its size is above "
+        "1000000000000.\n" } },
+  };
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}
+
+// What the Parts give a meaning still runs as before: whole numbers in any
+// notation, negative lag ranges, empty values, the edges of every range, an
+// equip effect's cooldown of 0, a stat taken away by an item.
+TEST(bad_input, meaningful_values_still_run)
+{
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::string expected;  // a piece of the report, or of the saved profile "s.txt"
+  };
+  const row_t rows[] = {
+    { mage({ "iterations=1e3" }), "( iterations=1000, max_time=10," },
+    { mage({ "queue_lag_range=-0.05", "gcd_lag_range=-0.1", "channel_lag_range=-1" }), "DPS=" },
+    { mage({ "raid_events=stun,cooldown=30,duration=", "queue_lag=", "seed=-7" }), "DPS=" },
+    { mage({ "level=80", "target_level=83", "target_health=0", "threads=0" }), "DPS=" },
+    { mage({ "ignite=5", "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=2305" }),
+      "DPS=" },
+    { mage({ "patch=3..2.0" }), "build 3.2.0" },
+    { mage({ "optimal_raid=2" }), "optimal_raid=2" },
+    { mage({ "main_hand=x,weapon=staff_1speed_10dps", "off_hand=y,weapon=dagger_5speed_10dps" }),
+      "DPS=" },
+    { mage({ "trinket1=x,equip=onspellhit_505haste_10%_10dur_0cd",
+             "trinket2=y,use=408sp_20dur_20cd", "save=s.txt" }),
+      "trinket1=x,equip=onspellhit_505haste_10%_10dur_0cd\n" },
+    { mage({ "head=cap,stats=-500SP_20crit", "save=s.txt" }), "head=cap,stats=-500sp_20crit\n" },
+    { mage({ "raid_events=damage,amount=1e12,cooldown=5" }), "DPS=" },
+  };
+  for (const row_t& r : rows)
+  {
+    e2e_t h;
+    run_result_t run = h.run(r.args);
+    std::string where = joined(r.args) + "\n" + run.out.substr(0, 800);
+    EXPECT_EQ(run.status, 0) << where;
+    EXPECT_NE(run.out.find("DPS Ranking"), std::string::npos) << where;
+    EXPECT_FALSE(holds_nan_or_inf(run.out)) << where;
+    std::string text = run.has_file("s.txt") ? run.file("s.txt") : run.out;
+    EXPECT_NE(text.find(r.expected), std::string::npos) << where << "\n" << text;
+  }
 }
 
 // A FIFO named like the URL cache hung every run at its start, import or

@@ -189,13 +189,13 @@ TEST(classes, plain_talent_code_fills_each_tree_in_position_order)
     std::string code;
     for (int k = 0; k < 3; k++)
       for (int i = 0; i < row.tree_sizes[k]; i++)
-        code += (char)('0' + (k * 7 + i) % 10);
+        code += (char)('0' + (k * 7 + i) % 6);
     ASSERT_TRUE(p->parse_talents(code));
 
     talent_trees_t t = trees_of(p);
     for (int k = 0; k < 3; k++)
       for (int i = 0; i < row.tree_sizes[k]; i++)
-        EXPECT_EQ(*t.tree[k][i], (k * 7 + i) % 10) << "tree " << k + 1 << " position " << i + 1;
+        EXPECT_EQ(*t.tree[k][i], (k * 7 + i) % 6) << "tree " << k + 1 << " position " << i + 1;
   }
 }
 

@@ -281,6 +281,16 @@ TEST(druid_talents, starfall_comes_only_from_a_talent_string)
     << run.player->action_list_str;
 }
 
+// Ferocity and Improved Mangle beyond their last ranks (more than any typed
+// option takes) bring Mangle's energy cost to 0, never below.
+TEST(druid_talents, ranks_beyond_the_last_take_a_cost_down_to_zero_only)
+{
+  druid_at_rest_t t({ "main_hand=staff,weapon=staff_3speed_100dps", "mangle=1", "ferocity=50",
+                      "improved_mangle=20" });
+  EXPECT_DOUBLE_EQ(t.build("mangle_cat")->base_cost, 0);
+  EXPECT_DOUBLE_EQ(t.build("rake")->base_cost, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Default action lists
 // ---------------------------------------------------------------------------

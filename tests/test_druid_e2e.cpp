@@ -334,9 +334,9 @@ TEST(druid_e2e, failed_attacks_give_energy_back)
     EXPECT_NE(line.find("(24) energy"), std::string::npos) << line;
 }
 
-// Ferocity and Improved Mangle take energy off the builders, never below 0;
-// Claw keeps its 45.
-TEST(druid_e2e, talents_lower_energy_costs_down_to_zero)
+// Ferocity and Improved Mangle take energy off the builders; Claw keeps its
+// 45.
+TEST(druid_e2e, talents_lower_energy_costs)
 {
   struct row_t
   {
@@ -346,7 +346,7 @@ TEST(druid_e2e, talents_lower_energy_costs_down_to_zero)
   };
   const row_t rows[] = {
     { { "ferocity=3", "improved_mangle=2" }, "mangle_cat", "D consumes 38.0 energy for mangle_cat" },
-    { { "ferocity=50" }, "mangle_cat", "D consumes 0.0 energy for mangle_cat" },
+    { { "ferocity=5", "improved_mangle=3" }, "mangle_cat", "D consumes 34.0 energy for mangle_cat" },
     { { "shredding_attacks=2" }, "shred", "D consumes 42.0 energy for shred" },
     { { "ferocity=5" }, "rake", "D consumes 35.0 energy for rake" },
     { { "ferocity=3" }, "claw", "D consumes 45.0 energy for claw" },

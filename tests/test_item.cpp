@@ -55,7 +55,7 @@ TEST(item_tokens, a_token_is_its_leading_number_and_the_rest_as_its_name)
     { "2.5cd", { { 2.5, "cd" } } },
     { "ondamage", { { 0, "ondamage" } } },
     { "120", { { 120, "" } } },
-    { "1.5.2sp", { { 1.5, "sp" } } },
+    { "-40sp", { { -40, "sp" } } },
     { "mp5", { { 0, "mp5" } } },
     { "10mp5", { { 10, "mp5" } } },
     { "__40sp___20crit_", { { 40, "sp" }, { 20, "crit" } } },
@@ -64,6 +64,7 @@ TEST(item_tokens, a_token_is_its_leading_number_and_the_rest_as_its_name)
   for (const case_t& c : cases)
   {
     std::vector<token_t> tokens(7);  // left over from an earlier encoding
+    SCOPED_TRACE(c.encoding);
     ASSERT_EQ(parse_tokens(tokens, c.encoding), (int)c.tokens.size()) << c.encoding;
     ASSERT_EQ(tokens.size(), c.tokens.size()) << c.encoding;
     for (size_t i = 0; i < tokens.size(); i++)
@@ -76,6 +77,13 @@ TEST(item_tokens, a_token_is_its_leading_number_and_the_rest_as_its_name)
   parse_tokens(tokens, "10%_x");
   EXPECT_EQ(tokens[0].full, "10%");
   EXPECT_EQ(tokens[1].full, "x");
+  // a start that is no whole number is no number nobody typed: NaN, which
+  // every decoder refuses
+  for (const char* encoding : { "1.5.2sp", "5-3sp", "-sp", ".sp", "--5sp", "1+2sp" })
+  {
+    ASSERT_EQ(parse_tokens(tokens, encoding), 1) << encoding;
+    EXPECT_TRUE(std::isnan(tokens[0].value)) << encoding;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -107,9 +115,14 @@ const slot_case_t slot_cases[] = {
   { SLOT_HEAD, "cap,stats=10sp_10sp_5mp5_3arpen_7wdps", true,
     { { STAT_SPELL_POWER, 20 }, { STAT_MP5, 5 }, { STAT_ARMOR_PENETRATION_RATING, 3 },
       { STAT_WEAPON_DPS, 7 } }, 0, 0, "", "cap,stats=10sp_10sp_5mp5_3arpen_7wdps" },
-  // a "-" is dropped by the normalising, so the stat is added, not taken
-  { SLOT_HEAD, "cap,stats=-10sp", true, { { STAT_SPELL_POWER, 10 } }, 0, 0, "",
-    "cap,stats=10sp" },
+  // a minus sign takes the stat away, and the canonical text keeps it
+  { SLOT_HEAD, "cap,stats=-10SP_20crit", true,
+    { { STAT_SPELL_POWER, -10 }, { STAT_CRIT_RATING, 20 } }, 0, 0, "",
+    "cap,stats=-10sp_20crit" },
+  { SLOT_HEAD, "cap,stats=1.5.2sp", false, {}, 0, 0,
+    "quillbex: Ann has unknown 'stats=' token '1.5.2sp' at slot head\n", "" },
+  { SLOT_HEAD, "cap,stats=10-sp", false, {}, 0, 0,
+    "quillbex: Ann has unknown 'stats=' token '10-sp' at slot head\n", "" },
   { SLOT_HEAD, "Foo Bar,stats=10sp,stats=20int", true, { { STAT_INTELLECT, 20 } }, 0, 0, "",
     "foo_bar,stats=20int" },
   { SLOT_HEAD, "cap,stats=40", false, {}, 0, 0,
@@ -323,7 +336,17 @@ const effect_case_t effect_cases[] = {
   { SLOT_TRINKET_1, "use=20dur_120cd", true, "", use_of(0, 0, 0, 20, 120), {}, no_weapon },
   { SLOT_TRINKET_1, "use=100sp_30fire_5cd", true, "",
     use_of(STAT_SPELL_POWER, SCHOOL_FIRE, 30, 0, 5), {}, no_weapon },
-  { SLOT_TRINKET_1, "use=408sp_20dur", true, "", use_of(STAT_SPELL_POWER, 0, 408, 20, 0), {},
+  { SLOT_TRINKET_1, "use=408sp_20dur_20cd", true, "", use_of(STAT_SPELL_POWER, 0, 408, 20, 20),
+    {}, no_weapon },
+  // used again while it lasts, the effect would stack up on itself
+  { SLOT_TRINKET_1, "use=408sp_20dur", false,
+    "quillbex: Ann has 'use=' encoding '408sp_20dur' at slot trinket1: its cooldown is shorter "
+    "than its duration.\n", {}, {}, no_weapon },
+  { SLOT_TRINKET_1, "use=408sp_20dur_10cd", false,
+    "quillbex: Ann has 'use=' encoding '408sp_20dur_10cd' at slot trinket1: its cooldown is "
+    "shorter than its duration.\n", {}, {}, no_weapon },
+  { SLOT_TRINKET_1, "use=408sp_20dur_-120cd", false,
+    "quillbex: Ann has 'use=' token '-120cd' at slot trinket1: it cannot be negative.\n", {}, {},
     no_weapon },
   // an effect with neither cooldown nor duration would fire for ever at one instant
   { SLOT_TRINKET_1, "use=408sp", false,
@@ -349,6 +372,17 @@ const effect_case_t effect_cases[] = {
   { SLOT_TRINKET_1, "equip=10%", true, "", {}, equip_of("", 0, 0, 0, 0, 0.1, 0, 0), no_weapon },
   { SLOT_TRINKET_1, "equip=ondamage_ontick_1duration_2cooldown", true, "", {},
     equip_of("ontick", 0, 0, 0, 0, 0, 1, 2), no_weapon },
+  // a cooldown of 0 is none
+  { SLOT_TRINKET_1, "equip=onspellhit_505haste_10%_10dur_0cd", true, "", {},
+    equip_of("onspellhit", STAT_HASTE_RATING, 0, 0, 505, 0.1, 10, 0), no_weapon },
+  { SLOT_TRINKET_1, "equip=onspellhit_505haste_-10%_10dur", false,
+    "quillbex: Ann has 'equip=' token '-10%' at slot trinket1: it cannot be negative.\n", {}, {},
+    no_weapon },
+  { SLOT_TRINKET_1, "equip=onspellhit_505haste_10%_-10dur", false,
+    "quillbex: Ann has 'equip=' token '-10dur' at slot trinket1: it cannot be negative.\n", {},
+    {}, no_weapon },
+  { SLOT_TRINKET_1, "equip=onspellhit_1.5.2sp", false,
+    "quillbex: Ann has unknown 'equip=' token '1.5.2sp' at slot trinket1\n", {}, {}, no_weapon },
   { SLOT_TRINKET_1, "equip=1ondamage", false,
     "quillbex: Ann has unknown 'equip=' token '1ondamage' at slot trinket1\n", {}, {},
     no_weapon },
@@ -378,10 +412,27 @@ const effect_case_t effect_cases[] = {
   { SLOT_TRINKET_2, "weapon=sword_nonsense", true, "", {}, {}, no_weapon },
   { SLOT_MAIN_HAND, "weapon=none", false,
     "quillbex: Ann has unknown 'weapon=' token 'none' at slot main_hand\n", {}, {}, no_weapon },
-  // a swing time of 0 would divide by zero and swing at one instant for ever
+  // the game's swing times are 1.0 to 5.0 s; one near 0 would swing without end
+  { SLOT_MAIN_HAND, "weapon=sword_1speed_100dps", true, "", {}, {},
+    weapon_of(WEAPON_SWORD, SCHOOL_PHYSICAL, 100, 100, 1) },
+  { SLOT_MAIN_HAND, "weapon=sword_5speed_100dps", true, "", {}, {},
+    weapon_of(WEAPON_SWORD, SCHOOL_PHYSICAL, 500, 100, 5) },
   { SLOT_MAIN_HAND, "weapon=sword_0speed_100dps", false,
-    "quillbex: Ann has unknown 'weapon=' token '0speed' at slot main_hand\n", {}, {},
-    no_weapon },
+    "quillbex: Ann has 'weapon=' token '0speed' at slot main_hand: a weapon's speed is 1.0 to "
+    "5.0 seconds.\n", {}, {}, no_weapon },
+  { SLOT_MAIN_HAND, "weapon=sword_0.0001speed_100dps", false,
+    "quillbex: Ann has 'weapon=' token '0.0001speed' at slot main_hand: a weapon's speed is 1.0 "
+    "to 5.0 seconds.\n", {}, {}, no_weapon },
+  { SLOT_MAIN_HAND, "weapon=sword_5.1speed_100dps", false,
+    "quillbex: Ann has 'weapon=' token '5.1speed' at slot main_hand: a weapon's speed is 1.0 to "
+    "5.0 seconds.\n", {}, {}, no_weapon },
+  // the minus sign is no longer dropped: a "-1speed" axe is no 1-second axe
+  { SLOT_MAIN_HAND, "weapon=axe_-1speed_100dps", false,
+    "quillbex: Ann has 'weapon=' token '-1speed' at slot main_hand: it cannot be negative.\n", {},
+    {}, no_weapon },
+  { SLOT_MAIN_HAND, "weapon=axe_2speed_-300damage", false,
+    "quillbex: Ann has 'weapon=' token '-300damage' at slot main_hand: it cannot be negative.\n",
+    {}, {}, no_weapon },
   { SLOT_MAIN_HAND, "weapon=sword_" + huge_number + "dps", false,
     "quillbex: Ann has unknown 'weapon=' token '" + huge_number + "dps' at slot main_hand\n", {},
     {}, no_weapon },

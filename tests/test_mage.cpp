@@ -47,7 +47,7 @@ struct mage_fixture_t
     tokens.push_back("actions=wait");
     tokens.insert(tokens.end(), mage_options.begin(), mage_options.end());
     for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+      EXPECT_TRUE(parse_test_token(sim, token)) << token;
     mage = sim.find_player("M");
     sim.init();
     sim.reset();

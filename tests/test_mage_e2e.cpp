@@ -72,18 +72,6 @@ TEST(mage_e2e, two_armors_in_one_list_are_put_on_once_each)
   ASSERT_EQ(many.status, 0) << many.out;
 }
 
-TEST(mage_e2e, arcane_power_without_a_cooldown_runs_in_normal_time)
-{
-  e2e_t h;
-  auto r = h.run({ "mage=M", "arcane_power=1", "arcane_flows=7", "actions=arcane_power/fire_ball",
-                   "log=1", "max_time=100", "seed=42", "output=out.txt" });
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::vector<std::string> casts = lines_with(r.file("out.txt"), "M performs arcane_power");
-  ASSERT_GE(casts.size(), 3u);
-  for (size_t i = 1; i < casts.size(); i++)
-    EXPECT_GE(std::stod(casts[i]) - std::stod(casts[i - 1]), 15.0) << casts[i];
-}
-
 TEST(mage_e2e, user_errors_of_mage_actions_end_the_run)
 {
   struct row_t

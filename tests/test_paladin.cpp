@@ -37,7 +37,7 @@ struct paladin_fixture_t
                                         "paladin=P", "actions=wait", two_hander };
     tokens.insert(tokens.end(), paladin_options.begin(), paladin_options.end());
     for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+      EXPECT_TRUE(parse_test_token(sim, token)) << token;
     paladin = sim.find_player("P");
     sim.init();
     sim.reset();

@@ -1157,10 +1157,16 @@ TEST(player_e2e, profession_without_skill_ends_the_run)
   EXPECT_NE(r.out.find("Invalid profession encoding: mining\n"), std::string::npos) << r.out;
 }
 
-TEST(player_e2e, negative_level_ends_the_run)
+TEST(player_e2e, a_level_outside_1_to_80_ends_the_run)
 {
-  e2e_t h;
-  run_result_t r = h.run({ "mage=Ann", "level=-1", "iterations=1" });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("quillbex: Player Ann has level -1"), std::string::npos) << r.out;
+  for (const char* level : { "-1", "0", "81" })
+  {
+    e2e_t h;
+    run_result_t r = h.run({ "mage=Ann", std::string("level=") + level, "iterations=1" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(std::string("quillbex: Option 'level' must be 1 to 80, not '") + level +
+                         "'.\n"),
+              std::string::npos)
+      << r.out;
+  }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -153,6 +154,26 @@ inline std::string talent_link(const std::vector<int>& tree_sizes,
   return "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code;
 }
 
+// Parses one token as the command line does, except that a talent given
+// more than the five ranks an option takes is written straight into its
+// rank field: tests use such ranks to make a proc certain or bring a cost
+// or cooldown to 0.
+inline bool parse_test_token(sim_t& sim, const std::string& token)
+{
+  size_t eq = token.find('=');
+  int rank = 0;
+  if (sim.active_player && eq != std::string::npos && read_int(token.substr(eq + 1), rank) &&
+      rank > 5)
+    for (const option_t& row : sim.active_player->get_options())
+      if (row.type == OPTION_TALENT && row.name && token.compare(0, eq, row.name) == 0 &&
+          eq == strlen(row.name))
+      {
+        *static_cast<int*>(row.address) = rank;
+        return true;
+      }
+  return option_t::parse_token(&sim, token);
+}
+
 // The player's statistics record of that action name, or null.
 inline const stats_t* find_stats(const player_t* p, const std::string& action)
 {
@@ -182,7 +203,7 @@ struct class_run_t
     tokens.push_back(class_keyword + "=" + name);
     tokens.insert(tokens.end(), player_options.begin(), player_options.end());
     for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+      EXPECT_TRUE(parse_test_token(sim, token)) << token;
     player = sim.find_player(name);
     EXPECT_NE(player, nullptr) << class_keyword;
     sim.report_progress = 0;

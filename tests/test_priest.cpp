@@ -32,7 +32,7 @@ struct priests_t
     all.insert(all.end(), sim_options.begin(), sim_options.end());
     all.insert(all.end(), tokens.begin(), tokens.end());
     for (const std::string& token : all)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+      EXPECT_TRUE(parse_test_token(sim, token)) << token;
     sim.report_progress = 0;
     sim.init();
     sim.reset();
@@ -89,7 +89,7 @@ TEST(priest_state, base_values_follow_the_level)
     double health, mana, intellect, spirit;
   };
   const row_t rows[] = {
-    { 80, 6960, 3863, 173, 180 }, { 85, 6960, 3863, 173, 180 }, { 75, 5175.5, 3241.5, 158.5, 165 },
+    { 80, 6960, 3863, 173, 180 }, { 75, 5175.5, 3241.5, 158.5, 165 },
     { 70, 3391, 2620, 144, 150 }, { 60, 1397, 1376, 119, 124 }, { 50, 1397, 1376, 119, 124 },
   };
   for (const row_t& r : rows)

@@ -230,11 +230,11 @@ TEST(profile_talents, plain_digits_fill_the_trees_in_turn_and_leave_what_they_do
     const char* ranks;
   };
   const case_t cases[] = {
-    { "123456780", "123|45|6980" },
+    { "123451230", "123|45|1930" },
     { "1234", "123|49|9999" },      // tree 2 cut short, tree 3 untouched
     { "12", "129|99|9999" },
     { "", "999|99|9999" },
-    { "12345678012", "123|45|6980" },  // digits past the last tree are ignored
+    { "12345123012", "123|45|1930" },  // digits past the last tree are ignored
   };
   for (const case_t& c : cases)
   {
@@ -409,12 +409,12 @@ TEST(profile_talents, each_site_link_gives_its_code)
   };
   const case_t cases[] = {
     // after the first "=": the rest of the link runs past the last tree
-    { "http://www.worldofwarcraft.com/talents?cls=123456780&v=1", "123|45|6980" },
+    { "http://www.worldofwarcraft.com/talents?cls=123451230&v=1", "123|45|1930" },
     // after the last "=": earlier signs do not matter
-    { "http://www.wowarmory.com/talent-calc.xml?cls=123456780&v=1", "199|99|9999" },
+    { "http://www.wowarmory.com/talent-calc.xml?cls=123451230&v=1", "199|99|9999" },
     { "http://www.wowarmory.com/talent-calc.xml?cid=8&tal=123450000", "123|45|0900" },
     // the first "&" piece, after its first "="
-    { "http://www.mmo-champion.com/talents?t=123456780&class=mage", "123|45|6980" },
+    { "http://www.mmo-champion.com/talents?t=123451230&class=mage", "123|45|1930" },
     // after the first "#" or "=", whichever comes first
     { "http://www.wowhead.com/?talent#_obkdr", "102|11|2922" },
     { "http://www.wowhead.com/?talent#_obkd:=", "102|11|2999" },
@@ -435,7 +435,7 @@ TEST(profile_talents, each_site_link_gives_its_code)
 TEST(profile_talents, a_link_that_does_not_decode_is_refused_and_still_kept)
 {
   const char* links[] = {
-    "123456780",                                // plain digits name no site
+    "123451230",                                // plain digits name no site
     "http://www.worldofwarcraft.com/talents",   // no "="
     "http://www.wowhead.com/talents",           // no "#" nor "="
     "http://www.mmo-champion.com/talents&t=12",  // the first "&" piece has no "="
@@ -466,13 +466,36 @@ TEST(profile_talents, a_link_that_does_not_decode_is_refused_and_still_kept)
             "Plain\n");
 }
 
+// No talent has more than five ranks: a digit above 5 that the trees would
+// use ends the run, and nothing of the code is written; one past the trees
+// is ignored like any digit there.
+TEST(profile_talents, a_rank_above_five_in_a_link_ends_the_run)
+{
+  for (const char* code : { "123456", "000000009" })
+  {
+    sim_t sim;
+    talented_player_t* p = new talented_player_t(&sim);
+    std::string link = std::string("http://www.wowarmory.com/t?tal=") + code;
+    captured_t stopped = capture_stop([&] { set_option(p, "talents", link); });
+    EXPECT_EQ(stopped.status, 1) << code;
+    char rank = code[strlen(code) - 1];
+    EXPECT_EQ(stopped.out, std::string("quillbex: Talent rank '") + rank + "' in talent code " +
+                             code + " is above 5; no talent has more than 5 ranks.\n");
+    EXPECT_EQ(p->ranks(), "999|99|9999") << code;
+  }
+  sim_t sim;
+  talented_player_t* p = new talented_player_t(&sim);
+  EXPECT_TRUE(set_option(p, "talents", "http://www.wowarmory.com/t?tal=12345123099"));
+  EXPECT_EQ(p->ranks(), "123|45|1930");
+}
+
 TEST(profile_talents, a_later_link_decodes_over_the_earlier_ranks)
 {
   sim_t sim;
   talented_player_t* p = new talented_player_t(&sim);
-  EXPECT_TRUE(set_option(p, "talents", "http://www.wowarmory.com/t?tal=123456780"));
+  EXPECT_TRUE(set_option(p, "talents", "http://www.wowarmory.com/t?tal=123451230"));
   EXPECT_TRUE(set_option(p, "talents", "http://www.wowarmory.com/t?tal=0000"));
-  EXPECT_EQ(p->ranks(), "000|05|6980");
+  EXPECT_EQ(p->ranks(), "000|05|1930");
   EXPECT_EQ(p->talents_str, "http://www.wowarmory.com/t?tal=0000");
 }
 
@@ -693,7 +716,7 @@ TEST(profile_save, every_class_reads_back_its_talent_options_bonus_switches_and_
             std::find(given.begin(), given.end(), row.address) == given.end())
         {
           given.push_back(row.address);
-          ASSERT_TRUE(set_option(p, row.name, std::to_string(given.size() % 12)));
+          ASSERT_TRUE(set_option(p, row.name, std::to_string(given.size() % 6)));
         }
       ASSERT_TRUE(set_option(p, "tier6_2pc", "1"));
       ASSERT_TRUE(set_option(p, "tier9_4pc", "1"));

@@ -787,17 +787,17 @@ TEST(report_suite_e2e, profiles_are_written_only_when_asked_for)
   EXPECT_FALSE(saved.has_file("save_Bob.quillbex"));
 }
 
-// Option values can take a statistic below zero (an enchant of -100000
+// An item's stats can take a statistic below zero (a head of -100000
 // intellect or spell power).  No report then shows "nan", and no action deals
 // less than nothing: the figures stay 0 at worst.
 TEST(report_suite_e2e, statistics_taken_below_zero_print_no_nan_and_no_negative_damage)
 {
   const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))");
   const std::vector<std::vector<std::string>> rows = {
-    { "warlock=W", "enchant_intellect=-100000", "actions=shadow_bolt" },
-    { "mage=M", "enchant_spell_power=-100000" },
-    { "warlock=W", "enchant_spell_power=-100000", "actions=summon_pet,felguard/corruption/shadow_bolt" },
-    { "druid=D", "enchant_attack_power=-100000", "actions=cat_form/auto_attack/shred" },
+    { "warlock=W", "head=cap,stats=-100000int", "actions=shadow_bolt" },
+    { "mage=M", "head=cap,stats=-100000sp" },
+    { "warlock=W", "head=cap,stats=-100000sp", "actions=summon_pet,felguard/corruption/shadow_bolt" },
+    { "druid=D", "head=cap,stats=-100000ap", "actions=cat_form/auto_attack/shred" },
   };
   for (const std::vector<std::string>& row : rows)
   {

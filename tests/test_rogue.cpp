@@ -681,7 +681,7 @@ TEST(rogue_combo_points, seal_fate_once_per_moment_and_focused_attacks)
 TEST(rogue_combo_points, failed_attacks_refund_energy_and_keep_points)
 {
   // at 10 levels above, 15 % of attacks miss and 10 % are dodged
-  rogue_at_rest_t t({ "quick_recovery=2" }, { "target_level=90" });
+  rogue_at_rest_t t({ "level=73", "quick_recovery=2" }, { "target_level=83" });
   action_t* strike = t.build("sinister_strike");
   action_t* eviscerate = t.build("eviscerate");
   int strikes_failed = 0, finishers_failed = 0;
@@ -1172,8 +1172,7 @@ TEST(rogue_honor_among_thieves, listens_to_its_party_without_an_interval)
     size_t member, other;
   };
   const row_t rows[] = { { "honor_among_thieves_interval=0", 2, 0 },
-                         { "honor_among_thieves_interval=2", 0, 0 },
-                         { "honor_among_thieves_interval=-1", 0, 0 } };
+                         { "honor_among_thieves_interval=2", 0, 0 } };
   for (const row_t& r : rows)
   {
     SCOPED_TRACE(r.interval);

@@ -42,7 +42,7 @@ struct shaman_fixture_t
     tokens.push_back("actions=wait");
     tokens.insert(tokens.end(), shaman_options.begin(), shaman_options.end());
     for (const std::string& token : tokens)
-      EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
+      EXPECT_TRUE(parse_test_token(sim, token)) << token;
     shaman = sim.find_player("S");
     testing::internal::CaptureStdout();
     sim.init();

@@ -253,7 +253,6 @@ TEST(warlock_e2e, actions_without_a_global_cooldown_never_repeat_at_one_instant)
     { { "actions=fire_stone/spell_stone/shadow_bolt" },
       { "W performs fire_stone", "W performs spell_stone" } },
     { { "level=61", "actions=fel_armor/shadow_bolt" }, { "W performs fel_armor" } },
-    { { "metamorphosis=1", "nemesis=20", "actions=metamorphosis/shadow_bolt" }, {} },
   };
   for (const row_t& r : rows)
   {

@@ -1065,6 +1065,37 @@ TEST(warrior_abilities, rage_cooldowns)
   EXPECT_FALSE(berserker->ready());
 }
 
+// Intensify Rage beyond its last rank (more than any typed option takes)
+// brings the rage cooldowns to 0, and they trigger no global cooldown:
+// Bloodrage is not cast again while its rage ticks, so the fight ends instead
+// of piling up ticks at one moment.
+TEST(warrior_abilities, rage_cooldowns_brought_to_nothing_recast_once_their_effect_ends)
+{
+  class_run_t run("warrior", { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=99",
+                               "death_wish=1",
+                               "actions=auto_attack/bloodrage/death_wish/recklessness" });
+  run.run(1, 3);
+  // 20 rage a cast in a 60-s fight: at least two casts, at most one per 10 s
+  const gain_t* bloodrage = run.player->get_gain("bloodrage");
+  double casts = (bloodrage->actual + bloodrage->overflow) / 20;
+  EXPECT_GE(casts, 2);
+  EXPECT_LE(casts, 7);
+}
+
+// With rage to spare nothing but the cooldown held Death Wish back: brought
+// to nothing (Intensify Rage beyond its last rank) it was cast again and
+// again at one moment.  It now waits for its 30 s to end: at most one cast
+// per 30 s of a 60-s fight.
+TEST(warrior_abilities, death_wish_brought_to_no_cooldown_waits_for_its_buff_to_end)
+{
+  class_run_t run("warrior", { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=10",
+                               "death_wish=1", "actions=bloodrage/auto_attack/death_wish" },
+                  { "infinite_rage=1" });
+  run.run(1, 3);
+  EXPECT_GE(run.executes("death_wish"), 2);
+  EXPECT_LE(run.executes("death_wish"), 3);
+}
+
 // Pummel is ready only while the target casts, every 10 s given 10 rage.
 TEST(warrior_abilities, pummel_only_against_a_cast)
 {

@@ -322,7 +322,7 @@ TEST(warrior_e2e, lists_without_a_swing_run_whole_fights)
   {
     std::vector<std::string> more = rage;
     for (const char* o : { "main_hand=sword,weapon=sword2h_3.6speed_250dps",
-                           "sword_specialization=100", "mortal_strike=1",
+                           "sword_specialization=5", "mortal_strike=1",
                            "actions=bloodrage/mortal_strike", "max_time=300" })
       more.push_back(o);
     traced_t t = traced(more);
@@ -366,48 +366,6 @@ TEST(warrior_e2e, stances_that_undo_each_other_switch_once_per_choice)
     for (size_t i = 2; i < switches.size(); i++)
       ASSERT_GT(switches[i] - switches[i - 2], 0.05) << "at " << switches[i];
   }
-}
-
-// Intensify Rage beyond its last rank brings the rage cooldowns to 0, and
-// they trigger no global cooldown: Bloodrage is not cast again while its
-// rage ticks, so the fight ends instead of piling up ticks at one moment.
-TEST(warrior_e2e, rage_cooldowns_brought_to_nothing_recast_once_their_effect_ends)
-{
-  e2e_t h;
-  run_options_t options;
-  options.timeout_seconds = 30;
-  auto run = h.run(lone_warrior({ "intensify_rage=99", "death_wish=1",
-                                  "actions=auto_attack/bloodrage/death_wish/recklessness",
-                                  "max_time=60", "log=1", "seed=3", "output=out.txt" }),
-                   options);
-  ASSERT_EQ(run.status, 0) << run.out;
-  std::vector<double> casts;
-  for (const std::string& line : lines_with(run.file("out.txt"), "W gains 10 (10) rage from bloodrage"))
-    casts.push_back(time_of(line));
-  ASSERT_GE(casts.size(), 2u);
-  for (size_t i = 1; i < casts.size(); i++)
-    EXPECT_GE(casts[i] - casts[i - 1], 10.0 - 1e-6) << "at " << casts[i];
-}
-
-// With rage to spare nothing but the cooldown held Death Wish back: brought
-// to nothing it was cast again and again at one moment.  It now waits for
-// its 30 s to end.
-TEST(warrior_e2e, death_wish_brought_to_no_cooldown_waits_for_its_buff_to_end)
-{
-  e2e_t h;
-  run_options_t options;
-  options.timeout_seconds = 30;
-  auto run = h.run({ source_dir + "/examples/warrior_fury_t8.quillbex", "infinite_rage=1",
-                     "intensify_rage=10", "actions=bloodrage/auto_attack/death_wish", "log=1",
-                     "seed=3", "output=out.txt" },
-                   options);
-  ASSERT_EQ(run.status, 0) << run.out << run.file("out.txt").substr(0, 2000);
-  std::vector<double> casts;
-  for (const std::string& line : lines_with(run.file("out.txt"), "Fury_T8 gains Death Wish"))
-    casts.push_back(time_of(line));
-  ASSERT_GE(casts.size(), 2u);
-  for (size_t i = 1; i < casts.size(); i++)
-    EXPECT_GE(casts[i] - casts[i - 1], 30.0 - 1e-6) << "at " << casts[i];
 }
 
 // The default list of each tree builds from the tree's talents and runs a
