@@ -255,6 +255,12 @@ const xml_node_t* xml_t::download(const std::string& url, const std::string& con
   return xml_cache.back().root.get();
 }
 
+void xml_t::cache_clear()
+{
+  mutex_guard_t guard(xml_mutex);
+  xml_cache.clear();
+}
+
 const xml_node_t* xml_t::get_node(const xml_node_t* root, const std::string& name)
 {
   if (!root)

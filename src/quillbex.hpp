@@ -1192,6 +1192,10 @@ struct xml_t
   static const xml_node_t* download(const std::string& url, const std::string& confirmation,
                                     int throttle, const http_route_t& route = http_route_t(),
                                     bool* malformed = nullptr);
+  // Forgets every document, so that the addresses are asked for again (a
+  // fuzz target feeds new pages at the same addresses); only while no
+  // simulation holds a document.
+  static void cache_clear();
   // The first element of that name in a depth-first walk from `root` itself
   // (an empty name answers `root`).
   static const xml_node_t* get_node(const xml_node_t* root, const std::string& name);
