@@ -13,6 +13,7 @@
 // lower target; an attack crit of +10 or -10 always or never crits; talents
 // given more ranks than they have turn a proc chance into 1.
 #include "quillbex.hpp"
+#include "e2e.hpp"
 #include "test_player.hpp"
 
 #include <gtest/gtest.h>
@@ -1090,10 +1091,9 @@ TEST(warrior_abilities, death_wish_brought_to_no_cooldown_waits_for_its_buff_to_
 {
   class_run_t run("warrior", { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=10",
                                "death_wish=1", "actions=bloodrage/auto_attack/death_wish" },
-                  { "infinite_rage=1" });
-  run.run(1, 3);
-  EXPECT_GE(run.executes("death_wish"), 2);
-  EXPECT_LE(run.executes("death_wish"), 3);
+                  { "infinite_rage=1", "log=1" });
+  std::string trace = stdout_of([&] { run.run(1, 3); });
+  EXPECT_EQ(count_of(trace, "P gains Death Wish"), 2) << trace.substr(0, 2000);
 }
 
 // Pummel is ready only while the target casts, every 10 s given 10 rage.
