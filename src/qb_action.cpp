@@ -304,8 +304,8 @@ void action_t::schedule_execute()
 // callbacks follow that roll.
 void action_t::execute()
 {
-  if (sim->log && !secondary)
-    log_t::output(sim, "%s performs %s", player->name(), name());
+  if (!secondary)
+    log_performs();
 
   if (observer)
     *observer = nullptr;

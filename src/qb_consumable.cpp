@@ -469,8 +469,7 @@ struct wizard_oil_t : public consumable_action_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     player->put_weapon_buff(player->main_hand_weapon, WIZARD_OIL, spell_power, gain);
   }
 };

@@ -1336,8 +1336,7 @@ struct hysteria_t : public action_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     trigger_hysteria(player);
     player->cast_death_knight()->_cooldowns.hysteria = sim->current_time + 180;
   }

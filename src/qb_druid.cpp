@@ -200,12 +200,6 @@ bool names_action(const std::string& list, const char* action_name)
   return false;
 }
 
-void log_performs(action_t* a)
-{
-  if (a->sim->log)
-    log_t::output(a->sim, "%s performs %s", a->player->name(), a->name());
-}
-
 druid_t* druid_of(player_t* p)
 {
   return p->cast_druid();
@@ -1242,7 +1236,7 @@ struct faerie_fire_t : public druid_spell_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     consume_resource();
     trigger_faerie_fire(this);
     trigger_improved_faerie_fire(this);
@@ -1265,7 +1259,7 @@ struct moonkin_form_t : public druid_spell_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     p->_buffs.moonkin_form = 1;
     sim->auras.moonkin_aura = 1;
     if (p->talents.improved_moonkin_form)
@@ -1880,7 +1874,7 @@ struct cat_form_t : public druid_spell_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     weapon_t& w = p->main_hand_weapon;
     if (w.type != WEAPON_BEAST)
     {
@@ -1919,7 +1913,7 @@ struct stealth_t : public spell_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     player->cast_druid()->_buffs.stealthed = 1;
   }
 };
@@ -2381,7 +2375,7 @@ struct tigers_fury_t : public druid_attack_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     if (p->talents.king_of_the_jungle)
       p->resource_gain(RESOURCE_ENERGY, 20.0 * p->talents.king_of_the_jungle,
                        p->_gains.tigers_fury);
@@ -2423,7 +2417,7 @@ struct berserk_t : public druid_attack_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     update_ready();
     double d = p->glyphs.berserk ? 20 : 15;
     if (!expiration_t::refresh(p->_expirations.berserk, d))
@@ -2478,7 +2472,7 @@ struct faerie_fire_feral_t : public druid_attack_t
       base_dd_min = base_dd_max = 0;
       direct_power_mod = 0;
     }
-    log_performs(this);
+    log_performs();
     if (p->_buffs.bear_form)
       druid_attack_t::execute();
     trigger_faerie_fire(this);
@@ -2543,7 +2537,7 @@ struct innervate_t : public druid_spell_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     consume_resource();
     update_ready();
     double base_mana = p->resource_base[RESOURCE_MANA];
@@ -2589,7 +2583,7 @@ struct mark_of_the_wild_t : public druid_spell_t
   // value rises only by the change.
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     for (player_t* q = sim->player_list; q; q = q->next)
       q->buffs.mark_of_the_wild = bonus;
     sim->recalculate_raid_resources();
@@ -2616,7 +2610,7 @@ struct druids_swiftness_t : public druid_spell_t
   void execute() override
   {
     druid_t* p = druid();
-    log_performs(this);
+    log_performs();
     p->aura_gain("Natures Swiftness");
     p->_buffs.natures_swiftness = 1;
     cooldown_ready = sim->current_time + cooldown;

@@ -886,12 +886,6 @@ struct hunter_spell_t : public spell_t
   hunter_t* hunter() const { return static_cast<hunter_t*>(player); }
 
   double gcd() const override { return trigger_gcd; }
-
-  void log_performs()
-  {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
-  }
 };
 
 // ---------------------------------------------------------------------------
@@ -1316,8 +1310,7 @@ struct aspect_t : public hunter_spell_t
       return;
     static const char* const names[] = { "", "Aspect of the Hawk", "Aspect of the Viper",
                                          "Aspect of the Beast" };
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", p->name(), names[aspect]);
+    log_performs(names[aspect]);
     p->active_aspect = aspect;
     p->_buffs.aspect_of_the_hawk = aspect == ASPECT_HAWK ? hawk_bonus : 0;
     p->_buffs.aspect_of_the_viper = aspect == ASPECT_VIPER ? viper_multiplier : 0;
@@ -2534,8 +2527,7 @@ struct hunter_pet_spell_t : public spell_t
   // The buffs of the pet spells that deal nothing: no roll, no damage.
   void start_cooldown_and_log()
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     update_ready();
   }

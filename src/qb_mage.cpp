@@ -1511,8 +1511,7 @@ struct arcane_power_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     update_ready();
     mage_t* p = mage();
@@ -1561,8 +1560,7 @@ struct presence_of_mind_t : public mage_spell_t
   // The coupled action lands in the same instant, with Arcane Potency.
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     mage_t* p = mage();
     p->aura_gain("Presence of Mind");
     player->last_foreground_action = coupled_action;
@@ -1591,8 +1589,7 @@ struct slow_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     update_ready();
     target_log(sim, "Target %s gains Slow");
@@ -1801,8 +1798,7 @@ struct combustion_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     mage_t* p = mage();
     p->aura_gain("Combustion");
     p->_buffs.combustion = 0;
@@ -2178,8 +2174,7 @@ struct icy_veins_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     update_ready();
     mage_t* p = mage();
@@ -2207,8 +2202,7 @@ struct cold_snap_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     for (action_t* a = player->action_list; a; a = a->next)
       if (a->school == SCHOOL_FROST)
         a->cooldown_ready = 0;
@@ -2427,8 +2421,7 @@ struct armor_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     mage_t* p = mage();
     p->_buffs.*worn = 1;
     p->_buffs.*other = 0;
@@ -2504,8 +2497,7 @@ struct focus_magic_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     if (focus_magic_target == player)
     {
       if (sim->log)
@@ -2537,8 +2529,7 @@ struct arcane_brilliance_t : public mage_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     for (player_t* q = sim->player_list; q; q = q->next)
       q->buffs.arcane_brilliance = bonus;
     sim->recalculate_raid_resources();

@@ -463,8 +463,7 @@ struct seal_of_blood_t : public paladin_attack_t
   // No roll, no damage, no cooldown.
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     paladin()->active_seal = SEAL_OF_BLOOD;
   }
@@ -672,8 +671,7 @@ struct avenging_wrath_t : public paladin_spell_t
   // The cooldown is longer than the buff, so nobody keeps its end.
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     consume_resource();
     update_ready();
     paladin_t* p = paladin();

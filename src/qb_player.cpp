@@ -2330,8 +2330,7 @@ struct use_item_t : public action_t
     }
     else
     {
-      if (sim->log)
-        log_t::output(sim, "%s performs %s", player->name(), name());
+      log_performs();
       player->aura_gain(item->name(), 0);
       player->stat_gain(item->use.stat, item->use.amount);
       if (item->use.duration != 0)

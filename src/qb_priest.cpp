@@ -1390,14 +1390,6 @@ struct vampiric_embrace_t : public shadow_spell_t
 
 namespace
 {
-// The one-shot actions that replace the spell's execution: a "performs"
-// line, no result, no statistics and none of the procs.
-void performs(action_t* a)
-{
-  if (a->sim->log)
-    log_t::output(a->sim, "%s performs %s", a->player->name(), a->name());
-}
-
 // Shadow damage up by 15% for the rest of the fight; its own readiness only.
 struct shadow_form_t : public priest_spell_t
 {
@@ -1410,7 +1402,7 @@ struct shadow_form_t : public priest_spell_t
 
   void execute() override
   {
-    performs(this);
+    log_performs();
     player->buffs.shadow_form = 1;
   }
 };
@@ -1491,7 +1483,7 @@ struct inner_focus_t : public priest_spell_t
 
   void execute() override
   {
-    performs(this);
+    log_performs();
     player->aura_gain("Inner Focus");
     player->last_foreground_action = follow_up;
     follow_up->execute();
@@ -1520,7 +1512,7 @@ struct power_infusion_t : public priest_spell_t
 
   void execute() override
   {
-    performs(this);
+    log_performs();
     consume_resource();
     update_ready();
     player->aura_gain("Power Infusion");
@@ -1549,7 +1541,7 @@ struct raid_buff_spell_t : public priest_spell_t
 
   void execute() override
   {
-    performs(this);
+    log_performs();
     for (player_t* q = sim->player_list; q; q = q->next)
       q->buffs.*buff = bonus;
     // nobody is refilled: resources rise by the change of their maxima
@@ -1588,7 +1580,7 @@ struct inner_fire_t : public priest_spell_t
 
   void execute() override
   {
-    performs(this);
+    log_performs();
     priest_t* p = priest();
     double v = util_t::ability_rank(p->level, 120.0, 77, 95.0, 71, 0.0, 0) *
                (1.0 + 0.15 * p->talents.improved_inner_fire);

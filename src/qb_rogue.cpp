@@ -172,12 +172,6 @@ namespace
 typedef rogue_t::talents_t T;
 typedef int rogue_t::talents_t::*talent_field_t;
 
-void log_performs(action_t* a)
-{
-  if (a->sim->log)
-    log_t::output(a->sim, "%s performs %s", a->player->name(), a->name());
-}
-
 // A value that depends on the player's level: the first row whose level
 // the player has reached (the last row's level is 0).
 struct level_value_t
@@ -1159,7 +1153,7 @@ struct pool_energy_t : public rogue_attack_t
     return rogue_attack_t::ready();
   }
 
-  void execute() override { log_performs(this); }
+  void execute() override { log_performs(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1285,8 +1279,7 @@ struct deadly_poison_t : public rogue_poison_t
       return;
 
     p->_buffs.poison_doses = std::min(p->_buffs.poison_doses + 1, 5);
-    if (sim->log)
-      log_t::output(sim, "%s performs %s (%d)", player->name(), name(), p->_buffs.poison_doses);
+    log_performs(name(), p->_buffs.poison_doses);
 
     if (ticking)
     {
@@ -1449,7 +1442,7 @@ struct apply_poison_t : public rogue_poison_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     const std::pair<int, weapon_t*> coats[] = { { main_hand_poison, &player->main_hand_weapon },
                                                 { off_hand_poison, &player->off_hand_weapon } };
     for (auto [poison, hand] : coats)
@@ -2113,7 +2106,7 @@ struct slice_and_dice_t : public rogue_finisher_t
   {
     rogue_t* p = rogue();
     const rogue_t::talents_t& t = p->talents;
-    log_performs(this);
+    log_performs();
     refresh_duration();
     consume_resource();
     if (t.relentless_strikes &&
@@ -2204,7 +2197,7 @@ struct adrenaline_rush_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     update_ready();
     p->aura_gain("Adrenaline Rush");
     p->_buffs.adrenaline_rush = 1;
@@ -2230,7 +2223,7 @@ struct blade_flurry_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     consume_resource();
     update_ready();
     p->aura_gain("Blade Flurry");
@@ -2258,7 +2251,7 @@ struct cold_blood_t : public spell_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     player->cast_rogue()->_buffs.cold_blood = 1;
     update_ready();
   }
@@ -2317,7 +2310,7 @@ struct hunger_for_blood_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     if (p->_buffs.hunger_for_blood < 15)
     {
       p->_buffs.hunger_for_blood = 15;
@@ -2424,7 +2417,7 @@ struct premeditation_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     add_combo_point(p);
     add_combo_point(p);
     update_ready();
@@ -2448,7 +2441,7 @@ struct preparation_t : public spell_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     for (action_t* a = player->action_list; a; a = a->next)
       if (readies(a))
         a->cooldown_ready = 0;
@@ -2498,7 +2491,7 @@ struct shadow_dance_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     update_ready();
     p->aura_gain("Shadow Dance");
     p->_buffs.shadow_dance = 1;
@@ -2524,7 +2517,7 @@ struct shadowstep_t : public rogue_utility_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     consume_resource();
     rogue()->_buffs.shadowstep = 1;
     update_ready();
@@ -2544,7 +2537,7 @@ struct stealth_t : public spell_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     enter_stealth(player->cast_rogue());
   }
 };
@@ -2569,7 +2562,7 @@ struct vanish_t : public rogue_utility_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     update_ready();
     enter_stealth(rogue());
   }
@@ -2587,7 +2580,7 @@ struct feint_t : public rogue_utility_t
 
   void execute() override
   {
-    log_performs(this);
+    log_performs();
     consume_resource();
     update_ready();
   }
@@ -2667,7 +2660,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
   void execute() override
   {
     rogue_t* p = rogue();
-    log_performs(this);
+    log_performs();
     if (sim->log)
       log_t::output(sim, "%s grants %s Tricks of the Trade", p->name(), target->name());
     consume_resource();

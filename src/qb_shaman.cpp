@@ -909,12 +909,6 @@ struct shaman_spell_t : public spell_t
         --p->_buffs.nature_vulnerability_charges == 0)
       expiration_t::end_early(p->_expirations.nature_vulnerability);
   }
-
-  void log_performs() const
-  {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
-  }
 };
 
 // The tier-8 four-piece damage over time: four ticks, 1 s apart, of a share
@@ -2451,8 +2445,7 @@ struct elemental_mastery_t : public shaman_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs elemental_mastery", player->name());
+    log_performs();
     update_ready();
     shaman_t* p = shaman();
     p->aura_gain("Elemental Mastery");
@@ -2480,8 +2473,7 @@ struct shamans_swiftness_t : public shaman_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs natures_swiftness", player->name());
+    log_performs();
     update_ready();
     shaman_t* p = shaman();
     p->aura_gain("Natures Swiftness");

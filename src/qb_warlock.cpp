@@ -1701,8 +1701,7 @@ struct life_tap_t : public warlock_spell_t
   void execute() override
   {
     warlock_t* p = warlock();
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", p->name(), name());
+    log_performs();
     p->_procs.life_tap->occur();
     double amount = tap_amount();
     p->resource_loss(RESOURCE_HEALTH, amount);
@@ -1738,8 +1737,7 @@ struct dark_pact_t : public warlock_spell_t
   void execute() override
   {
     warlock_t* p = warlock();
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", p->name(), name());
+    log_performs();
     p->_procs.dark_pact->occur();
     player_buff();
     double mana = (p->composite_spell_power(SCHOOL_SHADOW) * direct_power_mod + base_dd_max) *
@@ -2310,12 +2308,6 @@ struct warlock_utility_t : public warlock_spell_t
     harmful = false;
     trigger_gcd = 0;
   }
-
-  void log_performs()
-  {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
-  }
 };
 
 // Spell power and spell power from spirit for the rest of the fight, with
@@ -2525,8 +2517,7 @@ struct metamorphosis_t : public warlock_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     update_ready();
     warlock_t* p = warlock();
     p->aura_gain("Metamorphosis", 47241);
@@ -2579,8 +2570,7 @@ struct demonic_empowerment_t : public warlock_spell_t
 
   void execute() override
   {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
+    log_performs();
     update_ready();
     warlock_pet_t* pet = warlock()->active_pet;
     pet->aura_gain("Demonic Empowerment", 0);
@@ -2684,11 +2674,7 @@ struct wait_for_decimation_t : public action_t
     action_t::schedule_execute();
   }
 
-  void execute() override
-  {
-    if (sim->log)
-      log_t::output(sim, "%s performs %s", player->name(), name());
-  }
+  void execute() override { log_performs(); }
 };
 
 // ---------------------------------------------------------------------------

@@ -2640,6 +2640,12 @@ struct alignas(64) action_t
   virtual void reset();
   virtual void cancel();
   virtual const char* name() const { return name_str.c_str(); }
+  // The trace's "<player> performs <action>" line, which the common
+  // execution writes and every execution that replaces it writes itself.
+  // `shown` names what is performed when that is not the action (the aspect
+  // a hunter takes); `count` above 0 follows as " (<count>)" (a poison's
+  // doses).  Nothing is formatted while tracing is off.
+  void log_performs(const char* shown = nullptr, int count = 0) const;
   double total_multiplier() const
   {
     return player_multiplier * base_multiplier * target_multiplier;
@@ -3255,6 +3261,18 @@ struct raid_flag_buff_t
 
   void trigger(sim_t* sim) const;
 };
+
+inline void action_t::log_performs(const char* shown, int count) const
+{
+  if (!sim->log)
+    return;
+  if (!shown)
+    shown = name();
+  if (count > 0)
+    log_t::output(sim, "%s performs %s (%d)", player->name(), shown, count);
+  else
+    log_t::output(sim, "%s performs %s", player->name(), shown);
+}
 
 inline double target_t::health_left() const
 {
