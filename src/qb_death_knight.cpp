@@ -1443,7 +1443,7 @@ const char* const scent_of_blood_auras[] = { "Scent of Blood(1)", "Scent of Bloo
 void trigger_scent_of_blood(death_knight_t* p)
 {
   int rank = p->talents.scent_of_blood;
-  p->aura_gain(scent_of_blood_auras[std::clamp(rank, 1, 3) - 1]);
+  p->aura_gain(util_t::rank_value(rank, scent_of_blood_auras));
   p->procs_scent_of_blood->occur();
   p->_buffs.scent_of_blood = rank;
   static const effect_t scent = { "Scent of Blood Expiration", 10, [](expiration_t& e) {

@@ -225,16 +225,6 @@ namespace
 typedef hunter_t::talents_t T;
 typedef int hunter_t::talents_t::*talent_field_t;
 
-// The value of a talent at its rank from the values of ranks 1 to N; 0 at
-// rank 0 (or below), the top value above N.
-template <size_t N>
-double rank_value(int rank, const double (&values)[N])
-{
-  if (rank <= 0)
-    return 0;
-  return values[std::min<size_t>((size_t)rank, N) - 1];
-}
-
 // Ranged Weapon Specialization's damage by rank.
 const double ranged_weapon_specialization_values[] = { 0.01, 0.03, 0.05 };
 }  // namespace
@@ -779,9 +769,8 @@ struct hunter_attack_t : public attack_t
   }
   void add_ranged_weapon_specialization()
   {
-    base_multiplier *=
-      1.0 + rank_value(hunter()->talents.ranged_weapon_specialization,
-                       ranged_weapon_specialization_values);
+    base_multiplier *= 1.0 + util_t::rank_value(hunter()->talents.ranged_weapon_specialization,
+                                                ranged_weapon_specialization_values);
   }
   // Marked for Death and Mortal Shots raise a crit's extra damage.
   void add_crit_damage_talents()

@@ -154,16 +154,6 @@ namespace
 typedef int mage_t::talents_t::*talent_field_t;
 typedef mage_t::talents_t T;
 
-// The value of a talent at its rank from the values of ranks 1 to N; 0 at
-// rank 0 (or below), the top value above N.
-template <size_t N>
-double rank_value(int rank, const double (&values)[N])
-{
-  if (rank <= 0)
-    return 0;
-  return values[std::min<size_t>((size_t)rank, N) - 1];
-}
-
 // Frost Channeling's cost reduction by rank.
 const double frost_channeling_values[] = { 0.04, 0.07, 0.10 };
 // Arcane Meditation's and Pyromaniac's share of spirit regeneration kept
@@ -419,8 +409,8 @@ double mage_t::composite_spell_power(int school) const
 // regeneration while casting; their shares add up without a cap.
 void mage_t::regen(double periodicity)
 {
-  mana_regen_while_casting = rank_value(talents.arcane_meditation, casting_regen_values) +
-                             rank_value(talents.pyromaniac, casting_regen_values);
+  mana_regen_while_casting = util_t::rank_value(talents.arcane_meditation, casting_regen_values) +
+                             util_t::rank_value(talents.pyromaniac, casting_regen_values);
   if (_buffs.mage_armor)
     mana_regen_while_casting += glyphs.mage_armor ? 0.7 : 0.5;
   player_t::regen(periodicity);
@@ -755,7 +745,7 @@ struct mage_spell_t : public spell_t
   double arcane_focus_factor() const { return reduced(0.01 * mage()->talents.arcane_focus); }
   double frost_channeling_factor() const
   {
-    return reduced(rank_value(mage()->talents.frost_channeling, frost_channeling_values));
+    return reduced(util_t::rank_value(mage()->talents.frost_channeling, frost_channeling_values));
   }
   // Spell Power, Burnout and the tier-7 four-piece raise a crit's bonus.
   double crit_bonus_factor() const

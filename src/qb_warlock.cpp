@@ -339,15 +339,14 @@ void warlock_t::init_uptimes()
   player_t::init_uptimes();
   const talents_t& t = talents;
   const bool patch_3_2_0 = sim->patch_3_2_0;
-  static const int empowered_imp_auras[] = { 0, 47220, 47221, 47223 };
-  static const int pyroclasm_auras[] = { 0, 18096, 18073, 63245 };
-  auto by_rank = [](const int (&auras)[4], int rank) { return auras[std::clamp(rank, 0, 3)]; };
+  static const int empowered_imp_auras[] = { 47220, 47221, 47223 };
+  static const int pyroclasm_auras[] = { 18096, 18073, 63245 };
 
   _pbuffs.backdraft = new pbuff_t(this, "backdraft", 15, 0, 47257 + t.backdraft,
                                   reduced(0.1 * t.backdraft), t.backdraft == 0, 0);
-  _pbuffs.empowered_imp =
-    new pbuff_t(this, "empowered_imp", 8, 0, by_rank(empowered_imp_auras, t.empowered_imp),
-                patch_3_2_0 ? 1.0 : 0.2, t.empowered_imp == 0, -t.empowered_imp / 3.0);
+  _pbuffs.empowered_imp = new pbuff_t(
+    this, "empowered_imp", 8, 0, util_t::rank_value(t.empowered_imp, empowered_imp_auras),
+    patch_3_2_0 ? 1.0 : 0.2, t.empowered_imp == 0, -t.empowered_imp / 3.0);
   _pbuffs.eradication =
     new pbuff_t(this, "eradication", 10, 0, 47195 + t.eradication,
                 1.0 / (1.0 + 0.06 * t.eradication + (t.eradication == 3 ? 0.02 : 0.0)),
@@ -356,8 +355,9 @@ void warlock_t::init_uptimes()
                                  glyphs.life_tap == 0, 0);
   _pbuffs.molten_core = new pbuff_t(this, "molten_core", 12, 0, 47244 + t.molten_core, 1.1,
                                     t.molten_core == 0, 0.05 * t.molten_core);
-  _pbuffs.pyroclasm = new pbuff_t(this, "pyroclasm", 10, 0, by_rank(pyroclasm_auras, t.pyroclasm),
-                                  1.0 + 0.02 * t.pyroclasm, t.pyroclasm == 0, 0);
+  _pbuffs.pyroclasm =
+    new pbuff_t(this, "pyroclasm", 10, 0, util_t::rank_value(t.pyroclasm, pyroclasm_auras),
+                1.0 + 0.02 * t.pyroclasm, t.pyroclasm == 0, 0);
   _pbuffs.shadow_embrace =
     new pbuff_t(this, "shadow_embrace", 12, 0, 32391, 0, t.shadow_embrace == 0, 0);
   _pbuffs.shadow_embrace->counter = &affliction_effects;
@@ -1041,14 +1041,11 @@ void target_log(sim_t* sim, const char* format)
 }
 
 // The Decimation aura id by talent rank.
-int decimation_aura(int rank)
-{
-  return rank == 1 ? 63156 : rank == 2 ? 63158 : 0;
-}
+const int decimation_auras[] = { 63156, 63158 };
 
 const effect_t decimation_effect = { "Decimation Expiration", 10, [](expiration_t& e) {
   warlock_t* p = e.player->cast_warlock();
-  p->aura_loss("Decimation", decimation_aura(p->talents.decimation));
+  p->aura_loss("Decimation", util_t::rank_value(p->talents.decimation, decimation_auras));
   p->_buffs.decimation = 0;
 } };
 
@@ -1140,7 +1137,7 @@ void trigger_decimation(action_t* spell, int result)
     return;
   if (decimation_effect.refresh(p->_expirations.decimation))
     return;
-  p->aura_gain("Decimation", decimation_aura(p->talents.decimation));
+  p->aura_gain("Decimation", util_t::rank_value(p->talents.decimation, decimation_auras));
   p->_buffs.decimation = 1;
   decimation_effect.post(sim, p, p->_expirations.decimation);
 }

@@ -1255,15 +1255,6 @@ struct heroic_strike_t : public warrior_attack_t
 // Weapon attacks
 // ---------------------------------------------------------------------------
 
-// What a talent's rank gives from the values of ranks 1 to N; 0 at rank 0.
-template <size_t N>
-double rank_value(int rank, const double (&values)[N])
-{
-  if (rank <= 0)
-    return 0;
-  return values[std::min<size_t>((size_t)rank, N) - 1];
-}
-
 // No dodge, parry or block: the attack lands unless it misses.
 void cannot_be_avoided(action_t* a)
 {
@@ -1373,7 +1364,7 @@ struct mortal_strike_t : public warrior_attack_t
     const T& t = p->talents;
     cooldown = std::max(0.0, 6.0 - t.improved_mortal_strike / 3.0);
     static const double improved[] = { 0.03, 0.06, 0.10 };
-    base_multiplier *= 1.0 + rank_value(t.improved_mortal_strike, improved) +
+    base_multiplier *= 1.0 + util_t::rank_value(t.improved_mortal_strike, improved) +
                        (p->glyphs.mortal_strike ? 0.10 : 0);
     if (p->set_bonus.tier8_4pc())
       base_crit += 0.10;
@@ -1454,7 +1445,7 @@ struct execute_t : public warrior_attack_t
     may_crit = true;
     stancemask = STANCE_BATTLE | STANCE_BERSERKER;
     static const double cheaper[] = { 2, 5 };
-    base_cost = std::max(0.0, base_cost - rank_value(p->talents.improved_execute, cheaper));
+    base_cost = std::max(0.0, base_cost - util_t::rank_value(p->talents.improved_execute, cheaper));
     dmg_per_rage =
       util_t::ability_rank(p->level, 38.0, 80, 30.0, 73, 21.0, 70, 18.0, 65, 15.0, 0);
   }

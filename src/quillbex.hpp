@@ -196,6 +196,15 @@ struct util_t
   static int talent_rank(int num, int max, int increment);
   static double talent_rank(int num, int max, double first, double second, ...);
   static int talent_rank(int num, int max, int first, int second, ...);
+  // The value of a talent at its rank from a table of ranks 1 to N: none
+  // (0) at rank 0 or below, the top value above N.
+  template <typename V, size_t N>
+  static V rank_value(int rank, const V (&values)[N])
+  {
+    if (rank <= 0)
+      return V();
+    return (size_t)rank < N ? values[rank - 1] : values[N - 1];
+  }
   // Ability pickers: (value, min_level) pairs, highest level first, ending
   // with a pair whose min_level every level reaches (0).
   static double ability_rank(int level, double value, int min_level, ...);

@@ -96,6 +96,30 @@ TEST(util_rank, talent_rank_picks_the_listed_value_of_the_capped_rank)
   }
 }
 
+TEST(util_rank, rank_value_reads_the_table_row_of_the_capped_rank)
+{
+  static const double real_values[] = { 0.17, 0.33, 0.5 };
+  static const int int_values[] = { 10, 20, 30 };
+  static const char* const names[] = { "one", "two", "three" };
+  struct case_t
+  {
+    int rank;
+    double real_value;
+    int int_value;
+    const char* name;
+  };
+  const case_t cases[] = {
+    { -1, 0, 0, nullptr },  { 0, 0, 0, nullptr },     { 1, 0.17, 10, "one" },
+    { 2, 0.33, 20, "two" }, { 3, 0.5, 30, "three" }, { 5, 0.5, 30, "three" },
+  };
+  for (const case_t& c : cases)
+  {
+    EXPECT_DOUBLE_EQ(util_t::rank_value(c.rank, real_values), c.real_value) << c.rank;
+    EXPECT_EQ(util_t::rank_value(c.rank, int_values), c.int_value) << c.rank;
+    EXPECT_STREQ(util_t::rank_value(c.rank, names), c.name) << c.rank;
+  }
+}
+
 TEST(util_rank, talent_rank_with_an_increment_multiplies_the_capped_rank)
 {
   EXPECT_DOUBLE_EQ(util_t::talent_rank(2, 5, 0.02), 0.04);
