@@ -2579,14 +2579,11 @@ struct mark_of_the_wild_t : public druid_spell_t
 
   bool ready() override { return bonus > player->buffs.mark_of_the_wild; }
 
-  // Nobody is refilled: each maximum is worked out afresh and the current
-  // value rises only by the change.
   void execute() override
   {
     log_performs();
-    for (player_t* q = sim->player_list; q; q = q->next)
-      q->buffs.mark_of_the_wild = bonus;
-    sim->recalculate_raid_resources();
+    sim->raise_raid_buff(&player_t::buffs_t::mark_of_the_wild, bonus, nullptr,
+                         sim_t::RAID_BUFF_MOVES_RESOURCES);
   }
 };
 

@@ -2520,9 +2520,8 @@ struct arcane_brilliance_t : public mage_spell_t
   void execute() override
   {
     log_performs();
-    for (player_t* q = sim->player_list; q; q = q->next)
-      q->buffs.arcane_brilliance = bonus;
-    sim->recalculate_raid_resources();
+    sim->raise_raid_buff(&player_t::buffs_t::arcane_brilliance, bonus, nullptr,
+                         sim_t::RAID_BUFF_MOVES_RESOURCES);
   }
 };
 

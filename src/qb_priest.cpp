@@ -1524,8 +1524,8 @@ struct power_infusion_t : public priest_spell_t
   }
 };
 
-// A raid buff of the priest's: every player of the simulation, pets too,
-// takes the priest's value when it is larger than what the player has.
+// A raid buff of the priest's, cast while it would raise what the priest
+// has; the resources of the whole raid follow it.
 struct raid_buff_spell_t : public priest_spell_t
 {
   double player_t::buffs_t::*buff;
@@ -1542,10 +1542,7 @@ struct raid_buff_spell_t : public priest_spell_t
   void execute() override
   {
     log_performs();
-    for (player_t* q = sim->player_list; q; q = q->next)
-      q->buffs.*buff = bonus;
-    // nobody is refilled: resources rise by the change of their maxima
-    sim->recalculate_raid_resources();
+    sim->raise_raid_buff(buff, bonus, nullptr, sim_t::RAID_BUFF_MOVES_RESOURCES);
   }
 };
 

@@ -1615,11 +1615,7 @@ struct totem_of_wrath_t : public raid_totem_t
     if (p->buffs.totem_of_wrath == 0)
     {
       sim->target->debuffs.totem_of_wrath++;
-      double value = bonus;
-      for_every_player(sim, [value](player_t* q) {
-        q->aura_gain("Totem of Wrath");
-        q->buffs.totem_of_wrath = value;
-      });
+      sim->raise_raid_buff(&B::totem_of_wrath, bonus, "Totem of Wrath");
       new (sim) expiration_t(sim, p, "Totem of Wrath Expiration", TOTEM_DURATION,
                              [](expiration_t& e) {
                                e.sim->target->debuffs.totem_of_wrath--;
@@ -1664,11 +1660,7 @@ struct flametongue_totem_t : public raid_totem_t
   void execute() override
   {
     cast();
-    double value = bonus;
-    for_every_player(sim, [value](player_t* q) {
-      q->aura_gain("Flametongue Totem");
-      q->buffs.flametongue_totem = value;
-    });
+    sim->raise_raid_buff(&B::flametongue_totem, bonus, "Flametongue Totem");
     new (sim) expiration_t(sim, player, "Flametongue Totem Expiration", TOTEM_DURATION,
                            [](expiration_t& e) {
                              expire_raid_buff(e.sim, &B::flametongue_totem, "Flametongue Totem",
@@ -1696,11 +1688,7 @@ struct windfury_totem_t : public raid_totem_t
   void execute() override
   {
     cast();
-    double value = bonus;
-    for_every_player(sim, [value](player_t* q) {
-      q->aura_gain("Windfury Totem");
-      q->buffs.windfury_totem = value;
-    });
+    sim->raise_raid_buff(&B::windfury_totem, bonus, "Windfury Totem");
     new (sim) expiration_t(
       sim, player, "Windfury Totem Expiration", TOTEM_DURATION,
       [](expiration_t& e) {
@@ -1728,10 +1716,7 @@ struct wrath_of_air_totem_t : public raid_totem_t
   void execute() override
   {
     cast();
-    for_every_player(sim, [](player_t* q) {
-      q->aura_gain("Wrath of Air Totem");
-      q->buffs.wrath_of_air = 1;
-    });
+    sim->raise_raid_buff(&B::wrath_of_air, 1, "Wrath of Air Totem");
     new (sim) expiration_t(sim, player, "Wrath of Air Totem Expiration", TOTEM_DURATION,
                            [](expiration_t& e) {
                              expire_raid_buff(e.sim, &B::wrath_of_air, "Wrath of Air Totem",
@@ -1760,11 +1745,7 @@ struct strength_of_earth_totem_t : public raid_totem_t
   void execute() override
   {
     cast();
-    double value = bonus;
-    for_every_player(sim, [value](player_t* q) {
-      q->aura_gain("Strength of Earth Totem");
-      q->buffs.strength_of_earth = value;
-    });
+    sim->raise_raid_buff(&B::strength_of_earth, bonus, "Strength of Earth Totem");
     new (sim) expiration_t(
       sim, player, "Strength of Earth Totem Expiration", TOTEM_DURATION,
       [](expiration_t& e) {
@@ -1798,8 +1779,7 @@ struct mana_spring_totem_t : public raid_totem_t
   {
     log_performs();
     consume_resource();
-    double value = bonus;
-    for_every_player(sim, [value](player_t* q) { q->buffs.mana_spring = value; });
+    sim->raise_raid_buff(&B::mana_spring, bonus, nullptr);
     update_ready();
   }
 };

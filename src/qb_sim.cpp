@@ -675,6 +675,35 @@ void sim_t::recalculate_raid_resources()
     p->recalculate_resources();
 }
 
+namespace
+{
+template <typename V>
+void raise_raid_buff_of(sim_t* sim, V player_t::buffs_t::*buff, V value, const char* aura,
+                        sim_t::raid_buff_reach reach)
+{
+  for (player_t* q = sim->player_list; q; q = q->next)
+  {
+    if (aura)
+      q->aura_gain(aura);
+    q->buffs.*buff = std::max(value, q->raid_buff_floor(buff));
+  }
+  if (reach == sim_t::RAID_BUFF_MOVES_RESOURCES)
+    sim->recalculate_raid_resources();
+}
+}  // namespace
+
+void sim_t::raise_raid_buff(double player_t::buffs_t::*buff, double value, const char* aura,
+                            raid_buff_reach reach)
+{
+  raise_raid_buff_of(this, buff, value, aura, reach);
+}
+
+void sim_t::raise_raid_buff(int player_t::buffs_t::*buff, int value, const char* aura,
+                            raid_buff_reach reach)
+{
+  raise_raid_buff_of(this, buff, value, aura, reach);
+}
+
 player_t* sim_t::counterpart(const player_t* p) const
 {
   for (player_t* q = player_list; q; q = q->next)

@@ -3236,6 +3236,17 @@ struct sim_t
   // A raid buff cast during a fight: every player's resources follow the new
   // attributes without a refill (player_t::recalculate_resources).
   void recalculate_raid_resources();
+  // A raid buff of a value that a player casts in the fight (a shaman's
+  // totem, Arcane Brilliance, Fortitude, Mark of the Wild): every player of
+  // the simulation, pets and sleeping players too, gains `aura` when one is
+  // named and takes `value`, or the raid switch's value where that is larger
+  // (someone else keeps that one up all fight).  A buff the resources follow
+  // (RAID_BUFF_MOVES_RESOURCES) then recalculates them: nobody is refilled.
+  enum raid_buff_reach { RAID_BUFF_VALUE_ONLY = 0, RAID_BUFF_MOVES_RESOURCES };
+  void raise_raid_buff(double player_t::buffs_t::*buff, double value, const char* aura,
+                       raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
+  void raise_raid_buff(int player_t::buffs_t::*buff, int value, const char* aura,
+                       raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
   // The player of this simulation that stands where `p` stands in its own
   // simulation's list (simulations built from one command line list the same
   // players in the same order, and two may share a name); null when none.

@@ -619,6 +619,48 @@ TEST_F(player_fixture, a_raid_buff_during_the_fight_raises_current_values_only_b
   EXPECT_NEAR(low->resource_current[RESOURCE_MANA], 300 + 900, eps);
 }
 
+// Every player of the simulation, sleeping ones too, takes the cast value,
+// or the raid switch's where that is larger; only a buff the resources
+// follow moves them.
+TEST_F(player_fixture, a_raid_buff_cast_in_the_fight_keeps_the_larger_of_it_and_the_switch)
+{
+  typedef player_t::buffs_t B;
+  caster_t* awake = new caster_t(&sim, "awake");
+  caster_t* asleep = new caster_t(&sim, "asleep");
+  asleep->sleeping = true;
+  for (caster_t* p : { awake, asleep })
+  {
+    p->stamina_base = 100;
+    p->init();
+    p->reset();
+    p->combat_begin();
+  }
+  const double max_health = awake->resource_max[RESOURCE_HEALTH];
+
+  // the switch gives 0.2 haste and 1 Wrath of Air: a smaller cast keeps them
+  sim.raise_raid_buff(&B::windfury_totem, 0.16, "Windfury Totem");
+  sim.raise_raid_buff(&B::wrath_of_air, 0, "Wrath of Air Totem");
+  sim.raise_raid_buff(&B::flametongue_totem, 144.0, "Flametongue Totem");  // no switch
+  for (caster_t* p : { awake, asleep })
+  {
+    EXPECT_EQ(p->buffs.windfury_totem, 0.2) << p->name();
+    EXPECT_EQ(p->buffs.wrath_of_air, 1) << p->name();
+    EXPECT_EQ(p->buffs.flametongue_totem, 144) << p->name();
+  }
+  sim.raise_raid_buff(&B::windfury_totem, 0.3, "Windfury Totem");
+  EXPECT_EQ(asleep->buffs.windfury_totem, 0.3);
+
+  // 50 stamina over the switch's 215, 11 health a point with Kings: on the
+  // maximum only once the resources are asked to follow
+  sim.raise_raid_buff(&B::fortitude, 265.0, nullptr);
+  EXPECT_EQ(awake->buffs.fortitude, 265);
+  EXPECT_NEAR(awake->resource_max[RESOURCE_HEALTH], max_health, eps);
+  awake->resource_current[RESOURCE_HEALTH] = 50;
+  sim.raise_raid_buff(&B::fortitude, 265.0, nullptr, sim_t::RAID_BUFF_MOVES_RESOURCES);
+  EXPECT_NEAR(awake->resource_max[RESOURCE_HEALTH], max_health + 550, eps);
+  EXPECT_NEAR(awake->resource_current[RESOURCE_HEALTH], 50 + 550, eps);
+}
+
 TEST_F(player_fixture, armor_snapshot_starts_at_iteration_modulo_interval)
 {
   sim.use_optimal_buffs_and_debuffs(0);  // no agility from raid buffs
