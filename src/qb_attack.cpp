@@ -322,3 +322,34 @@ void stop_white_swings(action_t* main_hand, action_t* off_hand)
   if (off_hand)
     off_hand->cancel();
 }
+
+auto_attack_t::auto_attack_t(player_t* p, action_t** main_hand, action_t** off_hand,
+                             make_swing_t make_swing, bool needs_weapon)
+  : attack_t("auto_attack", p), main_hand(main_hand), off_hand(off_hand)
+{
+  trigger_gcd = 0;
+  if (needs_weapon)
+  {
+    weapon = &p->main_hand_weapon;
+    require_weapon();
+    weapon = nullptr;
+  }
+  if (*main_hand)
+    return;
+  *main_hand = make_swing(p, off_hand ? "melee_main_hand" : "melee", &p->main_hand_weapon);
+  if (off_hand && p->off_hand_weapon.type != WEAPON_NONE)
+    *off_hand = make_swing(p, "melee_off_hand", &p->off_hand_weapon);
+}
+
+bool auto_attack_t::ready()
+{
+  if (on_the_move)
+    return white_swings_idle(*main_hand);
+  return state_gate(white_swings_ready(player, *main_hand));
+}
+
+// No cost, no roll, no line of its own: each swing schedules its next one.
+void auto_attack_t::execute()
+{
+  start_white_swings(*main_hand, off_hand ? *off_hand : nullptr);
+}

@@ -1024,7 +1024,6 @@ struct melee_t : public death_knight_attack_t
     // white swings glance where the player's position lets attacks glance
     may_glance = p->position != 3;
     base_cost = 0;
-    require_weapon();
   }
 
   void execute() override
@@ -1043,34 +1042,19 @@ struct melee_t : public death_knight_attack_t
   }
 };
 
-// Starts the white swings, which then repeat for the rest of the fight.
-// The swings are built once: a second auto_attack in a list shares them,
-// and is never ready while they run.
-struct auto_attack_t : public death_knight_attack_t
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  explicit auto_attack_t(death_knight_t* p)
-    : death_knight_attack_t("auto_attack", p, SCHOOL_PHYSICAL, TREE_NONE)
-  {
-    once = 0;
-    trigger_gcd = 0;
-    weapon = &p->main_hand_weapon;
-    require_weapon();
-    if (p->melee_main_hand)
-      return;
-    p->melee_main_hand = new melee_t("melee_main_hand", p, &p->main_hand_weapon);
-    if (p->off_hand_weapon.type != WEAPON_NONE)
-      p->melee_off_hand = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
-  }
+  return new melee_t(name, p->cast_death_knight(), w);
+}
 
-  // the swings start on the move too
-  bool ready() override { return white_swings_idle(dk()->melee_main_hand); }
-
-  void execute() override
-  {
-    const death_knight_t* p = dk();
-    start_white_swings(p->melee_main_hand, p->melee_off_hand);
-  }
-};
+// The white swings, which then repeat for the rest of the fight; they start
+// on the move too.
+action_t* make_auto_attack(death_knight_t* p, const std::string&)
+{
+  auto_attack_t* a = new auto_attack_t(p, &p->melee_main_hand, &p->melee_off_hand, make_swing);
+  a->on_the_move = true;
+  return a;
+}
 
 // ---------------------------------------------------------------------------
 // Strikes
@@ -1472,7 +1456,7 @@ void scent_of_blood_proc_t::execute()
 typedef action_row_t<death_knight_t, T> death_knight_action_row_t;
 
 const death_knight_action_row_t death_knight_actions[] = {
-  { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "blood_strike", nullptr, nullptr, make_action<blood_strike_t> },
   { "death_strike", nullptr, nullptr, make_action<death_strike_t> },
   { "heart_strike", &T::heart_strike, "heart_strike", make_action<heart_strike_t>, 1 },

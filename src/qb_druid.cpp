@@ -1922,10 +1922,10 @@ struct stealth_t : public spell_t
 // up-time samples reach it; a hit may bring Clearcasting.
 struct melee_t : public druid_attack_t
 {
-  explicit melee_t(druid_t* p) : druid_attack_t("melee", p, SCHOOL_PHYSICAL, TREE_NONE, false)
+  melee_t(const char* n, druid_t* p, weapon_t* w)
+    : druid_attack_t(n, p, SCHOOL_PHYSICAL, TREE_NONE, false)
   {
-    init_white_swing(this, &p->main_hand_weapon);
-    require_main_hand();
+    init_white_swing(this, w);
     base_cost = 0;
   }
 
@@ -1943,29 +1943,25 @@ struct melee_t : public druid_attack_t
   }
 };
 
-// Starts the swing, which then repeats by itself until interrupted.
-struct auto_attack_t : public druid_attack_t
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  explicit auto_attack_t(druid_t* p)
-    : druid_attack_t("auto_attack", p, SCHOOL_PHYSICAL, TREE_NONE, true)
-  {
-    trigger_gcd = 0;
-    p->active_melee = new melee_t(p);
-  }
+  return new melee_t(name, druid_of(p), w);
+}
 
-  bool ready() override
+// The main hand's swing, which needs a weapon there unless cat form's claws
+// will take its place.
+struct druid_auto_attack_t : public auto_attack_t
+{
+  explicit druid_auto_attack_t(druid_t* p)
+    : auto_attack_t(p, &p->active_melee, nullptr, make_swing, !p->takes_cat_form)
   {
-    const druid_t* p = druid();
-    return state_gate(white_swings_ready(p, p->active_melee));
   }
 
   // The weapon may have changed since the swing was built: cat form's claws.
   void execute() override
   {
-    druid_t* p = druid();
-    attack_t* swing = static_cast<attack_t*>(p->active_melee);
-    init_white_swing(swing, &p->main_hand_weapon);
-    start_white_swings(swing, nullptr);
+    init_white_swing(static_cast<attack_t*>(*main_hand), &player->main_hand_weapon);
+    auto_attack_t::execute();
   }
 };
 
@@ -2705,7 +2701,7 @@ typedef action_row_t<druid_t, druid_t::talents_t> druid_action_row_t;
 
 // Compared in this order; the first match wins.
 const druid_action_row_t druid_actions[] = {
-  { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_plain_action<druid_auto_attack_t> },
   { "berserk", &T::berserk, "berserk", make_action<berserk_t> },
   { "cat_form", nullptr, nullptr, make_plain_action<cat_form_t> },
   { "claw", nullptr, nullptr, make_action<claw_t> },

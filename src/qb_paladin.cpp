@@ -408,37 +408,25 @@ struct paladin_spell_t : public spell_t
 // Vengeance on a crit and fires the seal on a hit.
 struct melee_t : public paladin_attack_t
 {
-  explicit melee_t(paladin_t* p) : paladin_attack_t("melee", p, SCHOOL_PHYSICAL, false)
+  melee_t(const char* n, paladin_t* p, weapon_t* w) : paladin_attack_t(n, p, SCHOOL_PHYSICAL, false)
   {
-    init_white_swing(this, &p->main_hand_weapon);
+    init_white_swing(this, w);
     base_cost = 0;
     // the paladin swings its main hand only, so an off-hand item costs no hit
     base_hit = 0;
   }
 };
 
-// Starts the swing chain.  Built with the swing, which a second
-// "auto_attack" shares; it needs a main-hand weapon.
-struct auto_attack_t : public paladin_attack_t
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  explicit auto_attack_t(paladin_t* p) : paladin_attack_t("auto_attack", p, SCHOOL_PHYSICAL)
-  {
-    trigger_gcd = 0;
-    weapon = &p->main_hand_weapon;
-    require_weapon();
-    if (!p->active_melee)
-      p->active_melee = new melee_t(p);
-  }
+  return new melee_t(name, paladin_of(p), w);
+}
 
-  // No cost, no roll, no line of its own: the swing schedules its next one
-  // itself until an interrupt drops it.
-  void execute() override { start_white_swings(paladin()->active_melee, nullptr); }
-
-  bool ready() override
-  {
-    return state_gate(white_swings_ready(player, paladin()->active_melee));
-  }
-};
+// The main hand's swing only.
+action_t* make_auto_attack(paladin_t* p, const std::string&)
+{
+  return new auto_attack_t(p, &p->active_melee, nullptr, make_swing);
+}
 
 // ---------------------------------------------------------------------------
 // The seal and its judgement
@@ -763,7 +751,7 @@ void trigger_righteous_vengeance(action_t* a)
 // In the order the factory compares names.  "seal_of_the_martyr" builds the
 // same seal, named "seal_of_blood".
 const paladin_action_row_t paladin_actions[8] = {
-  { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "avenging_wrath", nullptr, nullptr, make_plain_action<avenging_wrath_t> },
   { "crusader_strike", &T::crusader_strike, "crusader_strike",
     make_plain_action<crusader_strike_t> },

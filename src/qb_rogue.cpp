@@ -1070,33 +1070,15 @@ struct melee_t : public rogue_attack_t
   }
 };
 
-// Starts both swings, which then repeat by themselves until interrupted.
-struct auto_attack_t : public rogue_attack_t
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  explicit auto_attack_t(rogue_t* p)
-    : rogue_attack_t("auto_attack", p, SCHOOL_PHYSICAL, TREE_NONE)
-  {
-    trigger_gcd = 0;
-    // names this action when the main hand is empty
-    use_weapon(&p->main_hand_weapon, 1);
-    if (!p->melee_main_hand)
-      p->melee_main_hand = new melee_t("melee_main_hand", p, &p->main_hand_weapon);
-    if (!p->melee_off_hand && p->off_hand_weapon.type != WEAPON_NONE)
-      p->melee_off_hand = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
-  }
+  return new melee_t(name, p->cast_rogue(), w);
+}
 
-  bool ready() override
-  {
-    const rogue_t* p = rogue();
-    return state_gate(white_swings_ready(p, p->melee_main_hand));
-  }
-
-  void execute() override
-  {
-    rogue_t* p = rogue();
-    start_white_swings(p->melee_main_hand, p->melee_off_hand);
-  }
-};
+action_t* make_auto_attack(rogue_t* p, const std::string&)
+{
+  return new auto_attack_t(p, &p->melee_main_hand, &p->melee_off_hand, make_swing);
+}
 
 // Waits for energy: a turn of `wait` seconds that does nothing.  With
 // "for_next" it waits only while the next action of the list would be
@@ -2751,7 +2733,7 @@ namespace
 typedef action_row_t<rogue_t, rogue_t::talents_t> rogue_action_row_t;
 
 const rogue_action_row_t rogue_actions[] = {
-  { "auto_attack", nullptr, nullptr, make_plain_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "adrenaline_rush", &T::adrenaline_rush, "adrenaline_rush", make_action<adrenaline_rush_t> },
   { "ambush", nullptr, nullptr, make_action<ambush_t> },
   { "apply_poison", nullptr, nullptr, make_action<apply_poison_t> },

@@ -2129,7 +2129,6 @@ struct melee_t : public shaman_attack_t
   {
     init_white_swing(this, w);
     base_cost = 0;
-    require_weapon();
   }
 
   double execute_time() const override
@@ -2151,35 +2150,19 @@ struct melee_t : public shaman_attack_t
   }
 };
 
-// Starts both swings together.  Built once: a second auto_attack in a list
-// starts the same swings.
-struct auto_attack_t : public shaman_attack_t
+// The off hand's swing needs Dual Wield.
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  auto_attack_t(shaman_t* p, const std::string&)
-    : shaman_attack_t("auto_attack", p, SCHOOL_PHYSICAL, TREE_NONE, true)
-  {
-    trigger_gcd = 0;
-    if (p->main_hand_attack)
-      return;
-    p->main_hand_attack = new melee_t("melee_main_hand", p, &p->main_hand_weapon);
-    if (p->off_hand_weapon.type == WEAPON_NONE)
-      return;
-    if (!p->talents.dual_wield)
-      quit_missing_talent(p, "auto_attack", "dual_wield");
-    p->off_hand_attack = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
-  }
+  shaman_t* s = shaman_of(p);
+  if (w == &s->off_hand_weapon && !s->talents.dual_wield)
+    quit_missing_talent(s, "auto_attack", "dual_wield");
+  return new melee_t(name, s, w);
+}
 
-  bool ready() override
-  {
-    return state_gate(white_swings_ready(player, shaman()->main_hand_attack));
-  }
-
-  void execute() override
-  {
-    const shaman_t* p = shaman();
-    start_white_swings(p->main_hand_attack, p->off_hand_attack);
-  }
-};
+action_t* make_auto_attack(shaman_t* p, const std::string&)
+{
+  return new auto_attack_t(p, &p->main_hand_attack, &p->off_hand_attack, make_swing);
+}
 
 // A strike with each weapon, the off hand's only after the main hand's
 // lands; a landed strike opens Nature Vulnerability.
@@ -2679,7 +2662,7 @@ struct spirit_wolf_spell_t : public shaman_spell_t
 
 // Compared in this order; the first match wins.
 const shaman_action_row_t shaman_actions[29] = {
-  { "auto_attack", nullptr, nullptr, make_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "bloodlust", nullptr, nullptr, make_action<bloodlust_t> },
   { "chain_lightning", nullptr, nullptr, make_action<chain_lightning_t> },
   { "earth_shock", nullptr, nullptr, make_action<earth_shock_t> },

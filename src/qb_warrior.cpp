@@ -1155,45 +1155,28 @@ struct melee_t : public warrior_attack_t
   }
 };
 
-// Starts both swings, which then repeat by themselves until interrupted.
-// Building it builds the swings; a two-handed weapon beside another weapon
-// needs Titan's Grip and costs a tenth of every attack's damage.
-struct auto_attack_t : public warrior_attack_t
+// A two-handed weapon beside another weapon needs Titan's Grip and costs a
+// tenth of every attack's damage.
+action_t* make_swing(player_t* p, const char* name, weapon_t* w)
 {
-  auto_attack_t(warrior_t* p, const std::string&)
-    : warrior_attack_t("auto_attack", p, SCHOOL_PHYSICAL, TREE_NONE, true)
+  warrior_t* wa = warrior_of(p);
+  action_t* swing = new melee_t(name, wa, w);
+  if (w == &wa->off_hand_weapon &&
+      (wa->main_hand_weapon.group() == WEAPON_2H || w->group() == WEAPON_2H))
   {
-    trigger_gcd = 0;
-    use_main_hand();
-    weapon = nullptr;  // it strikes with nothing itself
-    if (p->main_hand_attack)
-      return;
-    p->main_hand_attack = new melee_t("melee_main_hand", p, &p->main_hand_weapon);
-    if (p->off_hand_weapon.type == WEAPON_NONE)
-      return;
-    p->off_hand_attack = new melee_t("melee_off_hand", p, &p->off_hand_weapon);
-    if (p->main_hand_weapon.group() == WEAPON_2H || p->off_hand_weapon.group() == WEAPON_2H)
-    {
-      if (p->talents.titans_grip == 0)
-        quit_run("quillbex: Player %s cannot wield a two-handed weapon beside another weapon "
-                 "without the titans_grip talent.\n",
-                 p->name());
-      p->_buffs.titans_grip = -0.1;
-    }
+    if (wa->talents.titans_grip == 0)
+      quit_run("quillbex: Player %s cannot wield a two-handed weapon beside another weapon "
+               "without the titans_grip talent.\n",
+               wa->name());
+    wa->_buffs.titans_grip = -0.1;
   }
+  return swing;
+}
 
-  bool ready() override
-  {
-    const warrior_t* p = warrior();
-    return state_gate(white_swings_ready(p, p->main_hand_attack));
-  }
-
-  void execute() override
-  {
-    warrior_t* p = warrior();
-    start_white_swings(p->main_hand_attack, p->off_hand_attack);
-  }
-};
+action_t* make_auto_attack(warrior_t* p, const std::string&)
+{
+  return new auto_attack_t(p, &p->main_hand_attack, &p->off_hand_attack, make_swing);
+}
 
 const rank_t heroic_strike_ranks[] = {
   { 76, 13, 495, 495, 0, 15 }, { 72, 12, 432, 432, 0, 15 }, { 70, 11, 317, 317, 0, 15 },
@@ -2050,7 +2033,7 @@ typedef action_row_t<warrior_t, warrior_t::talents_t> warrior_action_row_t;
 
 // Compared exactly, in this order.
 const warrior_action_row_t warrior_actions[] = {
-  { "auto_attack", nullptr, nullptr, make_action<auto_attack_t> },
+  { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "berserker_rage", nullptr, nullptr, make_action<berserker_rage_t> },
   { "bladestorm", &T::bladestorm, "bladestorm", make_action<bladestorm_t> },
   { "bloodrage", nullptr, nullptr, make_action<bloodrage_t> },

@@ -2902,6 +2902,34 @@ void start_white_swings(action_t* main_hand, action_t* off_hand);
 // Stops both swings (either may be null): their pending swings are dropped.
 void stop_white_swings(action_t* main_hand, action_t* off_hand);
 
+// "auto_attack": starts the white swings, which then repeat by themselves
+// until a cast, an interrupt or a movement drops the pending one.  The class
+// keeps the swings in slots of its own and makes them with `make_swing`
+// (from its attack base, so that its procs run on them): the main hand's,
+// and the off hand's when the class has a slot for it and that hand holds a
+// weapon.  They are made once; a second auto_attack of a list shares them
+// and is not ready while they run.  It needs a main-hand weapon unless
+// `needs_weapon` is false (a druid's cat form brings its claws), strikes
+// with nothing itself, costs nothing, triggers no global cooldown and
+// reads no options.
+struct auto_attack_t : public attack_t
+{
+  // Makes the swing named `name` of weapon `w`.
+  typedef action_t* (*make_swing_t)(player_t* p, const char* name, weapon_t* w);
+
+  // The class's slots.  Without an off-hand slot (null) the class swings
+  // its main hand only, and that swing is named "melee".
+  action_t** main_hand;
+  action_t** off_hand;
+  bool on_the_move = false;  // starts the swings while the player moves too
+
+  auto_attack_t(player_t* p, action_t** main_hand, action_t** off_hand, make_swing_t make_swing,
+                bool needs_weapon = true);
+  bool ready_reads_only() const override { return true; }
+  bool ready() override;
+  void execute() override;
+};
+
 // An ordered list of the player's actions run one per turn: each time the
 // player's scan takes the sequence, its next sub-action runs.  No action-list
 // keyword builds one; "restart_sequence" starts it over.  The sub-actions are

@@ -619,6 +619,73 @@ TEST(white_swings, settings_readiness_start_and_stop)
   }
 }
 
+namespace
+{
+action_t* make_plain_swing(player_t* p, const char* name, weapon_t* w)
+{
+  attack_t* swing = new attack_t(name, p);
+  init_white_swing(swing, w);
+  return swing;
+}
+}  // namespace
+
+// The auto-attack makes each hand's swing once, names them by the hands the
+// class swings, waits off the move (unless told otherwise) while the main
+// hand's swing is pending, and starts both.
+TEST(white_swings, auto_attack_makes_the_swings_once_and_starts_them)
+{
+  result_fixture_t f;
+  f.player->main_hand_weapon = weapon_t(WEAPON_AXE, 300, 2.6);
+  f.player->off_hand_weapon = weapon_t(WEAPON_SWORD, 200, 1.8);
+  action_t *mh = nullptr, *oh = nullptr;
+  auto_attack_t* first = new auto_attack_t(f.player, &mh, &oh, make_plain_swing);
+  ASSERT_NE(mh, nullptr);
+  ASSERT_NE(oh, nullptr);
+  EXPECT_EQ(mh->name_str, "melee_main_hand");
+  EXPECT_EQ(oh->name_str, "melee_off_hand");
+  EXPECT_EQ(oh->weapon, &f.player->off_hand_weapon);
+  EXPECT_EQ(first->trigger_gcd, 0);
+  EXPECT_EQ(first->weapon, nullptr);  // it strikes with nothing itself
+  action_t *built_mh = mh, *built_oh = oh;
+  auto_attack_t* second = new auto_attack_t(f.player, &mh, &oh, make_plain_swing);
+  EXPECT_EQ(mh, built_mh);
+  EXPECT_EQ(oh, built_oh);
+
+  EXPECT_TRUE(first->ready());
+  f.player->moving = 1;
+  EXPECT_FALSE(first->ready());
+  second->on_the_move = true;
+  EXPECT_TRUE(second->ready());
+  f.player->moving = 0;
+  first->execute();
+  EXPECT_NE(mh->execute_event, nullptr);
+  EXPECT_NE(oh->execute_event, nullptr);
+  EXPECT_FALSE(first->ready());
+  EXPECT_FALSE(second->ready());
+
+  // a class that swings its main hand only
+  action_t* only = nullptr;
+  new auto_attack_t(f.player, &only, nullptr, make_plain_swing);
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->name_str, "melee");
+}
+
+TEST(white_swings, auto_attack_needs_a_main_hand_weapon_unless_told_not_to)
+{
+  result_fixture_t f;
+  f.player->off_hand_weapon = weapon_t(WEAPON_SWORD, 200, 1.8);
+  action_t *mh = nullptr, *oh = nullptr;
+  captured_t c = capture_stop([&] { new auto_attack_t(f.player, &mh, &oh, make_plain_swing); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out, "quillbex: Player tester cannot use the auto_attack action with no main-hand "
+                   "weapon.\n");
+  EXPECT_EQ(mh, nullptr);
+
+  // the claws a cat form brings take the main hand's place later
+  new auto_attack_t(f.player, &mh, nullptr, make_plain_swing, false);
+  EXPECT_NE(mh, nullptr);
+}
+
 // An ability that deals weapon damage is refused when built from a hand that
 // holds no weapon; one that deals none, or a hand that holds one, is not.
 TEST(attack_weapon, weapon_damage_from_an_empty_hand_is_refused_when_built)

@@ -365,6 +365,20 @@ TEST(classes_e2e, every_class_keyword_builds_a_player_the_run_lists)
   }
 }
 
+// Every class with white swings refuses an auto_attack from an empty main
+// hand in the same words.
+TEST(classes_e2e, auto_attack_from_an_empty_main_hand_reads_the_same_for_every_class)
+{
+  for (const char* keyword : { "death_knight", "druid", "paladin", "rogue", "shaman", "warrior" })
+  {
+    SCOPED_TRACE(keyword);
+    expect_user_error({ std::string(keyword) + "=X", "actions=auto_attack", "max_time=10",
+                        "iterations=1" },
+                      { "quillbex: Player X cannot use the auto_attack action with no main-hand "
+                        "weapon.\n" });
+  }
+}
+
 TEST(classes_e2e, pet_keyword_for_a_pet_the_class_lacks_fails)
 {
   e2e_t h;

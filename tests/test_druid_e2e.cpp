@@ -754,7 +754,7 @@ TEST(druid_e2e, user_errors_of_druid_actions_end_the_run)
     { { "actions=treants" }, { "treants action", "force_of_nature talent" } },
     { { "actions=innervate,target=Nobody" }, { "quillbex: ", "innervate", "'Nobody'" } },
     { { "actions=shred" }, { "quillbex: Player D cannot use the shred action with no main-hand weapon." } },
-    { { "actions=auto_attack" }, { "quillbex: ", "melee", "main-hand" } },
+    { { "actions=auto_attack" }, { "quillbex: Player D cannot use the auto_attack action with no main-hand weapon." } },
     { { "ferocity=-1", "actions=claw" }, { "quillbex: ", "ferocity", "-1" } },
     { { "actions=wrath,bogus=1" }, { "action_t: wrath: Unable to parse options str 'bogus=1'." } },
     { { "actions=shred,rip>" }, { "shred" } },

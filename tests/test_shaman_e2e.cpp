@@ -378,7 +378,7 @@ TEST(shaman_e2e, user_errors_end_the_run)
     { { "main_hand=axe,weapon=axe_2.6speed_200dps", "actions=lava_lash" },
       "quillbex: Player S cannot use the lava_lash action with no off-hand weapon." },
     { { "actions=auto_attack" },
-      "quillbex: Player S cannot use the melee_main_hand action with no main-hand weapon." },
+      "quillbex: Player S cannot use the auto_attack action with no main-hand weapon." },
     { { "main_hand=axe,weapon=axe_2.6speed_200dps", "off_hand=axe2,weapon=axe_2.6speed_200dps",
         "actions=auto_attack" },
       "quillbex: Player S cannot use the auto_attack action without the dual_wield talent." },
