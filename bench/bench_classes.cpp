@@ -22,42 +22,13 @@
 
 namespace
 {
-// Processor seconds of the calling thread: a one-thread run is timed by
-// what it got of the machine, not by what other work took from it.
-double thread_seconds()
-{
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-double wall_seconds()
-{
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// Seconds of both clocks.
-struct clocks_t
-{
-  double cpu = thread_seconds(), wall = wall_seconds();
-  clocks_t since(const clocks_t& start) const
-  {
-    clocks_t d = *this;
-    d.cpu -= start.cpu;
-    d.wall -= start.wall;
-    return d;
-  }
-};
-
 // Nanoseconds per event of the limit, by both clocks, over about as many
 // events as a fight of `iterations` takes.
-clocks_t floor_ns(bench::limit_t& limit, int iterations)
+bench::clocks_t floor_ns(bench::limit_t& limit, int iterations)
 {
-  clocks_t start;
+  bench::clocks_t start;
   int64_t events = limit.run(iterations);
-  clocks_t d = clocks_t().since(start);
+  bench::clocks_t d = bench::clocks_t().since(start);
   if (events > 0)
   {
     d.cpu *= 1e9 / events;
@@ -106,7 +77,7 @@ int main(int argc, char** argv)
     args.profile = profile;
     args.extra = extra;
     bench::parsed_sim_t run(args.words());
-    clocks_t before = floor_ns(limit, iterations), fight;
+    bench::clocks_t before = floor_ns(limit, iterations), fight;
     try
     {
       if (!run.parse())
@@ -114,15 +85,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_classes: the options of %s do not parse\n", profile.c_str());
         return 1;
       }
-      clocks_t start;
+      bench::clocks_t start;
       run.sim->execute();
-      fight = clocks_t().since(start);
+      fight = bench::clocks_t().since(start);
     }
     catch (const run_stop_t& stop)
     {
       return stop.status;
     }
-    clocks_t after = floor_ns(limit, iterations);
+    bench::clocks_t after = floor_ns(limit, iterations);
     int played = std::max(run.sim->iterations, 1);
     double executed = (double)run.sim->total_events_processed / played;
     bench::parsed_sim_t posted(args.words());

@@ -27,6 +27,35 @@ inline double cpu_seconds()
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+// Processor seconds of the calling thread: a one-thread run is timed by
+// what it got of the machine, not by what other work took from it.
+inline double thread_seconds()
+{
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+inline double wall_seconds()
+{
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Seconds of both clocks.
+struct clocks_t
+{
+  double cpu = thread_seconds(), wall = wall_seconds();
+  clocks_t since(const clocks_t& start) const
+  {
+    clocks_t d = *this;
+    d.cpu -= start.cpu;
+    d.wall -= start.wall;
+    return d;
+  }
+};
+
 // "[iterations] [threads] [name=value ...] [profile]", the counts defaulting
 // to QUILLBEX_ITERATIONS and QUILLBEX_THREADS, then to the given values.
 struct run_args_t

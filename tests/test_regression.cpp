@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "hunter_beast_mastery_t8.quillbex", "hunter_marksmanship_t8.quillbex",
                   "hunter_survival_t8.quillbex", "mage_arcane_t8.quillbex", "mage_frost_t8.quillbex",
                   "paladin_retribution_t8.quillbex", "priest_shadow_t8.quillbex",
-                  "raid_ten_classes_t8.quillbex", "rogue_assassination_t8.quillbex",
+                  "raid_25_t8.quillbex", "raid_ten_classes_t8.quillbex", "rogue_assassination_t8.quillbex",
                   "rogue_combat_t8.quillbex", "rogue_subtlety_t8.quillbex",
                   "shaman_elemental_t8.quillbex", "shaman_enhancement_t8.quillbex",
                   "warlock_affliction_t8.quillbex", "warlock_demonology_t8.quillbex",
