@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // SFMT parameters for Mersenne exponent 1279:
@@ -21,6 +25,7 @@ constexpr int SFMT_SR2 = 1;   // bytes, across the 128-bit word
 constexpr uint32_t SFMT_MSK[4] = { 0xf7fefffdu, 0x7fefcfffu, 0xaff3ef3fu, 0xb5ffff7fu };
 constexpr uint32_t SFMT_PARITY[4] = { 0x00000001u, 0x00000000u, 0x00000000u, 0x20000000u };
 
+#if !defined(__SSE2__)
 // A 128-bit word as two 64-bit halves: 32-bit word 0 is the lowest quarter
 // of `low`.  Whole halves let each step of the recursion work on two 32-bit
 // words at once.
@@ -67,6 +72,74 @@ w128_t sfmt_recursion(w128_t a, w128_t b, w128_t c, w128_t d)
              ((d.low << SFMT_SL1) & SL1_KEEP),
            a.high ^ x_high ^ ((b.high >> SFMT_SR1) & MSK_HIGH) ^ y_high ^
              ((d.high << SFMT_SL1) & SL1_KEEP) };
+}
+#endif
+
+// The base stream's roll, range and normal draw on uniform numbers from
+// `draw`: the base passes its virtual real(), the SFMT stream its block.
+template <class draw_t>
+inline bool roll_drawing(rng_t& rng, double chance, draw_t draw)
+{
+  if (chance <= 0)
+    return false;
+  if (chance >= 1)
+    return true;
+  rng.roll_count++;
+  double r = draw();
+  rng.roll_expected += chance;
+  bool success = chance > r;
+  if (success)
+    rng.roll_actual++;
+  return success;
+}
+
+template <class draw_t>
+inline double range_drawing(rng_t& rng, double min, double max, draw_t draw)
+{
+  if (max < min)
+    quit_run("quillbex: Random range requires min <= max (min=%f, max=%f).\n", min, max);
+  double mid = (min + max) * 0.5;
+  if (rng.average_range)
+    return mid;
+  rng.range_count++;
+  rng.range_expected += mid;
+  double result = max > min ? min + draw() * (max - min) : mid;
+  rng.range_actual += result;
+  return result;
+}
+
+template <class draw_t>
+inline double gauss_drawing(rng_t& rng, double mean, double stddev, draw_t draw)
+{
+  if (rng.average_gauss)
+    return mean;
+  double z;
+  if (rng.has_cached_gauss)
+  {
+    z = rng.cached_gauss;
+    rng.has_cached_gauss = false;
+  }
+  else
+  {
+    double x, y, w;
+    do
+    {
+      x = 2 * draw() - 1;
+      y = 2 * draw() - 1;
+      w = x * x + y * y;
+    } while (w <= 0 || w >= 1);
+    double m = std::sqrt(-2 * std::log(w) / w);
+    z = x * m;
+    rng.cached_gauss = y * m;
+    rng.has_cached_gauss = true;
+  }
+  double result = mean + stddev * z;
+  if (result < 0)
+    result = 0;
+  rng.gauss_count++;
+  rng.gauss_expected += mean;
+  rng.gauss_actual += result;
+  return result;
 }
 
 // A ratio for the report; an empty divisor means nothing was asked, which
@@ -205,33 +278,14 @@ double rng_t::real()
 // draw nothing and stay out of the counters.
 bool rng_t::roll(double chance)
 {
-  if (chance <= 0)
-    return false;
-  if (chance >= 1)
-    return true;
-  roll_count++;
-  double r = real();
-  roll_expected += chance;
-  bool success = chance > r;
-  if (success)
-    roll_actual++;
-  return success;
+  return roll_drawing(*this, chance, [this] { return real(); });
 }
 
 // A uniform value between min and max.  With "average_range" the midpoint,
 // uncounted; equal bounds are counted but draw nothing.
 double rng_t::range(double min, double max)
 {
-  if (max < min)
-    quit_run("quillbex: Random range requires min <= max (min=%f, max=%f).\n", min, max);
-  double mid = (min + max) * 0.5;
-  if (average_range)
-    return mid;
-  range_count++;
-  range_expected += mid;
-  double result = max > min ? min + real() * (max - min) : mid;
-  range_actual += result;
-  return result;
+  return range_drawing(*this, min, max, [this] { return real(); });
 }
 
 // A normal value around mean, never below 0.  The polar method makes two
@@ -239,35 +293,7 @@ double rng_t::range(double min, double max)
 // mean and deviation.  With "average_gauss" the mean, uncounted.
 double rng_t::gauss(double mean, double stddev)
 {
-  if (average_gauss)
-    return mean;
-  double z;
-  if (has_cached_gauss)
-  {
-    z = cached_gauss;
-    has_cached_gauss = false;
-  }
-  else
-  {
-    double x, y, w;
-    do
-    {
-      x = 2 * real() - 1;
-      y = 2 * real() - 1;
-      w = x * x + y * y;
-    } while (w <= 0 || w >= 1);
-    double m = std::sqrt(-2 * std::log(w) / w);
-    z = x * m;
-    cached_gauss = y * m;
-    has_cached_gauss = true;
-  }
-  double result = mean + stddev * z;
-  if (result < 0)
-    result = 0;
-  gauss_count++;
-  gauss_expected += mean;
-  gauss_actual += result;
-  return result;
+  return gauss_drawing(*this, mean, stddev, [this] { return real(); });
 }
 
 // Restarts the simulation's runtime generator, which every kind-5 stream and
@@ -326,15 +352,37 @@ void rng_sfmt_t::seed(uint32_t seed)
 }
 
 // Runs the recursion over the whole state; c and d are the two most recently
-// produced 128-bit words.
+// produced 128-bit words.  b is a word not yet renewed in this pass for the
+// first N - POS1 words, one already renewed after them.
+#if defined(__SSE2__)
+void rng_sfmt_t::regenerate()
+{
+  __m128i* w = reinterpret_cast<__m128i*>(state);
+  const __m128i mask = _mm_set_epi32((int)SFMT_MSK[3], (int)SFMT_MSK[2], (int)SFMT_MSK[1],
+                                     (int)SFMT_MSK[0]);
+  __m128i r1 = _mm_load_si128(&w[SFMT_N - 2]);
+  __m128i r2 = _mm_load_si128(&w[SFMT_N - 1]);
+  for (int i = 0; i < SFMT_N; i++)
+  {
+    int j = i + SFMT_POS1 < SFMT_N ? i + SFMT_POS1 : i + SFMT_POS1 - SFMT_N;
+    __m128i a = _mm_load_si128(&w[i]);
+    __m128i r = _mm_xor_si128(a, _mm_slli_si128(a, SFMT_SL2));
+    r = _mm_xor_si128(r, _mm_and_si128(_mm_srli_epi32(_mm_load_si128(&w[j]), SFMT_SR1), mask));
+    r = _mm_xor_si128(r, _mm_srli_si128(r1, SFMT_SR2));
+    r = _mm_xor_si128(r, _mm_slli_epi32(r2, SFMT_SL1));
+    _mm_store_si128(&w[i], r);
+    r1 = r2;
+    r2 = r;
+  }
+  position = 0;
+}
+#else
 void rng_sfmt_t::regenerate()
 {
   w128_t r1 = load_128(&state[(SFMT_N - 2) * 4]);
   w128_t r2 = load_128(&state[(SFMT_N - 1) * 4]);
   for (int i = 0; i < SFMT_N; i++)
   {
-    // b is a word not yet renewed in this pass for the first N - POS1
-    // words, one already renewed after them
     int j = i + SFMT_POS1 < SFMT_N ? i + SFMT_POS1 : i + SFMT_POS1 - SFMT_N;
     w128_t r = sfmt_recursion(load_128(&state[i * 4]), load_128(&state[j * 4]), r1, r2);
     store_128(&state[i * 4], r);
@@ -343,19 +391,28 @@ void rng_sfmt_t::regenerate()
   }
   position = 0;
 }
-
-// The next raw 32-bit output, lowest word of each 128-bit word first.
-uint32_t rng_sfmt_t::next_u32()
-{
-  if (position >= N32)
-    regenerate();
-  return state[position++];
-}
+#endif
 
 // A uniform number from 0 to 1, both ends possible.
 double rng_sfmt_t::real()
 {
-  return next_u32() * (1.0 / 4294967295.0);
+  return next_real();
+}
+
+// The base's draws, on numbers taken straight from the block.
+bool rng_sfmt_t::roll(double chance)
+{
+  return roll_drawing(*this, chance, [this] { return next_real(); });
+}
+
+double rng_sfmt_t::range(double min, double max)
+{
+  return range_drawing(*this, min, max, [this] { return next_real(); });
+}
+
+double rng_sfmt_t::gauss(double mean, double stddev)
+{
+  return gauss_drawing(*this, mean, stddev, [this] { return next_real(); });
 }
 
 // ---------------------------------------------------------------------------

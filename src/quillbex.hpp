@@ -396,20 +396,33 @@ struct rng_t
 };
 
 // SIMD-oriented Fast Mersenne Twister, Mersenne exponent 1279, computed on
-// 32-bit words.  Seeded from the runtime generator when built.
+// 128-bit words (SSE2 where the processor has it).  Seeded from the runtime
+// generator when built.  Its rolls, ranges and normal draws take their
+// numbers straight from the block, without the base's call through real().
 struct rng_sfmt_t : public rng_t
 {
   static constexpr int N32 = 40;
-  uint32_t state[N32];
+  alignas(16) uint32_t state[N32];
   int position = N32;
 
   rng_sfmt_t(const std::string& name, runtime_rng_t* runtime, bool average_range,
              bool average_gauss);
   int type() const override { return RNG_KIND_SFMT; }
   double real() override;
+  bool roll(double chance) override;
+  double range(double min, double max) override;
+  double gauss(double mean, double stddev) override;
   void seed(uint32_t seed) override;
 
-  uint32_t next_u32();  // one raw 32-bit output, regenerating the block when used up
+  // one raw 32-bit output, regenerating the block when used up
+  uint32_t next_u32()
+  {
+    if (position >= N32) [[unlikely]]
+      regenerate();
+    return state[position++];
+  }
+  // a uniform number from 0 to 1, both ends possible
+  double next_real() { return next_u32() * (1.0 / 4294967295.0); }
   void regenerate();
 };
 
