@@ -1104,8 +1104,12 @@ void player_t::regen(double periodicity)
         spirit_regen *= mana_regen_while_casting;
       regen_gain(RESOURCE_MANA, spirit_regen, gains.spirit_intellect_regen);
 
-      regen_gain(RESOURCE_MANA, (intellect_now * mp5_per_intellect + mp5) * periodicity / 5,
-                 gains.mp5_regen);
+      // most players have no mp5: an offer of nothing into room left would
+      // book only zeros, so it is left out unless traced
+      double mp5_offer = (intellect_now * mp5_per_intellect + mp5) * periodicity / 5;
+      if (mp5_offer != 0 || sim->log ||
+          resource_current[RESOURCE_MANA] > resource_max[RESOURCE_MANA])
+        regen_gain(RESOURCE_MANA, mp5_offer, gains.mp5_regen);
 
       // With targeted Replenishment the providers' ticks pay the mana instead.
       if (sim->replenishment || (buffs.replenishment != 0 && sim->replenishment_targets <= 0))

@@ -939,6 +939,26 @@ TEST_F(player_fixture, five_second_rule_withholds_spirit_regeneration)
   EXPECT_NEAR(p->gains.spirit_intellect_regen->actual, per_second * 2.0, eps);
 }
 
+// A player without mp5 books nothing for it while there is room; past the
+// maximum (a lowered maximum) even its offer of nothing books the negative room.
+TEST_F(player_fixture, an_empty_mp5_offer_books_only_the_room_past_the_maximum)
+{
+  sim.replenishment = 0;
+  caster_t* p = regen_caster(sim);
+  p->mp5 = 0;
+  p->mp5_per_intellect = 0;
+  p->resource_current[RESOURCE_MANA] = 500;
+  p->regen(1.0);
+  EXPECT_EQ(p->gains.mp5_regen->actual, 0);
+  EXPECT_EQ(p->gains.mp5_regen->overflow, 0);
+
+  p->resource_current[RESOURCE_MANA] = p->resource_max[RESOURCE_MANA] + 100;
+  p->regen(1.0);
+  EXPECT_EQ(p->gains.mp5_regen->actual, -100);
+  EXPECT_EQ(p->gains.mp5_regen->overflow, 100);
+  EXPECT_EQ(p->resource_current[RESOURCE_MANA], p->resource_max[RESOURCE_MANA] + 100);
+}
+
 TEST_F(player_fixture, regen_fills_and_grows_the_resource_timeline)
 {
   sim.max_time = 10;
