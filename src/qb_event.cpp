@@ -700,9 +700,9 @@ void regen_event_t::execute()
   target_t* t = sim->target;
   sample(t->uptimes.vulnerable, t->vulnerable != 0);
   sample(t->uptimes.invulnerable, t->invulnerable != 0);
-  for (player_t* p = sim->player_list; p; p = p->next)
+  for (player_t* p : sim->regen_players)
   {
-    if (p->sleeping || p->primary_resource() == RESOURCE_NONE)
+    if (p->sleeping)
       continue;
     p->regen(sim->regen_periodicity);
     sample(p->uptimes.moving, p->moving != 0);

@@ -425,6 +425,10 @@ void sim_t::combat_begin()
   target->combat_begin();
   for (player_t* p = player_list; p; p = p->next)
     p->combat_begin();
+  regen_players.clear();  // keeps its room: no growth after the first fight
+  for (player_t* p = player_list; p; p = p->next)
+    if (p->primary_resource() != RESOURCE_NONE)
+      regen_players.push_back(p);
   new (this) regen_event_t(this);
   for (raid_event_t* r : raid_event_list)
     r->schedule();

@@ -3010,6 +3010,10 @@ struct sim_t
   player_t* player_list = nullptr;
   player_t* active_player = nullptr;
   int num_players = 0;
+  // The players and pets that have a primary resource, in list order, made
+  // at each fight's start: the regeneration tick visits only them, so a
+  // raid's many pets without one are not read once a second.
+  std::vector<player_t*> regen_players;
   std::vector<raid_event_t*> raid_event_list;
   alias_t alias;
   std::vector<option_t> options;
