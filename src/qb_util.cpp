@@ -371,40 +371,6 @@ int util_t::talent_rank(int num, int max, int increment)
   return capped_rank(num, max) * increment;
 }
 
-// The value of rank min(num, max) in the list first, second, ...; 0 at rank 0.
-// The caller lists at least max values.
-double util_t::talent_rank(int num, int max, double first, double second, ...)
-{
-  int rank = capped_rank(num, max);
-  if (rank == 0)
-    return 0;
-  if (rank == 1)
-    return first;
-  double value = second;
-  va_list args;
-  va_start(args, second);
-  for (int i = 3; i <= rank; i++)
-    value = va_arg(args, double);
-  va_end(args);
-  return value;
-}
-
-int util_t::talent_rank(int num, int max, int first, int second, ...)
-{
-  int rank = capped_rank(num, max);
-  if (rank == 0)
-    return 0;
-  if (rank == 1)
-    return first;
-  int value = second;
-  va_list args;
-  va_start(args, second);
-  for (int i = 3; i <= rank; i++)
-    value = va_arg(args, int);
-  va_end(args);
-  return value;
-}
-
 // The value of the first (value, min_level) pair whose level the player
 // reaches.  A negative level counts as 0, so the walk still stops at the
 // list's closing pair of level 0 instead of reading past it.

@@ -194,8 +194,19 @@ struct util_t
   // Talent pickers: the rank used is min(num, max); num >= 0 and max > 0.
   static double talent_rank(int num, int max, double increment);
   static int talent_rank(int num, int max, int increment);
-  static double talent_rank(int num, int max, double first, double second, ...);
-  static int talent_rank(int num, int max, int first, int second, ...);
+  // The value of that rank in the list first, second, ... (rank_value of
+  // the list); 0 at rank 0.  The caller lists at least max values.  Inline:
+  // some are asked at every hit or tick, where a call through a variable
+  // argument list costs more than the pick.
+  template <class value_t, class... more_t>
+  static value_t talent_rank(int num, int max, value_t first, value_t second, more_t... more)
+  {
+    assert(num >= 0 && max > 0);
+    const value_t values[] = { first, second, static_cast<value_t>(more)... };
+    int rank = num < max ? num : max;
+    assert(rank <= (int)std::size(values));
+    return rank_value(rank, values);
+  }
   // The value of a talent at its rank from a table of ranks 1 to N: none
   // (0) at rank 0 or below, the top value above N.
   template <typename V, size_t N>
