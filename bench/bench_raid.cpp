@@ -24,9 +24,8 @@
 
 namespace
 {
-constexpr const char* PLAYER_KEYS[] = { "death_knight", "druid",  "hunter",  "mage",
-                                        "paladin",      "priest", "rogue",   "shaman",
-                                        "warlock",      "warrior" };
+constexpr const char* PLAYER_KEYS[] = { "death_knight", "druid", "hunter", "mage",    "paladin",
+                                        "priest",       "rogue", "shaman", "warlock", "warrior" };
 
 // The player a line makes, or an empty name.
 std::string player_made_by(const std::string& line)
@@ -98,7 +97,7 @@ bool run_once(timed_t& t)
     run.sim->execute();
     took = bench::clocks_t().since(start);
   }
-  catch (const run_stop_t& stop)
+  catch (const run_stop_t&)
   {
     return false;
   }
@@ -167,8 +166,9 @@ int main(int argc, char** argv)
       std::vector<std::string> words = { "quillbex" };
       words.insert(words.end(), shared.begin(), shared.end());
       words.insert(words.end(), player.lines.begin(), player.lines.end());
+      // the seed, the counts and the further options: past the program and the profile
       std::vector<std::string> counted = args.words();
-      words.insert(words.end(), counted.begin() + 2, counted.end());  // past the program and profile
+      words.insert(words.end(), counted.begin() + 2, counted.end());
       runs.push_back({ player.name, words, 0, {}, false });
     }
     for (int round = 0; round < rounds; round++)
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
           return 1;
 
     printf("%s: %d iterations, %d players, best of %d\n",
-           std::filesystem::path(profile).stem().string().c_str(), iterations,
-           (int)players.size(), rounds);
+           std::filesystem::path(profile).stem().string().c_str(), iterations, (int)players.size(),
+           rounds);
     printf("  %-28s %9s %10s %10s\n", "", "events/it", "us/it cpu", "us/it wall");
     double events = 0, cpu = 0, wall = 0;
     for (size_t i = 1; i < runs.size(); i++)
@@ -191,8 +191,9 @@ int main(int argc, char** argv)
     print_row("players alone, summed", events, cpu, wall);
     const timed_t& raid = runs[0];
     print_row("raid", raid.events, raid.best.cpu, raid.best.wall);
-    printf("  %-28s %9.2f %10.2f %10.2f\n\n", "raid / players alone", events > 0 ? raid.events / events : 0,
-           cpu > 0 ? raid.best.cpu / cpu : 0, wall > 0 ? raid.best.wall / wall : 0);
+    printf("  %-28s %9.2f %10.2f %10.2f\n\n", "raid / players alone",
+           events > 0 ? raid.events / events : 0, cpu > 0 ? raid.best.cpu / cpu : 0,
+           wall > 0 ? raid.best.wall / wall : 0);
     fflush(stdout);
   }
   return 0;

@@ -87,6 +87,14 @@ TEST(regression, fire_mage_on_four_threads_prints_the_stored_report)
                          { "seed=12345", "iterations=200", "threads=4" } });
 }
 
+// The raid of 25 over fewer fights than the others: a sanitized build takes
+// minutes over 200 of them.
+TEST(regression, raid_of_25_with_a_fixed_seed_prints_the_stored_report)
+{
+  expect_stored_report({ "raid_25_t8.quillbex", "regression_raid_25_t8.txt",
+                         { "seed=12345", "iterations=50", "threads=1" } });
+}
+
 // Every other example, so a change to any class's numbers shows in the
 // commit that makes it (and is explained there).
 class regression_example_t : public testing::TestWithParam<const char*>
@@ -106,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "hunter_beast_mastery_t8.quillbex", "hunter_marksmanship_t8.quillbex",
                   "hunter_survival_t8.quillbex", "mage_arcane_t8.quillbex", "mage_frost_t8.quillbex",
                   "paladin_retribution_t8.quillbex", "priest_shadow_t8.quillbex",
-                  "raid_25_t8.quillbex", "raid_ten_classes_t8.quillbex", "rogue_assassination_t8.quillbex",
+                  "raid_ten_classes_t8.quillbex", "rogue_assassination_t8.quillbex",
                   "rogue_combat_t8.quillbex", "rogue_subtlety_t8.quillbex",
                   "shaman_elemental_t8.quillbex", "shaman_enhancement_t8.quillbex",
                   "warlock_affliction_t8.quillbex", "warlock_demonology_t8.quillbex",
