@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 std::string run_result_t::file(const std::string& name) const
 {
-  std::ifstream in(fs::path(dir) / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return read_file((fs::path(dir) / name).string());
 }
 
 bool run_result_t::has_file(const std::string& name) const
@@ -193,6 +190,14 @@ run_result_t e2e_t::run(const std::vector<std::string>& args, const run_options_
   return r;
 }
 
+std::string read_file(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 int count_of(const std::string& text, const std::string& needle)
 {
   if (needle.empty())
@@ -211,6 +216,56 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
     if (line.find(part) != std::string::npos)
       found.push_back(line);
   return found;
+}
+
+double time_of(const std::string& line)
+{
+  return std::atof(line.c_str());
+}
+
+std::vector<double> times_of(const std::string& text, const std::string& part)
+{
+  std::vector<double> times;
+  for (const std::string& line : lines_with(text, part))
+    times.push_back(time_of(line));
+  return times;
+}
+
+double damage_of(const std::string& line)
+{
+  size_t at = line.find(" for ");
+  return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 5);
+}
+
+void expect_only(const std::string& trace, const std::string& part,
+                 const std::vector<std::string>& amounts)
+{
+  SCOPED_TRACE(part);
+  std::vector<int> seen(amounts.size(), 0);
+  for (const std::string& line : lines_with(trace, part))
+  {
+    bool known = false;
+    for (size_t i = 0; i < amounts.size(); i++)
+      if (line.find(" for " + amounts[i]) != std::string::npos)
+      {
+        known = true;
+        seen[i]++;
+      }
+    EXPECT_TRUE(known) << line;
+  }
+  for (size_t i = 0; i < amounts.size(); i++)
+    EXPECT_GT(seen[i], 0) << amounts[i] << "\n" << trace;
+}
+
+double figure_after(const std::string& text, const std::string& part, const std::string& key)
+{
+  for (const std::string& line : lines_with(text, part))
+  {
+    size_t at = line.find(key + "=");
+    if (at != std::string::npos)
+      return std::atof(line.c_str() + at + key.size() + 1);
+  }
+  return -1;
 }
 
 std::string without_timing(const std::string& report)
@@ -236,7 +291,7 @@ std::string without_timing_or_events(const std::string& report)
 
 bool holds_nan_or_inf(const std::string& report)
 {
-  static const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))",
+  static const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)(sec|[^A-Za-z_]|$))",
                                      std::regex::icase);
   return std::regex_search(report, bad_number);
 }

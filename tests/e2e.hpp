@@ -1,5 +1,6 @@
 // End-to-end harness: runs the built quillbex binary in a fresh temporary
-// folder and captures what it writes and how it exits.
+// folder and captures what it writes and how it exits; and the readers of
+// what a run writes (its traces and reports), which unit tests share.
 #pragma once
 
 #include <string>
@@ -48,11 +49,31 @@ struct e2e_t
 void expect_user_error(const std::vector<std::string>& args,
                        const std::vector<std::string>& parts);
 
+// The content of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // Counts the non-overlapping occurrences of needle in text.
 int count_of(const std::string& text, const std::string& needle);
 
 // The lines of text that contain part, in order, without their line ends.
 std::vector<std::string> lines_with(const std::string& text, const std::string& part);
+
+// The clock a trace line starts with ("12.3456 P performs ...").
+double time_of(const std::string& line);
+// The clock of every line of text that holds part, in order.
+std::vector<double> times_of(const std::string& text, const std::string& part);
+
+// The damage of a "... for N <school> damage (result)" line; -1 without one.
+double damage_of(const std::string& line);
+
+// Every line of a trace that holds part ("P crusader_strike hits") names one
+// of the amounts ("1557 physical damage (hit)"), and each amount shows up.
+void expect_only(const std::string& trace, const std::string& part,
+                 const std::vector<std::string>& amounts);
+
+// The figure after "<key>=" on the first line holding part that has one: a
+// report's per-fight figure ("Player=P", "DPS"); -1 when no line has it.
+double figure_after(const std::string& text, const std::string& part, const std::string& key);
 
 // A text report without the two lines that measure processor time rather
 // than the fights ("CpuSeconds", "SpeedUp").
@@ -62,5 +83,5 @@ std::string without_timing(const std::string& report);
 std::string without_timing_or_events(const std::string& report);
 
 // Whether a report shows a number as "nan" or "inf" (either sign), which no
-// report may print.
+// report may print; a number glued to its unit ("nansec") counts too.
 bool holds_nan_or_inf(const std::string& report);

@@ -51,14 +51,7 @@ struct world_t
   }
 
   // Counts the trace lines that hold `text`.
-  int lines_with(const std::string& text)
-  {
-    std::string trace = trace_of(sim);
-    int n = 0;
-    for (size_t at = trace.find(text); at != std::string::npos; at = trace.find(text, at + 1))
-      n++;
-    return n;
-  }
+  int lines_with(const std::string& text) { return count_of(trace_of(sim), text); }
 };
 
 int expiries = 0;

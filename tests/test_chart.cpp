@@ -72,14 +72,6 @@ std::string param(const std::string& address, const std::string& key)
   size_t end = address.find("&amp;", start);
   return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
-
-bool has_nan_or_inf(const std::string& text)
-{
-  for (const char* word : { "nan", "inf", "NAN", "INF" })
-    if (text.find(word) != std::string::npos)
-      return true;
-  return false;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -433,7 +425,7 @@ TEST(player_charts, flat_timelines_and_distributions_draw_without_nan_or_inf)
                             "chtt=Once+DPS+Distribution&amp;chts=000000,20");
   EXPECT_EQ(param(empty_timeline, "chd=s:"), "");
   for (const std::string& chart : { timeline, distribution, empty_timeline })
-    EXPECT_FALSE(has_nan_or_inf(chart)) << chart;
+    EXPECT_FALSE(holds_nan_or_inf(chart)) << chart;
 }
 
 TEST(player_charts, distribution_marks_the_mean_between_min_and_max)
@@ -693,17 +685,6 @@ TEST(gear_weights, a_pet_is_weighted_for_its_owners_class)
 // Drawings: the charts the HTML report draws from the addresses
 // ---------------------------------------------------------------------------
 
-namespace
-{
-int count_of_text(const std::string& text, const std::string& needle)
-{
-  int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    n++;
-  return n;
-}
-}  // namespace
-
 TEST(chart_drawing, the_drawing_shows_what_the_address_encodes)
 {
   const std::string service = "http://c/chart?";
@@ -774,11 +755,11 @@ TEST(chart_drawing, the_drawing_shows_what_the_address_encodes)
       size_t line = svg.find("points=\"");
       ASSERT_NE(line, std::string::npos);
       std::string points = svg.substr(line + 8, svg.find('"', line + 8) - line - 8);
-      EXPECT_EQ(count_of_text(points, ","), 3) << points;
+      EXPECT_EQ(count_of(points, ","), 3) << points;
     }
     else
-      EXPECT_EQ(count_of_text(svg, c.counted), c.count) << svg;
-    EXPECT_FALSE(has_nan_or_inf(svg)) << svg;
+      EXPECT_EQ(count_of(svg, c.counted), c.count) << svg;
+    EXPECT_FALSE(holds_nan_or_inf(svg)) << svg;
   }
 }
 

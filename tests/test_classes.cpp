@@ -72,11 +72,6 @@ talent_trees_t trees_of(player_t* p)
   EXPECT_TRUE(p->get_talent_trees(t.tree[0], t.tree[1], t.tree[2])) << p->name();
   return t;
 }
-
-std::string text_of(FILE* file)
-{
-  return file_text(file);
-}
 }  // namespace
 
 TEST(classes, each_keyword_builds_its_player_with_its_pets_right_after_it)
@@ -216,7 +211,7 @@ TEST(classes, mage_profile_has_no_empty_armor_or_focus_magic_lines)
   FILE* file = tmpfile();
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(mage->save(file));
-  std::string profile = text_of(file);
+  std::string profile = file_text(file);
   fclose(file);
   EXPECT_EQ(profile.rfind("mage=Ann\n", 0), 0u) << profile;
   EXPECT_EQ(profile.find("armor_type=\n"), std::string::npos) << profile;

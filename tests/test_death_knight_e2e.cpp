@@ -33,12 +33,6 @@ std::vector<std::string> lone_death_knight(std::vector<std::string> more,
   return args;
 }
 
-// The clock of a trace line.
-double time_of(const std::string& line)
-{
-  return std::atof(line.c_str());
-}
-
 // The "ready at" time of a rune spend's trace line.
 double ready_of(const std::string& line)
 {
@@ -61,18 +55,6 @@ std::vector<std::pair<std::string, double>> performs(const std::string& trace, s
       out.emplace_back(name, time_of(line));
   }
   return out;
-}
-
-// The per-fight figure after "<key>=" on the first line holding `part`.
-double figure_after(const std::string& text, const std::string& part, const std::string& key)
-{
-  for (const std::string& line : lines_with(text, part))
-  {
-    size_t at = line.find(key + "=");
-    if (at != std::string::npos)
-      return std::atof(line.c_str() + at + key.size() + 1);
-  }
-  return -1;
 }
 }  // namespace
 

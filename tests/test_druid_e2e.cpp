@@ -35,20 +35,6 @@ std::vector<std::string> lone_cat(std::vector<std::string> more)
   return args;
 }
 
-// The clock a trace line starts with.
-double time_of(const std::string& line)
-{
-  return std::stod(line);
-}
-
-std::vector<double> times_of(const std::string& text, const std::string& part)
-{
-  std::vector<double> times;
-  for (const std::string& line : lines_with(text, part))
-    times.push_back(time_of(line));
-  return times;
-}
-
 // The trace of one fight, written to out.txt.
 std::string trace_of(const std::vector<std::string>& args)
 {

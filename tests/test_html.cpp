@@ -21,14 +21,6 @@ namespace
 const std::string doctype = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n";
 
-std::string read_file(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool exists(const std::string& path)
 {
   return access(path.c_str(), F_OK) == 0;
@@ -74,13 +66,6 @@ std::string xpath(const std::string& path, const std::string& expression)
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
-}
-
-// "nan" or "inf" printed as a number.
-bool has_nan_or_inf(const std::string& text)
-{
-  static const std::regex number(R"((^|[^A-Za-z])-?(nan|inf)([^A-Za-z]|$))", std::regex::icase);
-  return std::regex_search(text, number);
 }
 
 // A simulation of one or more hand-made players, analysed as after a run,
@@ -642,7 +627,7 @@ TEST(markup_reports_e2e, one_iteration_reports_hold_no_nan_or_inf)
     SCOPED_TRACE(name);
     std::string report = r.file(name);
     EXPECT_FALSE(report.empty());
-    EXPECT_FALSE(has_nan_or_inf(report)) << report;
+    EXPECT_FALSE(holds_nan_or_inf(report)) << report;
   }
 }
 

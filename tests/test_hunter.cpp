@@ -109,14 +109,6 @@ struct hunter_fixture_t : public class_run_t
   }
 };
 
-int count_in(const std::string& text, const std::string& needle)
-{
-  int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    n++;
-  return n;
-}
-
 // The hunter's trees: 26, 27 and 28 positions.
 const std::vector<int> hunter_trees = { 26, 27, 28 };
 
@@ -699,7 +691,7 @@ TEST(hunter_shots, lock_and_load_makes_two_shots_free)
     action_t* explosive = f.build("explosive_shot");
     arrow->execute();
     run_until(f.sim, 3.1);
-    ASSERT_EQ(count_in(f.trace(), "H gains Lock and Load"), 1);
+    ASSERT_EQ(count_of(f.trace(), "H gains Lock and Load"), 1);
     double mana = f.mana();
     if (explosive_between)
     {
@@ -709,11 +701,11 @@ TEST(hunter_shots, lock_and_load_makes_two_shots_free)
     arcane->execute();
     EXPECT_EQ(arcane->cooldown_ready, 0);
     EXPECT_DOUBLE_EQ(f.mana(), mana);
-    EXPECT_EQ(count_in(f.trace(), "H loses Lock and Load"), explosive_between ? 1 : 0);
+    EXPECT_EQ(count_of(f.trace(), "H loses Lock and Load"), explosive_between ? 1 : 0);
     if (!explosive_between)
     {
       arcane->execute();
-      EXPECT_EQ(count_in(f.trace(), "H loses Lock and Load"), 1);
+      EXPECT_EQ(count_of(f.trace(), "H loses Lock and Load"), 1);
     }
     EXPECT_DOUBLE_EQ(arcane->cost(), 0.05 * BASE_MANA);
     action_t* waiting = f.build("arcane_shot", "lock_and_load=1");
@@ -1068,9 +1060,9 @@ TEST(hunter_pet_abilities, monstrous_bite_stacks_to_three_even_when_it_misses)
     bite->execute();
   claw->execute();
   EXPECT_NEAR(claw->direct_dmg, plain * 1.09, 1e-6);
-  EXPECT_EQ(count_in(f.trace(), "H_devilsaur gains Monstrous Bite"), 1);
+  EXPECT_EQ(count_of(f.trace(), "H_devilsaur gains Monstrous Bite"), 1);
   run_until(f.sim, 12.1);
-  EXPECT_EQ(count_in(f.trace(), "H_devilsaur loses Monstrous Bite"), 1);
+  EXPECT_EQ(count_of(f.trace(), "H_devilsaur loses Monstrous Bite"), 1);
   EXPECT_GT(f.h->get_uptime("monstrous_bite")->up, 0u);
 }
 
@@ -1084,7 +1076,7 @@ TEST(hunter_pet_abilities, savage_rend_bonus_starts_with_a_crit)
   pet_t* raptor = f.summon("raptor");
   action_t* rend = f.build("savage_rend", "", raptor);
   rend->execute();
-  EXPECT_EQ(count_in(f.trace(), "gains Savage Rend"), 0);
+  EXPECT_EQ(count_of(f.trace(), "gains Savage Rend"), 0);
   EXPECT_EQ(f.sim.target->debuffs.bleeding, 1);
   raptor->attack_crit = 10;
   run_until(f.sim, 15.1);
@@ -1094,11 +1086,11 @@ TEST(hunter_pet_abilities, savage_rend_bonus_starts_with_a_crit)
   run_until(f.sim, 20);
   rend->cooldown_ready = 0;
   rend->execute();
-  EXPECT_EQ(count_in(f.trace(), "H_raptor gains Savage Rend"), 1);
+  EXPECT_EQ(count_of(f.trace(), "H_raptor gains Savage Rend"), 1);
   run_until(f.sim, 49.9);
-  EXPECT_EQ(count_in(f.trace(), "H_raptor loses Savage Rend"), 0);
+  EXPECT_EQ(count_of(f.trace(), "H_raptor loses Savage Rend"), 0);
   run_until(f.sim, 50.1);
-  EXPECT_EQ(count_in(f.trace(), "H_raptor loses Savage Rend"), 1);
+  EXPECT_EQ(count_of(f.trace(), "H_raptor loses Savage Rend"), 1);
 }
 
 // Owl's Focus (20 ranks: certain) makes the next costly ability free and
@@ -1113,11 +1105,11 @@ TEST(hunter_pet_abilities, owls_focus_and_wolverine_bite_follow_the_last_attack)
   EXPECT_FALSE(wolverine->ready());
   bite->execute();
   EXPECT_DOUBLE_EQ(serpent->resource_current[RESOURCE_FOCUS], 75);
-  EXPECT_EQ(count_in(f.trace(), "gains Owls Focus"), 1);
+  EXPECT_EQ(count_of(f.trace(), "gains Owls Focus"), 1);
   EXPECT_DOUBLE_EQ(bite->cost(), 0);
   bite->execute();
   EXPECT_DOUBLE_EQ(serpent->resource_current[RESOURCE_FOCUS], 75);
-  EXPECT_EQ(count_in(f.trace(), "loses Owls Focus"), 1);
+  EXPECT_EQ(count_of(f.trace(), "loses Owls Focus"), 1);
 
   serpent->attack_expertise = -10;  // every dodgeable attack is dodged
   bite->execute();
@@ -1206,5 +1198,5 @@ TEST(hunter_pet_abilities, cobra_strikes_makes_two_special_attacks_crit)
     claw->execute();
     EXPECT_EQ(claw->result, i < 2 ? RESULT_CRIT : RESULT_HIT) << i;
   }
-  EXPECT_EQ(count_in(f.trace(), "H loses Cobra Strikes"), 1);
+  EXPECT_EQ(count_of(f.trace(), "H loses Cobra Strikes"), 1);
 }

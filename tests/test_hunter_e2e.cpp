@@ -31,25 +31,6 @@ std::vector<std::string> lone_hunter(std::vector<std::string> more)
   return args;
 }
 
-// The damage of a "... for N <school> damage (result)" line.
-double damage_of(const std::string& line)
-{
-  size_t at = line.find(" for ");
-  return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 5);
-}
-
-// The per-fight figure after "<key>=" on the first line holding `part`.
-double figure_after(const std::string& text, const std::string& part, const std::string& key)
-{
-  for (const std::string& line : lines_with(text, part))
-  {
-    size_t at = line.find(key + "=");
-    if (at != std::string::npos)
-      return std::atof(line.c_str() + at + key.size() + 1);
-  }
-  return -1;
-}
-
 const char* const examples[] = { "hunter_beast_mastery_t8.quillbex",
                                  "hunter_marksmanship_t8.quillbex",
                                  "hunter_survival_t8.quillbex" };

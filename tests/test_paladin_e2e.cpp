@@ -34,33 +34,6 @@ std::vector<std::string> lone_paladin(std::vector<std::string> more,
   return args;
 }
 
-// Every damage line of the action deals one of the amounts, and each
-// amount shows up.
-void expect_only(const std::string& trace, const std::string& action,
-                 const std::vector<std::string>& amounts)
-{
-  SCOPED_TRACE(action);
-  std::vector<int> seen(amounts.size(), 0);
-  for (const std::string& line : lines_with(trace, "P " + action + " hits"))
-  {
-    bool known = false;
-    for (size_t i = 0; i < amounts.size(); i++)
-      if (line.find(" for " + amounts[i]) != std::string::npos)
-      {
-        known = true;
-        seen[i]++;
-      }
-    EXPECT_TRUE(known) << line;
-  }
-  for (size_t i = 0; i < amounts.size(); i++)
-    EXPECT_GT(seen[i], 0) << amounts[i] << "\n" << trace;
-}
-
-double clock_of(const std::string& line)
-{
-  return std::stod(line.substr(0, line.find(' ')));
-}
-
 const char* const every_action[] = { "crusader_strike", "divine_storm",         "hammer_of_wrath",
                                      "judgement",       "melee",                "righteous_vengeance",
                                      "seal_of_blood_attack" };
@@ -86,12 +59,16 @@ TEST(paladin_e2e, hand_computed_seal_strikes_swing_and_judgement)
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   EXPECT_EQ(lines_with(trace, "Attack Stats  power=1400 ").size(), 1u) << trace;
-  expect_only(trace, "crusader_strike", { "1557 physical damage (hit)", "3114 physical damage (crit)" });
-  expect_only(trace, "divine_storm", { "1354 physical damage (hit)", "2708 physical damage (crit)" });
-  expect_only(trace, "seal_of_blood_attack", { "591 holy damage (hit)", "1183 holy damage (crit)" });
-  expect_only(trace, "melee", { "1261 physical damage (hit)", "946 physical damage (glance)",
-                                "2522 physical damage (crit)" });
-  expect_only(trace, "judgement", { "482 holy damage (hit)", "963 holy damage (crit)" });
+  expect_only(trace, "P crusader_strike hits",
+              { "1557 physical damage (hit)", "3114 physical damage (crit)" });
+  expect_only(trace, "P divine_storm hits",
+              { "1354 physical damage (hit)", "2708 physical damage (crit)" });
+  expect_only(trace, "P seal_of_blood_attack hits",
+              { "591 holy damage (hit)", "1183 holy damage (crit)" });
+  expect_only(trace, "P melee hits",
+              { "1261 physical damage (hit)", "946 physical damage (glance)",
+                "2522 physical damage (crit)" });
+  expect_only(trace, "P judgement hits", { "482 holy damage (hit)", "963 holy damage (crit)" });
 }
 
 // The consumables, the seal, the swing, the item uses in slot order, then
@@ -200,15 +177,14 @@ TEST(paladin_e2e, trace_shows_the_seal_buffs_and_procs)
   ASSERT_EQ(seal.size(), 1u) << trace;
   std::vector<std::string> judgements = lines_with(trace, "P performs judgement");
   ASSERT_FALSE(judgements.empty()) << trace;
-  EXPECT_LT(clock_of(seal[0]), clock_of(judgements[0]));
-  EXPECT_LT(clock_of(seal[0]),
-            clock_of(lines_with(trace, "P performs seal_of_blood_attack").at(0)));
+  EXPECT_LT(time_of(seal[0]), time_of(judgements[0]));
+  EXPECT_LT(time_of(seal[0]), time_of(lines_with(trace, "P performs seal_of_blood_attack").at(0)));
 
   std::vector<std::string> gained = lines_with(trace, "P gains Avenging Wrath");
   std::vector<std::string> lost = lines_with(trace, "P loses Avenging Wrath");
   ASSERT_EQ(gained.size(), 1u) << trace;
   ASSERT_EQ(lost.size(), 1u) << trace;
-  EXPECT_NEAR(clock_of(lost[0]) - clock_of(gained[0]), 20, 1e-6);
+  EXPECT_NEAR(time_of(lost[0]) - time_of(gained[0]), 20, 1e-6);
 
   EXPECT_GE(lines_with(trace, "P gains Vengeance").size(), 1u) << trace;
   EXPECT_GT(count_of(trace, "P righteous_vengeance ticks Fluffy Pillow"), 8) << trace;
@@ -228,7 +204,7 @@ TEST(paladin_e2e, movement_stops_the_swing_until_auto_attack_runs_again)
   bool gap = false;
   for (size_t i = 1; i < swings.size(); i++)
   {
-    double t0 = clock_of(swings[i - 1]), t1 = clock_of(swings[i]);
+    double t0 = time_of(swings[i - 1]), t1 = time_of(swings[i]);
     EXPECT_FALSE(t1 > 10 && t1 < 15) << swings[i];
     if (t0 < 10 && t1 >= 15)
     {
@@ -268,8 +244,7 @@ TEST(paladin_e2e, raid_auras_reach_the_paladin)
   {
     std::vector<std::string> swings = lines_with(*trace, "P performs melee");
     ASSERT_GE(swings.size(), 2u) << *trace;
-    EXPECT_NEAR(clock_of(swings[1]) - clock_of(swings[0]), trace == &swift ? 3.6 / 1.03 : 3.6,
-                0.01);
+    EXPECT_NEAR(time_of(swings[1]) - time_of(swings[0]), trace == &swift ? 3.6 / 1.03 : 3.6, 0.01);
   }
   EXPECT_EQ(count_of(plain, "from judgement_of_wisdom"), 0);
   EXPECT_GT(count_of(wisdom, "from judgement_of_wisdom"), 0) << wisdom;

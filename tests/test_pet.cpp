@@ -42,11 +42,6 @@ struct probe_action_t : public action_t
   void cancel() override { cancels++; }
 };
 
-std::string text_of(FILE* file)
-{
-  return file_text(file);
-}
-
 struct pet_test : public ::testing::Test
 {
   sim_t sim;
@@ -269,10 +264,10 @@ TEST_F(pet_test, summon_and_dismiss_are_traced_with_log_on)
   pet->summon();
   pet->dismiss();
 
-  std::string trace = text_of(sim.output_file);
+  std::string trace = file_text(sim.output_file);
   EXPECT_NE(trace.find("Ann summons Ann_water_elemental.\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Ann dismisses Ann_water_elemental\n"), std::string::npos) << trace;
-  std::string combat_log = text_of(sim.combat_log_file);
+  std::string combat_log = file_text(sim.combat_log_file);
   EXPECT_EQ(count_of(combat_log, "SPELL_SUMMON,0xF140601FC5000002,\"water_elemental\",0x1111,"), 2)
     << combat_log;
 }

@@ -1,8 +1,10 @@
-// The tests' shared helpers: a player of no class in particular, what a
-// call prints and how it stops the run, running the wheel up to a moment,
-// and a player of a given class run for whole fights.
+// The tests' shared helpers: a player of no class in particular, a
+// simulation's trace (read with the readers of e2e.hpp), what a call prints
+// and how it stops the run, running the wheel up to a moment, and a player
+// of a given class run for whole fights or driven by hand.
 #pragma once
 
+#include "e2e.hpp"
 #include "quillbex.hpp"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,19 @@ inline std::string file_text(FILE* file)
   for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
     text.append(buffer, got);
   return text;
+}
+
+// Points the simulation's trace at a temporary file, which it closes
+// itself; trace_of reads what it wrote since.
+inline void capture_trace(sim_t& sim)
+{
+  sim.output_file = tmpfile();
+  ASSERT_NE(sim.output_file, nullptr);
+}
+
+inline std::string trace_of(sim_t& sim)
+{
+  return file_text(sim.output_file);
 }
 
 // Marks the moment the clock reaches when it runs.

@@ -19,14 +19,6 @@ namespace
 {
 const std::string source_dir = QUILLBEX_SOURCE_DIR;
 
-std::string read_file(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The first line where the two texts part, for a readable failure.
 std::string first_difference(const std::string& expected, const std::string& actual)
 {

@@ -93,14 +93,6 @@ std::string section(const std::string& text, const std::string& from, const std:
   size_t end = text.find(to, start + from.size());
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
-
-bool has_nan_or_inf(const std::string& text)
-{
-  for (const char* word : { "nan", "NAN", "inf", "INF" })
-    if (text.find(word) != std::string::npos)
-      return true;
-  return false;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -705,7 +697,7 @@ TEST(text_report, odd_results_never_print_nan_or_inf)
   f.sim.total_dmg = 0;  // no raid damage to take a share of
 
   std::string text = f.text(true);
-  EXPECT_FALSE(has_nan_or_inf(text)) << text;
+  EXPECT_FALSE(holds_nan_or_inf(text)) << text;
   EXPECT_NE(text.find("    0.0% : Idle\n"), std::string::npos) << text;
 }
 
@@ -737,7 +729,7 @@ TEST(report_suite_e2e, a_normal_run_writes_the_full_text_report)
   EXPECT_NE(text.find("\nBaseline Performance:\n"), std::string::npos);
   EXPECT_NE(text.find("\nRNG global "), std::string::npos);
   EXPECT_EQ(text.find("\nScale Factors:\n"), std::string::npos);
-  EXPECT_FALSE(has_nan_or_inf(text)) << text;
+  EXPECT_FALSE(holds_nan_or_inf(text)) << text;
 }
 
 TEST(report_suite_e2e, one_iteration_prints_no_nan_or_inf)
@@ -746,7 +738,7 @@ TEST(report_suite_e2e, one_iteration_prints_no_nan_or_inf)
   auto r = h.run({ "mage=Ann", "iterations=1", "max_time=60", "output=out.txt" });
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.file("out.txt").find("\nPlayer=Ann ("), std::string::npos);
-  EXPECT_FALSE(has_nan_or_inf(r.file("out.txt"))) << r.file("out.txt");
+  EXPECT_FALSE(holds_nan_or_inf(r.file("out.txt"))) << r.file("out.txt");
 }
 
 TEST(report_suite_e2e, a_profile_that_cannot_be_saved_costs_only_its_own_file_and_fails_the_run)

@@ -84,15 +84,3 @@ struct result_fixture_t
     player->initialized = 1;
   }
 };
-
-// The trace the simulation wrote since `capture_trace`.
-inline void capture_trace(sim_t& sim)
-{
-  sim.output_file = tmpfile();
-  ASSERT_NE(sim.output_file, nullptr);
-}
-
-inline std::string trace_of(sim_t& sim)
-{
-  return file_text(sim.output_file);
-}

@@ -47,14 +47,6 @@ std::string trace_of(const std::vector<std::string>& args)
   EXPECT_EQ(run.status, 0) << run.out;
   return run.file("trace.txt");
 }
-
-double dps_of(const std::string& report, const std::string& player)
-{
-  size_t at = report.find("Player=" + player);
-  if (at == std::string::npos)
-    return -1;
-  return std::atof(report.c_str() + report.find("DPS=", at) + 4);
-}
 }  // namespace
 
 // Each of the thirty keywords performs in one fight (with energy left
@@ -222,7 +214,7 @@ TEST(rogue_e2e, examples_run_and_repeat_with_four_threads)
     for (const char* bad : { "nan", "inf" })
       EXPECT_EQ(first.out.find(bad), std::string::npos) << bad;
     std::string player = r.player;
-    double dps = dps_of(first.out, player.substr(0, player.find(' ')));
+    double dps = figure_after(first.out, "Player=" + player.substr(0, player.find(' ')), "DPS");
     EXPECT_NE(first.out.find(std::string("Player=") + r.player), std::string::npos);
     EXPECT_GT(dps, 4000);
     EXPECT_LT(dps, 7500);

@@ -25,34 +25,6 @@ std::vector<std::string> lone_shaman(std::vector<std::string> more)
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
-
-// Every damage line of the action deals one of the amounts, and each
-// amount shows up.
-void expect_only(const std::string& trace, const std::string& action,
-                 const std::vector<std::string>& amounts)
-{
-  SCOPED_TRACE(action);
-  std::vector<int> seen(amounts.size(), 0);
-  for (const std::string& line : lines_with(trace, "S " + action + " hits"))
-  {
-    bool known = false;
-    for (size_t i = 0; i < amounts.size(); i++)
-      if (line.find(" for " + amounts[i]) != std::string::npos)
-      {
-        known = true;
-        seen[i]++;
-      }
-    EXPECT_TRUE(known) << line;
-  }
-  for (size_t i = 0; i < amounts.size(); i++)
-    EXPECT_GT(seen[i], 0) << amounts[i] << "\n" << trace;
-}
-
-// The clock a trace line starts with.
-double clock_of(const std::string& line)
-{
-  return std::stod(line.substr(0, line.find(' ')));
-}
 }  // namespace
 
 // 1000 spell power, the rank's midpoint, no resistance floor at equal
@@ -70,8 +42,9 @@ TEST(shaman_e2e, hand_computed_lightning_bolt_and_lava_burst)
                                "log=1", "max_time=120", "seed=5", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
-  expect_only(trace, "lightning_bolt", { "1627 nature damage (hit)", "3253 nature damage (crit)" });
-  expect_only(trace, "lava_burst", { "4643 fire damage (crit)" });
+  expect_only(trace, "S lightning_bolt hits",
+              { "1627 nature damage (hit)", "3253 nature damage (crit)" });
+  expect_only(trace, "S lava_burst hits", { "4643 fire damage (crit)" });
 }
 
 // 520 weapon damage (2.6 s at 200 per second) + 1400 attack power x 2.6 /
@@ -86,7 +59,7 @@ TEST(shaman_e2e, hand_computed_stormstrike_with_both_weapons)
                                "log=1", "max_time=200", "seed=5", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
-  expect_only(trace, "stormstrike",
+  expect_only(trace, "S stormstrike hits",
               { "781 physical damage (hit)", "391 physical damage (hit)",
                 "1562 physical damage (crit)", "782 physical damage (crit)" });
   EXPECT_GT(count_of(trace, "S gains Nature Vulnerability"), 0);
@@ -108,12 +81,12 @@ TEST(shaman_e2e, opening_totems_cost_no_global_cooldown)
   {
     std::vector<std::string> casts = lines_with(trace, std::string("S performs ") + totem);
     ASSERT_EQ(casts.size(), 1u) << totem << "\n" << trace;
-    EXPECT_EQ(clock_of(casts[0]), 0) << casts[0];
+    EXPECT_EQ(time_of(casts[0]), 0) << casts[0];
   }
   std::vector<std::string> bolts = lines_with(trace, "S performs lightning_bolt");
   ASSERT_GE(bolts.size(), 2u) << trace;
   EXPECT_EQ(bolts[0].substr(0, 4), "2.38") << bolts[0];
-  EXPECT_NEAR(clock_of(bolts[1]) - clock_of(bolts[0]), 2.5 / 1.05, 0.01) << bolts[1];
+  EXPECT_NEAR(time_of(bolts[1]) - time_of(bolts[0]), 2.5 / 1.05, 0.01) << bolts[1];
 }
 
 // The default lists, by tree and by the talents that gate their entries,
@@ -243,22 +216,22 @@ TEST(shaman_e2e, a_cast_stops_both_swings_and_auto_attack_restarts_them)
   std::vector<std::string> off_starts = lines_with(trace, "schedules execute for melee_off_hand");
   ASSERT_FALSE(main_starts.empty()) << trace;
   ASSERT_FALSE(off_starts.empty());
-  EXPECT_EQ(clock_of(main_starts[0]), 0);
-  EXPECT_EQ(clock_of(off_starts[0]), 0);
+  EXPECT_EQ(time_of(main_starts[0]), 0);
+  EXPECT_EQ(time_of(off_starts[0]), 0);
 
   std::vector<std::string> bolts = lines_with(trace, "schedules execute for lightning_bolt");
   ASSERT_FALSE(bolts.empty()) << trace;
-  double cast_start = clock_of(bolts[0]);
+  double cast_start = time_of(bolts[0]);
   EXPECT_GE(cast_start, 10);
   std::vector<std::string> bolt_lands = lines_with(trace, "S performs lightning_bolt");
   ASSERT_FALSE(bolt_lands.empty());
-  double cast_end = clock_of(bolt_lands[0]);
+  double cast_end = time_of(bolt_lands[0]);
   for (const std::string& line : lines_with(trace, "S performs melee_"))
-    EXPECT_FALSE(clock_of(line) > cast_start && clock_of(line) < cast_end) << line;
+    EXPECT_FALSE(time_of(line) > cast_start && time_of(line) < cast_end) << line;
   // restarted after the cast, from the moment auto_attack runs again
   bool restarted = false;
   for (const std::string& line : main_starts)
-    restarted |= clock_of(line) >= cast_end;
+    restarted |= time_of(line) >= cast_end;
   EXPECT_TRUE(restarted) << trace;
 }
 
@@ -305,7 +278,7 @@ TEST(shaman_e2e, the_trace_shows_the_procs_and_buffs)
     ASSERT_EQ(scheduled.size(), performed.size());
     ASSERT_FALSE(scheduled.empty());
     for (size_t i = 0; i < scheduled.size(); i++)
-      EXPECT_EQ(clock_of(scheduled[i]), clock_of(performed[i])) << performed[i];
+      EXPECT_EQ(time_of(scheduled[i]), time_of(performed[i])) << performed[i];
     int swings = count_of(trace, "schedules execute for melee_main_hand");
     EXPECT_EQ(count_of(trace, "performs melee_main_hand") + 1, swings);
   }
@@ -324,7 +297,7 @@ TEST(shaman_e2e, the_trace_shows_the_procs_and_buffs)
   std::vector<std::string> procs = lines_with(trace, "procs Windfury");
   ASSERT_GT(procs.size(), 2u);
   for (size_t i = 1; i < procs.size(); i++)
-    EXPECT_GE(clock_of(procs[i]) - clock_of(procs[i - 1]), 3.0) << procs[i];
+    EXPECT_GE(time_of(procs[i]) - time_of(procs[i - 1]), 3.0) << procs[i];
 }
 
 // Mana Tide gives its mana to every player of the shaman's party and to

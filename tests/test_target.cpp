@@ -12,19 +12,6 @@
 
 namespace
 {
-// The trace a simulation wrote into a temporary output file.
-std::string trace_of(sim_t& sim)
-{
-  return file_text(sim.output_file);
-}
-
-// Points the simulation's trace at a temporary file that it closes itself.
-void capture_trace(sim_t& sim)
-{
-  sim.output_file = tmpfile();
-  ASSERT_NE(sim.output_file, nullptr);
-}
-
 // Records whether the event ran.
 struct flag_event_t : public event_t
 {
