@@ -30,7 +30,6 @@ constexpr double WEAPON = 700 + AP * 3.3 / 14;  // a strike's weapon damage
 struct death_knight_fixture_t : public class_run_t
 {
   player_t* dk;
-  FILE* log_file = nullptr;
 
   static std::vector<std::string> armed(std::vector<std::string> options)
   {
@@ -49,15 +48,6 @@ struct death_knight_fixture_t : public class_run_t
     crit(false);
   }
 
-  ~death_knight_fixture_t()
-  {
-    if (log_file)
-    {
-      sim.output_file = stdout;
-      fclose(log_file);
-    }
-  }
-
   static std::vector<std::string> with_bare_target(std::vector<std::string> options)
   {
     options.insert(options.begin(), "target_armor=0");
@@ -71,15 +61,6 @@ struct death_knight_fixture_t : public class_run_t
   }
   void crit(bool always) { dk->attack_crit = dk->spell_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = dk->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   // Runs the action now when it is ready, as the walk would; false when it
   // is not ready.
   bool use(action_t* a)
@@ -91,16 +72,6 @@ struct death_knight_fixture_t : public class_run_t
   }
 
   void at(double time) { run_until(sim, time); }
-
-  // From now on the trace goes to a file that `trace` reads back.
-  void start_trace()
-  {
-    log_file = tmpfile();
-    ASSERT_NE(log_file, nullptr);
-    sim.output_file = log_file;
-    sim.log = 1;
-  }
-  std::string trace() { return file_text(log_file); }
 
   double runic_power() const { return dk->resource_current[RESOURCE_RUNIC]; }
 };
@@ -304,7 +275,7 @@ TEST(death_knight_runes, a_rune_spent_within_two_seconds_of_ready_keeps_its_rech
   ASSERT_TRUE(f.use(blood_strike));
   EXPECT_FALSE(f.use(blood_strike));
 
-  f.start_trace();
+  f.capture();
   f.at(21.5);
   ASSERT_TRUE(f.use(blood_strike));  // slot 0, ready at 30.0
   f.at(22.5);
@@ -341,7 +312,7 @@ TEST(death_knight_runes, strikes_pick_plain_runes_first_then_death_runes_from_th
   action_t* death_strike = f.build("death_strike", "once=0");
   action_t* blood_strike = f.build("blood_strike", "once=0");
   action_t* plague_strike = f.build("plague_strike", "once=0");
-  f.start_trace();
+  f.capture();
 
   f.at(1);
   ASSERT_TRUE(f.use(icy_touch));     // frost slot 2
@@ -375,7 +346,7 @@ TEST(death_knight_runes, death_rune_mastery_converts_only_at_its_third_rank)
   {
     death_knight_fixture_t f({ "death_rune_mastery=" + std::to_string(rank) });
     action_t* obliterate = f.build("obliterate", "once=0");
-    f.start_trace();
+    f.capture();
     f.at(1);
     ASSERT_TRUE(f.use(obliterate));
     EXPECT_EQ(count_of(f.trace(), "now a death rune"), rank == 3 ? 2 : 0) << rank;

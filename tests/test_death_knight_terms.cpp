@@ -31,8 +31,6 @@ constexpr double WEAPON = 700 + AP * 3.3 / 14;
 
 struct death_knight_terms_t : public class_run_t
 {
-  FILE* log_file = nullptr;
-
   static std::vector<std::string> armed(std::vector<std::string> options)
   {
     options.insert(options.begin(), "main_hand=axe,weapon=axe2h_3.5speed_200dps");
@@ -47,15 +45,6 @@ struct death_knight_terms_t : public class_run_t
     player->attack_hit = player->spell_hit = 1.0;
     player->attack_expertise = 1.0;
     crit(false);
-  }
-
-  ~death_knight_terms_t()
-  {
-    if (log_file)
-    {
-      sim.output_file = stdout;
-      fclose(log_file);
-    }
   }
 
   void crit(bool always) { player->attack_crit = player->spell_crit = always ? 10.0 : -10.0; }
@@ -77,8 +66,6 @@ struct death_knight_terms_t : public class_run_t
     EXPECT_TRUE(a->ready()) << a->name_str << " at " << sim.current_time;
     a->execute();
   }
-
-  double procs(const std::string& name) { return player->get_proc(name)->count; }
 
   // The share of `uses` strikes, two every 10 s as the runes come back, that
   // counted the proc.
@@ -106,28 +93,20 @@ struct death_knight_terms_t : public class_run_t
     return a->direct_dmg / plain;
   }
 
-  void start_trace()
-  {
-    log_file = tmpfile();
-    ASSERT_NE(log_file, nullptr);
-    sim.output_file = log_file;
-    sim.log = 1;
-  }
-
   // The seconds between the first trace line holding `from` and the first
   // one after it holding `to`.
   double trace_gap(const std::string& from, const std::string& to)
   {
-    std::string trace = file_text(log_file);
-    size_t a = trace.find(from);
-    size_t b = a == std::string::npos ? a : trace.find(to, a);
+    std::string text = trace();
+    size_t a = text.find(from);
+    size_t b = a == std::string::npos ? a : text.find(to, a);
     if (b == std::string::npos)
     {
-      ADD_FAILURE() << "no \"" << from << "\" then \"" << to << "\" in\n" << trace;
+      ADD_FAILURE() << "no \"" << from << "\" then \"" << to << "\" in\n" << text;
       return -1;
     }
     auto time_at = [&](size_t at) {
-      return std::atof(trace.c_str() + trace.rfind('\n', at) + 1);
+      return std::atof(text.c_str() + text.rfind('\n', at) + 1);
     };
     return time_at(b) - time_at(a);
   }
@@ -154,10 +133,10 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
   auto death_runes = [](const char* action) {
     return [action](death_knight_terms_t& d) {
       action_t* a = d.build(action);
-      d.start_trace();
+      d.capture();
       d.at(1);
       d.use(a);
-      return (double)count_of(file_text(d.log_file), "now a death rune");
+      return (double)count_of(d.trace(), "now a death rune");
     };
   };
   // the strike's damage multiplier at a share of the death knight's health
@@ -246,7 +225,7 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
     { "bloody_vengeance",
       { "bloody_vengeance=3" },
       [](death_knight_terms_t& d) {
-        d.start_trace();
+        d.capture();
         d.crit(true);
         d.at(1);
         d.use(d.build("icy_touch"));
@@ -317,7 +296,7 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
     { "scent_of_blood",
       { "scent_of_blood=3", "scent_of_blood_interval=11" },
       [](death_knight_terms_t& d) {
-        d.start_trace();
+        d.capture();
         d.player->combat_begin();
         d.at(2000);
         return d.trace_gap("D gains Scent of Blood(3)", "D loses Scent of Blood");

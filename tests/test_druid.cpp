@@ -20,37 +20,22 @@ namespace
 {
 // A druid initialised and reset for a fight, the target's raid debuffs on,
 // its actions built and driven by the test.
-struct druid_at_rest_t
+struct druid_at_rest_t : public class_run_t
 {
-  class_run_t run;
   player_t* druid;
 
   explicit druid_at_rest_t(const std::vector<std::string>& druid_options,
                            const std::vector<std::string>& sim_options = {})
-    : run("druid", with_wait(druid_options), sim_options, "D"), druid(run.player)
+    : class_run_t("druid", joined({ "actions=wait" }, druid_options), sim_options, "D"),
+      druid(player)
   {
-    run.sim.init();
-    run.sim.reset();
-    run.sim.target->combat_begin();
+    sim.init();
+    sim.reset();
+    sim.target->combat_begin();
     druid->combat_begin();
   }
 
-  static std::vector<std::string> with_wait(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), "actions=wait");
-    return options;
-  }
-
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = druid->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    a->reset();
-    return a;
-  }
-
-  sim_t& sim() { return run.sim; }
-  target_t::debuff_t& debuffs() { return run.sim.target->debuffs; }
+  target_t::debuff_t& debuffs() { return sim.target->debuffs; }
 };
 
 // A druid's base mana at level 80.
@@ -383,7 +368,7 @@ TEST(druid_debuffs, own_earth_and_moon_and_faerie_fire_fall_back_to_the_raids)
     d.druid->spell_hit = 1;
     d.build("wrath")->execute();
     EXPECT_EQ(d.debuffs().earth_and_moon, r.earth_and_moon_while);
-    run_until(d.sim(), 12.5);
+    run_until(d.sim, 12.5);
     EXPECT_EQ(d.debuffs().earth_and_moon, r.earth_and_moon_after);
 
     action_t* fire = d.build("faerie_fire");
@@ -392,7 +377,7 @@ TEST(druid_debuffs, own_earth_and_moon_and_faerie_fire_fall_back_to_the_raids)
     EXPECT_EQ(d.debuffs().faerie_fire, 0.05);
     EXPECT_EQ(d.debuffs().improved_faerie_fire, 3);
     EXPECT_FALSE(fire->ready());
-    run_until(d.sim(), 313);
+    run_until(d.sim, 313);
     EXPECT_EQ(d.debuffs().faerie_fire, r.faerie_fire_after);
     EXPECT_EQ(d.debuffs().improved_faerie_fire, 0);
   }
@@ -404,7 +389,7 @@ TEST(druid_buffs, mark_of_the_wild_cast_in_a_fight_refills_nobody)
 {
   druid_at_rest_t d({ "moonkin_form=1", "improved_mark_of_the_wild=2" },
                     { "mage=M", "actions=wait" });
-  player_t* mage = d.sim().find_player("M");
+  player_t* mage = d.sim.find_player("M");
   ASSERT_NE(mage, nullptr);
   mage->combat_begin();
   player_t* raid[] = { d.druid, mage };
@@ -513,12 +498,12 @@ TEST(druid_treants, swing_with_the_druids_spell_power_for_thirty_seconds)
   const stats_t* swing = find_stats(treants, "treant_melee");
   ASSERT_NE(swing, nullptr);
   EXPECT_EQ(swing->num_executes, 1) << "the first swing lands at the summons";
-  run_until(d.sim(), 29.9);
+  run_until(d.sim, 29.9);
   EXPECT_FALSE(treants->sleeping);
   EXPECT_GE(swing->num_executes, 16);
-  run_until(d.sim(), 30.1);
+  run_until(d.sim, 30.1);
   EXPECT_TRUE(treants->sleeping);
   double swings = swing->num_executes;
-  run_until(d.sim(), 40);
+  run_until(d.sim, 40);
   EXPECT_EQ(swing->num_executes, swings);
 }

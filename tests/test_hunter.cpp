@@ -56,16 +56,6 @@ struct hunter_fixture_t : public class_run_t
   void land(bool always) { h->attack_hit = always ? 1.0 : -10.0; }
   void crit(bool always) { h->attack_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name, const std::string& options = "", player_t* who = nullptr)
-  {
-    player_t* p = who ? who : h;
-    action_t* a = p->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   pet_t* pet(const std::string& name) const { return h->find_pet(name); }
 
   // Summons the pet and keeps it idle; its attacks are never dodged and
@@ -82,30 +72,6 @@ struct hunter_fixture_t : public class_run_t
       p->readying = nullptr;
     }
     return p;
-  }
-
-  double mana() const { return h->resource_current[RESOURCE_MANA]; }
-  double gain(const std::string& name, player_t* who = nullptr)
-  {
-    return (who ? who : h)->get_gain(name)->actual;
-  }
-
-  void capture()
-  {
-    sim.log = 1;
-    sim.output_file = tmpfile();
-    ASSERT_NE(sim.output_file, nullptr);
-  }
-  std::string trace() { return file_text(sim.output_file); }
-
-  // The value of the integer option of that name (a talent of a pet).
-  static int option_value(player_t* p, const std::string& name)
-  {
-    for (const option_t& o : p->get_options())
-      if (o.name && name == o.name)
-        return *static_cast<int*>(o.address);
-    ADD_FAILURE() << "no option " << name;
-    return -1;
   }
 };
 
@@ -429,8 +395,7 @@ TEST(hunter_pets, talents_default_by_group_and_the_owners_beast_mastery)
     pet_t* pet = f.pet(r.family);
     ASSERT_NE(pet, nullptr) << r.family;
     for (int i = 0; i < 11; i++)
-      EXPECT_EQ(hunter_fixture_t::option_value(pet, talents[i]), r.ranks[i])
-        << r.family << " " << talents[i];
+      EXPECT_EQ(option_value(pet, talents[i]), r.ranks[i]) << r.family << " " << talents[i];
   }
 
   // registered in this order after the player's options

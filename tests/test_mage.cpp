@@ -32,23 +32,18 @@ constexpr double MAX_HEALTH = 3620;
 // 3268 base, 20 for the first 20 intellect, 15 per point of the other 159
 constexpr double MAX_MANA = 5673;
 
-struct mage_fixture_t
+// A mage without armour whose list does nothing, initialised and reset for
+// a fight, its spells driven by the test.
+struct mage_fixture_t : public class_run_t
 {
-  sim_t sim;
-  player_t* mage = nullptr;
+  player_t* mage;
 
   explicit mage_fixture_t(const std::vector<std::string>& mage_options = {},
                           const std::vector<std::string>& sim_options = {})
+    : class_run_t("mage", joined({ "armor_type=", "actions=wait" }, mage_options),
+                  joined({ "max_time=300" }, sim_options), "M"),
+      mage(player)
   {
-    std::vector<std::string> tokens = { "optimal_raid=0", "target_level=80", "max_time=300" };
-    tokens.insert(tokens.end(), sim_options.begin(), sim_options.end());
-    tokens.push_back("mage=M");
-    tokens.push_back("armor_type=");
-    tokens.push_back("actions=wait");
-    tokens.insert(tokens.end(), mage_options.begin(), mage_options.end());
-    for (const std::string& token : tokens)
-      EXPECT_TRUE(parse_test_token(sim, token)) << token;
-    mage = sim.find_player("M");
     sim.init();
     sim.reset();
     land(true);
@@ -59,28 +54,9 @@ struct mage_fixture_t
   void land(bool always) { mage->spell_hit = always ? 1.0 : -10.0; }
   void crit(bool always) { mage->spell_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = mage->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   // Runs the events due before `until`, as the fight loop does, then sets
   // the clock there.
   void run_until(double until) { ::run_until(sim, until); }
-
-  void capture()
-  {
-    sim.log = 1;
-    sim.output_file = tmpfile();
-    ASSERT_NE(sim.output_file, nullptr);
-  }
-  std::string trace() { return file_text(sim.output_file); }
-
-  double mana() const { return mage->resource_current[RESOURCE_MANA]; }
 };
 
 // Icy Veins has no option: only the frost tree's ninth position sets it.

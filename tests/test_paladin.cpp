@@ -26,19 +26,17 @@ constexpr double BASE_MANA = 4394;  // level 80
 
 const std::string two_hander = "main_hand=sword,weapon=sword2h_3.6speed_250dps";
 
-struct paladin_fixture_t
+// A paladin with a two-hander whose list does nothing, initialised and
+// reset for a fight, its actions driven by the test.
+struct paladin_fixture_t : public class_run_t
 {
-  sim_t sim;
-  player_t* paladin = nullptr;
+  player_t* paladin;
 
   explicit paladin_fixture_t(const std::vector<std::string>& paladin_options = {})
+    : class_run_t("paladin", joined({ "actions=wait", two_hander }, paladin_options),
+                  { "max_time=300" }, "P"),
+      paladin(player)
   {
-    std::vector<std::string> tokens = { "optimal_raid=0", "target_level=80", "max_time=300",
-                                        "paladin=P", "actions=wait", two_hander };
-    tokens.insert(tokens.end(), paladin_options.begin(), paladin_options.end());
-    for (const std::string& token : tokens)
-      EXPECT_TRUE(parse_test_token(sim, token)) << token;
-    paladin = sim.find_player("P");
     sim.init();
     sim.reset();
     land(true);
@@ -52,15 +50,6 @@ struct paladin_fixture_t
   }
   void crit(bool always) { paladin->attack_crit = paladin->spell_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name)
-  {
-    action_t* a = paladin->create_action(name, "");
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   // The multiplier the paladin's own buffs give its next non-crit strike.
   double damage_buff(action_t* strike)
   {
@@ -68,17 +57,6 @@ struct paladin_fixture_t
     strike->execute();
     return strike->player_multiplier;
   }
-
-  int talent(const std::string& name)
-  {
-    for (const option_t& o : paladin->get_options())
-      if (o.name && name == o.name)
-        return *static_cast<int*>(o.address);
-    ADD_FAILURE() << "no option " << name;
-    return -1;
-  }
-
-  double mana() const { return paladin->resource_current[RESOURCE_MANA]; }
 };
 }  // namespace
 
@@ -153,7 +131,8 @@ TEST(paladin_state, talent_link_sets_each_talent_at_its_position)
     code[row.tree * 26 + row.position - 1] = '2';
     paladin_fixture_t f({ "talents=http://www.wowarmory.com/talent-calc.xml?cid=2&tal=" + code });
     for (const row_t& other : rows)
-      EXPECT_EQ(f.talent(other.talent), other.talent == row.talent ? 2 : 0) << other.talent;
+      EXPECT_EQ(option_value(f.paladin, other.talent), other.talent == row.talent ? 2 : 0)
+          << other.talent;
   }
 }
 

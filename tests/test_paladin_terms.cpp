@@ -40,15 +40,6 @@ struct paladin_terms_t : public class_run_t
     player->attack_crit = player->spell_crit = -10.0;
   }
 
-  action_t* build(const std::string& name)
-  {
-    action_t* a = player->create_action(name, "");
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   // The share of `rolls` landed judgements that return mana.
   double mana_returns(int rolls)
   {

@@ -198,6 +198,17 @@ inline const stats_t* find_stats(const player_t* p, const std::string& action)
   return nullptr;
 }
 
+// The value of the player's integer option of that name (a talent's rank,
+// say, which a class keeps private); a name it lacks fails the test.
+inline int option_value(player_t* p, const std::string& name)
+{
+  for (const option_t& o : p->get_options())
+    if (o.name && name == o.name)
+      return *static_cast<int*>(o.address);
+  ADD_FAILURE() << "no option " << name;
+  return -1;
+}
+
 // A player of one class built from option text the way the command line
 // builds it ("<class>=<name>" after the simulation's options, then the
 // player's: talents, glyphs, gear, actions), run for whole fights.  The
@@ -205,6 +216,10 @@ inline const stats_t* find_stats(const player_t* p, const std::string& action)
 // level with the raid's buffs off; later options win.  A bad option fails
 // the test; a user error met while running throws run_stop_t (see
 // capture_stop).
+//
+// A class's unit tests drive it by hand instead: their fixture derives from
+// this one, initialises and resets the simulation as a fight's start would,
+// makes the rolls it needs certain, and builds actions with `build`.
 struct class_run_t
 {
   sim_t sim;
@@ -247,4 +262,43 @@ struct class_run_t
     const stats_t* s = stats(action, pet);
     return s ? s->num_executes : 0;
   }
+
+  // Options a fixture puts before a test's own, which may override them.
+  static std::vector<std::string> joined(std::vector<std::string> first,
+                                         const std::vector<std::string>& then)
+  {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  }
+
+  // An action of the player (or of `who`, a pet of it say) built from its
+  // keyword and options and reset for the fight; a keyword the class does
+  // not know fails the test.
+  action_t* build(const std::string& name, const std::string& options = "", player_t* who = nullptr)
+  {
+    action_t* a = (who ? who : player)->create_action(name, options);
+    EXPECT_NE(a, nullptr) << name;
+    if (a)
+      a->reset();
+    return a;
+  }
+
+  // From now on the simulation traces into a file that `trace` reads back.
+  void capture()
+  {
+    sim.log = 1;
+    capture_trace(sim);
+  }
+  std::string trace() { return trace_of(sim); }
+
+  // The count of the player's (or `who`'s) proc, the actual amount of its gain.
+  double procs(const std::string& name, player_t* who = nullptr)
+  {
+    return (who ? who : player)->get_proc(name)->count;
+  }
+  double gain(const std::string& name, player_t* who = nullptr)
+  {
+    return (who ? who : player)->get_gain(name)->actual;
+  }
+  double mana() const { return player->resource_current[RESOURCE_MANA]; }
 };

@@ -18,22 +18,18 @@
 
 namespace
 {
-// A priest (or several, each "priest=<name>" followed by its options) that
-// has been initialised and reset, with the target's raid debuffs in place.
-struct priests_t
+// A priest named `name` (and the players that follow in its options, each
+// "<class>=<name>" followed by its own, further priests among them), all
+// initialised and reset, with the target's raid debuffs in place.
+struct priests_t : public class_run_t
 {
-  sim_t sim;
   std::vector<player_t*> priests;
 
-  explicit priests_t(const std::vector<std::string>& tokens,
-                     const std::vector<std::string>& sim_options = {})
+  explicit priests_t(const std::vector<std::string>& options,
+                     const std::vector<std::string>& sim_options = {},
+                     const std::string& name = "P")
+    : class_run_t("priest", options, joined({ "max_time=300" }, sim_options), name)
   {
-    std::vector<std::string> all = { "optimal_raid=0", "target_level=80", "max_time=300" };
-    all.insert(all.end(), sim_options.begin(), sim_options.end());
-    all.insert(all.end(), tokens.begin(), tokens.end());
-    for (const std::string& token : all)
-      EXPECT_TRUE(parse_test_token(sim, token)) << token;
-    sim.report_progress = 0;
     sim.init();
     sim.reset();
     sim.target->combat_begin();
@@ -50,18 +46,13 @@ struct priests_t
 
   action_t* build(const std::string& name, const std::string& options = "", size_t who = 0)
   {
-    action_t* a = priest(who)->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
+    return class_run_t::build(name, options, priest(who));
   }
 };
 
 // One priest with these options and an action list that does nothing.
 priests_t one_priest(std::vector<std::string> options, std::vector<std::string> sim_options = {})
 {
-  options.insert(options.begin(), "priest=P");
   options.push_back("actions=wait");
   return priests_t(options, sim_options);
 }
@@ -277,8 +268,9 @@ TEST(priest_spells, penance_cooldown_follows_patch_glyph_and_aspiration)
 // and every caster of the raid hits more often while it holds.
 TEST(priest_misery, two_priests_hold_misery_until_their_last_spell_ends)
 {
-  priests_t f({ "priest=A", "misery=3", "vampiric_touch=1", "actions=wait", "priest=B", "misery=3",
-                "vampiric_touch=1", "actions=wait", "mage=M", "actions=wait" });
+  priests_t f({ "misery=3", "vampiric_touch=1", "actions=wait", "priest=B", "misery=3",
+                "vampiric_touch=1", "actions=wait", "mage=M", "actions=wait" },
+              {}, "A");
   const target_t::debuff_t& d = f.sim.target->debuffs;
   action_t* fire_ball = f.sim.find_player("M")->create_action("fire_ball", "");
   fire_ball->target_debuff(DMG_DIRECT);
@@ -319,7 +311,7 @@ TEST(priest_misery, own_misery_falls_back_to_the_raid_switch)
   };
   for (const row_t& r : { row_t { "misery=1", 5, 3 }, row_t { "misery=0", 5, 0 } })
   {
-    priests_t f = priests_t({ "priest=P", "misery=5", "actions=wait" }, { r.raid_switch });
+    priests_t f = priests_t({ "misery=5", "actions=wait" }, { r.raid_switch });
     const target_t::debuff_t& d = f.sim.target->debuffs;
     f.build("shadow_word_pain")->execute();
     EXPECT_EQ(d.misery, r.while_up) << r.raid_switch;
@@ -356,9 +348,8 @@ TEST(priest_misery, each_live_spell_holds_misery_once)
 // by the rise of its maximum only: nobody is refilled.
 TEST(priest_buffs, fortitude_and_divine_spirit_never_refill)
 {
-  priests_t f(
-      { "priest=A", "improved_power_word_fortitude=2", "actions=wait", "mage=M", "actions=wait" },
-      { "infinite_health=0" });
+  priests_t f({ "improved_power_word_fortitude=2", "actions=wait", "mage=M", "actions=wait" },
+              { "infinite_health=0" }, "A");
   player_t* p = f.priest();
   player_t* mage = f.sim.find_player("M");
   for (player_t* q : { p, mage })

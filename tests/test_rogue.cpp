@@ -51,28 +51,19 @@ std::vector<std::string> at_rest_target(std::vector<std::string> options)
 
 // A rogue initialised and reset for a fight, its actions built and driven
 // by the test.  Its attack power is 140 base + 113 strength + 189 agility.
-struct rogue_at_rest_t
+struct rogue_at_rest_t : public class_run_t
 {
-  class_run_t run;
   player_t* rogue;
 
   explicit rogue_at_rest_t(const std::vector<std::string>& options = {},
                            const std::vector<std::string>& sim_options = {})
-    : run("rogue", with_gear(with_actions(options)), at_rest_target(sim_options), "R"),
-      rogue(run.player)
+    : class_run_t("rogue", with_gear(with_actions(options)), at_rest_target(sim_options), "R"),
+      rogue(player)
   {
-    run.sim.init();
-    run.sim.reset();
-    run.sim.target->combat_begin();
+    sim.init();
+    sim.reset();
+    sim.target->combat_begin();
     rogue->combat_begin();
-  }
-
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = rogue->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    a->reset();
-    return a;
   }
 
   // Executes with a full bar of energy, so no cost stands in the way.
@@ -89,8 +80,8 @@ struct rogue_at_rest_t
   // asking for at least that many is ready (probes are built on first use).
   int combo_points()
   {
-    double saved = sim().reaction_time;
-    sim().reaction_time = -1;  // every point counts at once
+    double saved = sim.reaction_time;
+    sim.reaction_time = -1;  // every point counts at once
     double energy = rogue->resource_current[RESOURCE_ENERGY];
     rogue->resource_current[RESOURCE_ENERGY] = 100;
     int points = 0;
@@ -103,14 +94,11 @@ struct rogue_at_rest_t
         points = k;
     }
     rogue->resource_current[RESOURCE_ENERGY] = energy;
-    sim().reaction_time = saved;
+    sim.reaction_time = saved;
     return points;
   }
 
-  double proc_count(const std::string& name) { return rogue->get_proc(name)->count; }
-  double gain(const std::string& name) { return rogue->get_gain(name)->actual; }
-  sim_t& sim() { return run.sim; }
-  target_t::debuff_t& debuffs() { return run.sim.target->debuffs; }
+  target_t::debuff_t& debuffs() { return sim.target->debuffs; }
 
   std::map<int, action_t*> probes;
 };
@@ -225,7 +213,7 @@ TEST(rogue_state, regeneration_adds_adrenaline_rush_and_overkill)
   EXPECT_DOUBLE_EQ(t.gain("energy_regen"), 15);
   EXPECT_DOUBLE_EQ(p->get_gain("adrenaline_rush")->overflow, 10);
 
-  t.sim().infinite_resource[RESOURCE_ENERGY] = 1;
+  t.sim.infinite_resource[RESOURCE_ENERGY] = 1;
   p->resource_current[RESOURCE_ENERGY] = 50;
   p->regen(1.0);
   EXPECT_DOUBLE_EQ(p->resource_current[RESOURCE_ENERGY], 50);
@@ -459,10 +447,10 @@ TEST(rogue_readiness, windows_on_points_energy_and_effects)
       action_t*& a = built[s.action];
       if (!a)
         a = t.build(s.action, s.options);
-      run_until(t.sim(), s.at);
+      run_until(t.sim, s.at);
       t.strike(a);
     }
-    run_until(t.sim(), r.at);
+    run_until(t.sim, r.at);
     action_t* feint = t.build("feint", r.probe);
     t.rogue->resource_current[RESOURCE_ENERGY] =
       r.energy < 0 ? t.rogue->resource_max[RESOURCE_ENERGY] : r.energy;
@@ -537,11 +525,11 @@ TEST(rogue_damage, builders_deal_rank_weapon_and_attack_power_damage)
     }
     // Mutilate's two strikes: read the trace lines of one execution
     FILE* trace = tmpfile();
-    t.sim().output_file = trace;
-    t.sim().log = 1;
+    t.sim.output_file = trace;
+    t.sim.log = 1;
     t.strike(a);
-    t.sim().log = 0;
-    t.sim().output_file = stdout;
+    t.sim.log = 0;
+    t.sim.output_file = stdout;
     std::vector<std::string> hits = lines_with(file_text(trace), "R mutilate hits");
     fclose(trace);
     ASSERT_EQ(hits.size(), 2u);
@@ -637,13 +625,13 @@ TEST(rogue_combo_points, cap_relentless_strikes_and_ruthlessness)
   action_t* strike = t.build("sinister_strike");
   t.strike(strike, 6);
   EXPECT_EQ(t.combo_points(), 5);
-  EXPECT_EQ(t.proc_count("combo_points"), 5);
-  EXPECT_EQ(t.proc_count("combo_points_wasted"), 1);
+  EXPECT_EQ(t.procs("combo_points"), 5);
+  EXPECT_EQ(t.procs("combo_points_wasted"), 1);
 
   // 4 % per rank and point: certain at five ranks and five points
   t.strike(t.build("slice_and_dice"));
   EXPECT_DOUBLE_EQ(t.gain("relentless_strikes"), 25);
-  EXPECT_EQ(t.proc_count("ruthlessness"), 1);
+  EXPECT_EQ(t.procs("ruthlessness"), 1);
   EXPECT_EQ(t.combo_points(), 1);
 
   t.strike(strike, 4);
@@ -666,14 +654,14 @@ TEST(rogue_combo_points, seal_fate_once_per_moment_and_focused_attacks)
     EXPECT_EQ(strike->result, RESULT_CRIT);
   }
   EXPECT_EQ(t.combo_points(), 3);
-  EXPECT_EQ(t.proc_count("seal_fate"), 1);
+  EXPECT_EQ(t.procs("seal_fate"), 1);
   EXPECT_DOUBLE_EQ(t.gain("focused_attacks"), 4);
 
-  run_until(t.sim(), 0.1);
+  run_until(t.sim, 0.1);
   cold_blood->execute();
   t.strike(strike);
   EXPECT_EQ(t.combo_points(), 5);
-  EXPECT_EQ(t.proc_count("seal_fate"), 2);
+  EXPECT_EQ(t.procs("seal_fate"), 2);
 }
 
 // A failed builder gives 80 % of its cost back; a failed finisher keeps its
@@ -766,7 +754,7 @@ TEST(rogue_poisons, chances_follow_the_weapon_speed_and_talents)
     EXPECT_EQ(t.rogue->main_hand_weapon.buff_type != WEAPON_BUFF_NONE, true);
     t.strike(t.build("sinister_strike"), strikes);
     const stats_t* s = find_stats(t.rogue, r.record);
-    double successes = s ? s->num_executes : t.proc_count(r.record);
+    double successes = s ? s->num_executes : t.procs(r.record);
     EXPECT_NEAR(successes / strikes, r.chance, 0.03);
   }
 }
@@ -780,14 +768,14 @@ TEST(rogue_poisons, deadly_poison_stacks_five_doses_on_its_ticks)
     rogue_at_rest_t t;
     t.build("apply_poison", "off_hand=deadly")->execute();
     t.strike(t.build("shiv"), applications);
-    EXPECT_EQ(t.proc_count("deadly_poisons"), applications);
+    EXPECT_EQ(t.procs("deadly_poisons"), applications);
     action_t* poison = t.rogue->find_action("deadly_poison");
-    run_until(t.sim(), 3.01);
+    run_until(t.sim, 3.01);
     int doses = std::min(applications, 5);
     EXPECT_NEAR(poison->tick_dmg, doses * (74 + 0.03 * ATTACK_POWER), 0.01);
     EXPECT_EQ(t.debuffs().poisoned, 1);
     // four ticks 3 s apart; the counters fall with the last
-    run_until(t.sim(), 12.01);
+    run_until(t.sim, 12.01);
     EXPECT_FALSE(poison->ticking);
     EXPECT_EQ(t.debuffs().poisoned, 0);
   }
@@ -802,12 +790,12 @@ TEST(rogue_poisons, wound_poison_keeps_one_count_for_fifteen_seconds)
   action_t* shiv = t.build("shiv");
   t.strike(shiv);
   EXPECT_EQ(t.debuffs().poisoned, 1);
-  run_until(t.sim(), 10);
+  run_until(t.sim, 10);
   t.strike(shiv);
   EXPECT_EQ(t.debuffs().poisoned, 1);
-  run_until(t.sim(), 24.9);
+  run_until(t.sim, 24.9);
   EXPECT_EQ(t.debuffs().poisoned, 1);
-  run_until(t.sim(), 25.1);
+  run_until(t.sim, 25.1);
   EXPECT_EQ(t.debuffs().poisoned, 0);
 }
 
@@ -859,12 +847,12 @@ TEST(rogue_effects, slice_and_dice_lasts_by_its_points)
   EXPECT_TRUE(window(t, "snd>=35.9"));
   EXPECT_FALSE(window(t, "snd>=36.1"));
 
-  run_until(t.sim(), 6);
+  run_until(t.sim, 6);
   t.strike(strike);
   t.strike(snd);
   EXPECT_TRUE(window(t, "snd>=17.9"));
   EXPECT_FALSE(window(t, "snd>=18.1"));
-  run_until(t.sim(), 24.1);
+  run_until(t.sim, 24.1);
   EXPECT_FALSE(window(t, "snd>=0.01"));
 
   rogue_at_rest_t c({ "cut_to_the_chase=5" });
@@ -892,9 +880,9 @@ TEST(rogue_effects, expose_armor_lasts_by_its_points)
     EXPECT_DOUBLE_EQ(t.debuffs().expose_armor, 0.2);
     EXPECT_FALSE(expose->ready());
     double end = glyph ? 28 : 18;
-    run_until(t.sim(), end - 0.1);
+    run_until(t.sim, end - 0.1);
     EXPECT_DOUBLE_EQ(t.debuffs().expose_armor, 0.2);
-    run_until(t.sim(), end + 0.1);
+    run_until(t.sim, end + 0.1);
     EXPECT_DOUBLE_EQ(t.debuffs().expose_armor, 0);
   }
 
@@ -917,12 +905,12 @@ TEST(rogue_effects, hemorrhage_charges_the_target)
   t.strike(strike, 3);
   EXPECT_NEAR(hit_damage(strike), 180 + 180 + DAGGER_AP + 75, 0.01);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 7);
-  run_until(t.sim(), 10);
+  run_until(t.sim, 10);
   t.strike(hemorrhage);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 10);
-  run_until(t.sim(), 24.9);
+  run_until(t.sim, 24.9);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 10);
-  run_until(t.sim(), 25.1);
+  run_until(t.sim, 25.1);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 0);
 
   t.debuffs().hemorrhage = 200;
@@ -945,7 +933,7 @@ TEST(rogue_effects, backstab_glyph_extends_rupture_three_times)
   EXPECT_EQ(rupture->num_ticks, 4);
   t.strike(backstab, 4);
   EXPECT_EQ(rupture->num_ticks, 7);
-  run_until(t.sim(), 14.1);  // seven ticks 2 s apart
+  run_until(t.sim, 14.1);  // seven ticks 2 s apart
   EXPECT_FALSE(rupture->ticking);
   // a new Rupture counts afresh (the Backstabs' points spent first)
   t.strike(t.build("slice_and_dice"));
@@ -964,10 +952,10 @@ TEST(rogue_effects, killing_spree_strikes_both_weapons_five_times)
   action_t* spree = t.build("killing_spree");
   t.strike(spree);
   ASSERT_TRUE(spree->result_is_hit());
-  run_until(t.sim(), 2.4);
+  run_until(t.sim, 2.4);
   const stats_t* s = find_stats(t.rogue, "killing_spree");
   EXPECT_EQ(s->num_ticks, 8);
-  run_until(t.sim(), 2.6);
+  run_until(t.sim, 2.6);
   EXPECT_EQ(s->num_ticks, 10);
   EXPECT_FALSE(spree->ticking);
   EXPECT_GE(spree->cooldown_ready, 120);
@@ -1015,13 +1003,13 @@ TEST(rogue_effects, stealth_vanish_and_master_of_subtlety)
   EXPECT_FALSE(stealth->ready());
   EXPECT_TRUE(vanish->ready());
 
-  run_until(t.sim(), 3);
+  run_until(t.sim, 3);
   t.strike(vanish);
   t.strike(strike);  // a second break
-  run_until(t.sim(), 5.9);
+  run_until(t.sim, 5.9);
   t.strike(strike);
   EXPECT_NEAR(hit_damage(strike), 1.1 * plain, 0.01);
-  run_until(t.sim(), 6.1);
+  run_until(t.sim, 6.1);
   t.strike(strike);
   EXPECT_NEAR(hit_damage(strike), plain, 0.01);
 }
@@ -1050,9 +1038,9 @@ TEST(rogue_effects, shadow_dance_lasts_by_patch_and_glyph)
     t.strike(dance);
     EXPECT_DOUBLE_EQ(dance->cooldown_ready, r.cooldown);
     EXPECT_TRUE(ambush->ready());
-    run_until(t.sim(), r.duration - 0.1);
+    run_until(t.sim, r.duration - 0.1);
     EXPECT_TRUE(ambush->ready());
-    run_until(t.sim(), r.duration + 0.1);
+    run_until(t.sim, r.duration + 0.1);
     EXPECT_FALSE(ambush->ready());
   }
 }
@@ -1073,7 +1061,7 @@ TEST(rogue_effects, hunger_for_blood_costs_once_in_combat_and_needs_a_bleed)
   EXPECT_EQ(hunger->gcd(), 1.0);
   t.strike(hunger);
   EXPECT_FALSE(hunger->ready());
-  run_until(t.sim(), 55.1);
+  run_until(t.sim, 55.1);
   EXPECT_TRUE(hunger->ready());
   t.strike(hunger);
   EXPECT_TRUE(window(t, "hfb>=59.9"));
@@ -1088,7 +1076,7 @@ TEST(rogue_effects, utility_costs_and_cooldowns)
   EXPECT_EQ(t.build("feint")->cost(), 20);
   EXPECT_EQ(t.build("tricks_of_the_trade", "target=self")->cooldown, 20);
   EXPECT_EQ(t.build("kick")->ready(), false);  // nothing to interrupt
-  t.sim().target->casting = 1;
+  t.sim.target->casting = 1;
   EXPECT_EQ(t.rogue->find_action("kick")->ready(), true);
   // shiv: 20 plus 10 per second of the off hand's swing, a twentieth off
   // every builder with the tier-7 four-piece bonus
@@ -1132,7 +1120,7 @@ TEST(rogue_tricks, target_by_name_gets_the_buff_from_the_next_landed_attack)
   {
     SCOPED_TRACE(r.target);
     rogue_at_rest_t t({ "tricks_of_the_trade_target=M", r.glyphs }, { "mage=M" });
-    player_t* who = t.sim().find_player(r.who);
+    player_t* who = t.sim.find_player(r.who);
     action_t* tricks = t.build("tricks_of_the_trade", r.target);
     EXPECT_EQ(tricks->name_str, "tricks_target");
     EXPECT_TRUE(tricks->ready());
@@ -1141,9 +1129,9 @@ TEST(rogue_tricks, target_by_name_gets_the_buff_from_the_next_landed_attack)
     t.strike(t.build("sinister_strike"));
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 15);
     EXPECT_FALSE(tricks->ready());
-    run_until(t.sim(), r.duration - 0.1);
+    run_until(t.sim, r.duration - 0.1);
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 15);
-    run_until(t.sim(), r.duration + 0.1);
+    run_until(t.sim, r.duration + 0.1);
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 0);
   }
 }
@@ -1184,8 +1172,8 @@ TEST(rogue_honor_among_thieves, listens_to_its_party_without_an_interval)
 
     rogue_at_rest_t t({ "honor_among_thieves=3", r.interval },
                       { "mage=M", "mage=O", "party=R,M", "party=O" });
-    player_t* member = t.sim().find_player("M");
-    player_t* other = t.sim().find_player("O");
+    player_t* member = t.sim.find_player("M");
+    player_t* other = t.sim.find_player("O");
     EXPECT_EQ(crit_listeners(member), own + r.member);
     EXPECT_EQ(crit_listeners(member->find_pet("water_elemental")), own_pet);
     EXPECT_EQ(crit_listeners(other), own + r.other);
@@ -1201,7 +1189,7 @@ TEST(rogue_honor_among_thieves, listens_to_its_party_without_an_interval)
     trigger_callbacks(member->spell_result_callbacks[RESULT_CRIT], spell);
     EXPECT_EQ(t.combo_points(), 1);
     EXPECT_EQ(member->procs.honor_among_thieves_donor->count, 1);
-    EXPECT_EQ(t.proc_count("honor_among_thieves_receiver"), 1);
+    EXPECT_EQ(t.procs("honor_among_thieves_receiver"), 1);
     t.build("auto_attack");
     action_t* swing = t.rogue->find_action("melee_main_hand");
     trigger_callbacks(t.rogue->attack_result_callbacks[RESULT_CRIT], swing);
@@ -1219,8 +1207,8 @@ TEST(rogue_honor_among_thieves, interval_points_come_at_drawn_spacings)
   double last_count = 0;
   for (double now = 0.05; now < 200; now += 0.05)
   {
-    run_until(t.sim(), now);
-    double count = t.proc_count("honor_among_thieves_receiver");
+    run_until(t.sim, now);
+    double count = t.procs("honor_among_thieves_receiver");
     if (count > last_count)
       times.push_back(now);
     last_count = count;

@@ -60,15 +60,6 @@ struct rogue_terms_t : public class_run_t
 
   void crit(bool always) { player->attack_crit = player->spell_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = player->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
   // Executes with `energy` energy (a full bar by default).
   void strike(action_t* a, int times = 1, double energy = -1)
   {
@@ -79,9 +70,6 @@ struct rogue_terms_t : public class_run_t
       a->execute();
     }
   }
-
-  double procs(const std::string& name) { return player->get_proc(name)->count; }
-  double gain(const std::string& name) { return player->get_gain(name)->actual; }
 
   // The player-side values a strike gathers now, without executing it.
   action_t* gathered(const std::string& name)

@@ -27,23 +27,19 @@ constexpr double BASE_MANA = 4396;  // level 80
 // 4396 base, 20 for the first 20 intellect, 15 per point of the other 103
 constexpr double MAX_MANA = 5961;
 
-struct shaman_fixture_t
+// A shaman whose list does nothing, initialised and reset for a fight, its
+// actions driven by the test.
+struct shaman_fixture_t : public class_run_t
 {
-  sim_t sim;
-  player_t* shaman = nullptr;
+  player_t* shaman;
   std::string init_out;  // what the initialisation printed
 
   explicit shaman_fixture_t(const std::vector<std::string>& shaman_options = {},
                             const std::vector<std::string>& sim_options = {})
+    : class_run_t("shaman", joined({ "actions=wait" }, shaman_options),
+                  joined({ "max_time=300" }, sim_options), "S"),
+      shaman(player)
   {
-    std::vector<std::string> tokens = { "optimal_raid=0", "target_level=80", "max_time=300" };
-    tokens.insert(tokens.end(), sim_options.begin(), sim_options.end());
-    tokens.push_back("shaman=S");
-    tokens.push_back("actions=wait");
-    tokens.insert(tokens.end(), shaman_options.begin(), shaman_options.end());
-    for (const std::string& token : tokens)
-      EXPECT_TRUE(parse_test_token(sim, token)) << token;
-    shaman = sim.find_player("S");
     testing::internal::CaptureStdout();
     sim.init();
     init_out = testing::internal::GetCapturedStdout();
@@ -61,26 +57,6 @@ struct shaman_fixture_t
   }
   void crit(bool always) { shaman->spell_crit = shaman->attack_crit = always ? 10.0 : -10.0; }
 
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = shaman->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
-
-  // A talent's rank, read through its option row.
-  int talent(const std::string& name)
-  {
-    for (const option_t& o : shaman->get_options())
-      if (o.name && name == o.name)
-        return *static_cast<int*>(o.address);
-    ADD_FAILURE() << "no option " << name;
-    return -1;
-  }
-
-  double mana() const { return shaman->resource_current[RESOURCE_MANA]; }
   void set_mana_share(double share)
   {
     shaman->resource_current[RESOURCE_MANA] = share * shaman->resource_max[RESOURCE_MANA];
@@ -197,8 +173,8 @@ TEST(shaman_state, talent_strings_follow_the_layout_of_the_patch)
       bool expected = std::find_if(r.set.begin(), r.set.end(), [&](const char* n) {
                         return std::string(n) == name;
                       }) != r.set.end();
-      EXPECT_EQ(f.talent(name), expected ? 1 : 0) << name;
-      total += f.talent(name);
+      EXPECT_EQ(option_value(f.shaman, name), expected ? 1 : 0) << name;
+      total += option_value(f.shaman, name);
     }
     EXPECT_EQ(total, (int)r.set.size());
   }

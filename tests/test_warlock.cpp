@@ -27,19 +27,17 @@ constexpr double BASE_MANA = 3863;  // level 80
 constexpr double MAX_MANA = 5938;
 
 // A warlock initialised and reset for a fight, driven by the test.
-struct warlock_fixture_t
+struct warlock_fixture_t : public class_run_t
 {
-  class_run_t run;
-  sim_t& sim;
   player_t* w;
 
   // `more` comes after the warlock's own options: further players, say.
   explicit warlock_fixture_t(const std::vector<std::string>& options = {},
                              const std::vector<std::string>& sim_options = {},
                              const std::vector<std::string>& more = {})
-    : run("warlock", joined({ "actions=wait" }, options, more), joined({ "max_time=300" }, sim_options),
-          "W"),
-      sim(run.sim), w(run.player)
+    : class_run_t("warlock", joined(joined({ "actions=wait" }, options), more),
+                  joined({ "max_time=300" }, sim_options), "W"),
+      w(player)
   {
     sim.init();
     sim.reset();
@@ -47,26 +45,9 @@ struct warlock_fixture_t
     crit(false);
   }
 
-  static std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b,
-                                         const std::vector<std::string>& c = {})
-  {
-    a.insert(a.end(), b.begin(), b.end());
-    a.insert(a.end(), c.begin(), c.end());
-    return a;
-  }
-
   // Spells that always land (or always miss), crits always or never.
   void land(bool always) { w->spell_hit = always ? 1.0 : -10.0; }
   void crit(bool always) { w->spell_crit = always ? 10.0 : -10.0; }
-
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = w->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
 
   // Executes an action as its scheduling would: its cast time recorded first.
   void cast(action_t* a)
@@ -102,32 +83,12 @@ struct warlock_fixture_t
   }
 
   void run_until(double until) { ::run_until(sim, until); }
-
-  void capture()
-  {
-    sim.log = 1;
-    sim.output_file = tmpfile();
-    ASSERT_NE(sim.output_file, nullptr);
-  }
-  std::string trace() { return file_text(sim.output_file); }
-
-  double mana() const { return w->resource_current[RESOURCE_MANA]; }
 };
 
 // A talent link with one rank at one position: the only way to set the
 // talents that have no option.
 const std::string shadowfury_talent = talent_link({ 28, 27, 26 }, { { 2, 23 } });
 const std::string shadow_embrace_talent = talent_link({ 28, 27, 26 }, { { 0, 14 } }, '5');
-
-// An integer option of the player, by its name.
-int option_value(player_t* p, const std::string& name)
-{
-  for (const option_t& o : p->get_options())
-    if (o.name && name == o.name)
-      return *static_cast<int*>(o.address);
-  ADD_FAILURE() << "no option " << name;
-  return -1;
-}
 
 // Counts the executions that reach one of the player's damage callback lists.
 struct counting_callback_t : public action_callback_t

@@ -71,41 +71,13 @@ struct warrior_fixture_t : public class_run_t
   void crit(bool always) { w->attack_crit = always ? 10.0 : -10.0; }
   void set_rage(double r) { w->resource_current[RESOURCE_RAGE] = r; }
   double rage() const { return w->resource_current[RESOURCE_RAGE]; }
-  double gain(const std::string& name) { return w->get_gain(name)->actual; }
-  double procs(const std::string& name) { return w->get_proc(name)->count; }
   void health(double percent)
   {
     sim.target->initial_health = 1000;
     sim.target->current_health = 10 * percent;
   }
 
-  action_t* build(const std::string& name, const std::string& options = "")
-  {
-    action_t* a = w->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
   action_t* swing(const char* hand = "melee_main_hand") { return w->find_action(hand); }
-
-  void capture()
-  {
-    sim.log = 1;
-    sim.output_file = tmpfile();
-    ASSERT_NE(sim.output_file, nullptr);
-  }
-  std::string trace() { return file_text(sim.output_file); }
-
-  // The value of the integer option of that name.
-  int option(const std::string& name)
-  {
-    for (const option_t& o : w->get_options())
-      if (o.name && name == o.name)
-        return *static_cast<int*>(o.address);
-    ADD_FAILURE() << "no option " << name;
-    return -1;
-  }
 };
 
 const stats_t* stats_of(const action_t* a)

@@ -60,8 +60,6 @@ struct warrior_terms_t : public class_run_t
     return a;
   }
 
-  double procs(const std::string& name) { return player->get_proc(name)->count; }
-
   // Executes the action `tries` times with full rage and answers the share
   // of them that counted the proc.
   double proc_rate(const std::string& action, const std::string& proc, int tries)
