@@ -1,9 +1,11 @@
 // The player base: construction and lookup, the initialisation chain and its
 // refusals, reset and combat hooks, resources and regeneration, composite
-// statistics, statistic changes and callback registration.
+// statistics, statistic changes and callback registration, the action list
+// and the generic actions, Replenishment and the standard raid callbacks.
 #include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
+#include "test_result.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,14 @@
 
 namespace
 {
-// A mana user whose attributes and resources come from plain fields the
-// tests set before init.
+// A mana user of 1000 base mana whose attributes and resources come from
+// plain fields the tests set before init.
 struct caster_t : public player_t
 {
   double stamina_base = 0, intellect_base = 0, spirit_base = 0;
   double rage_set_by_class = 0;
 
-  caster_t(sim_t* sim, const std::string& name) : player_t(sim, MAGE, name) {}
+  caster_t(sim_t* sim, const std::string& name, int type = MAGE) : player_t(sim, type, name) {}
   void init_base() override
   {
     attribute_base[ATTR_STAMINA] = stamina_base;
@@ -1205,6 +1207,708 @@ TEST_F(player_fixture, resource_callbacks_run_last_registered_first_only_with_an
   p->resource_gain(RESOURCE_MANA, 10, nullptr, &action);
   p->resource_loss(RESOURCE_MANA, 5, &action);
   EXPECT_EQ(order, (std::vector<int>{ 2, 1, 3 }));
+}
+
+namespace
+{
+// The action list, the generic actions, Replenishment and the standard raid
+// callbacks run on the readiness tests' player, whose lag streams answer
+// fixed values (ready_test in test_player.hpp).
+using action_list_test = ready_test;
+using generic_action_test = ready_test;
+using replenishment_test = ready_test;
+using raid_callback_test = ready_test;
+
+// A sequence stand-in: counts its restarts.
+struct sequence_probe_t : public action_t
+{
+  int restarts = 0;
+  sequence_probe_t(player_t* p, const std::string& n)
+    : action_t(ACTION_SEQUENCE, n, p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+  }
+  void restart() override { restarts++; }
+};
+
+std::vector<std::string> names_of(const std::vector<std::pair<std::string, double>>& performed)
+{
+  std::vector<std::string> names;
+  for (const auto& p : performed)
+    names.push_back(p.first);
+  return names;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The action list
+// ---------------------------------------------------------------------------
+
+TEST_F(action_list_test, the_list_builds_one_action_per_entry_in_order)
+{
+  make_player("wait,sec=2//restore_mana:mana=5/wait:sec=3/");
+  std::vector<std::string> names;
+  for (action_t* a = player->action_list; a; a = a->next)
+    names.push_back(a->name_str);
+  EXPECT_EQ(names, (std::vector<std::string>{ "wait", "restore_mana", "wait" }));
+  for (action_t* a = player->action_list; a; a = a->next)
+    EXPECT_EQ(a->type, ACTION_GENERIC);
+
+  // "," and ":" both open the options: the waits took their "sec"
+  action_t* first = player->action_list;
+  action_t* third = first->next->next;
+  first->execute();
+  third->execute();
+  EXPECT_DOUBLE_EQ(first->trigger_gcd, 2);
+  EXPECT_DOUBLE_EQ(third->trigger_gcd, 3);
+}
+
+TEST_F(action_list_test, an_unknown_entry_ends_the_run_naming_the_whole_entry)
+{
+  player = new test_player_t(&sim, "Ann");
+  player->action_list_str = "wait/fireball_x,rank=3/restore_mana";
+  captured_t stop = capture_stop([&] { player->init(); });
+  EXPECT_EQ(stop.out, "player_t: Unknown action: fireball_x,rank=3\n");
+  EXPECT_EQ(stop.status, 1);
+}
+
+TEST_F(action_list_test, skip_actions_hides_the_first_action_of_each_name)
+{
+  make_player("wait/restore_mana/wait", "wait//no_such_action/");
+  action_t* first = player->action_list;
+  EXPECT_TRUE(first->background);
+  EXPECT_FALSE(first->next->background);
+  EXPECT_FALSE(first->next->next->background);
+  // a hidden action is never chosen, but the list goes on behind it
+  EXPECT_EQ(player->execute_action(), first->next);
+}
+
+TEST_F(action_list_test, bad_options_of_a_generic_action_end_the_run)
+{
+  capture_trace();
+  player = new test_player_t(&sim, "Ann");
+  player->action_list_str = "wait,seconds=2";
+  captured_t stop = capture_stop([&] { player->init(); });
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_NE(file_text(sim.output_file).find("Unexpected parameter 'seconds'"), std::string::npos);
+}
+
+TEST_F(action_list_test, the_list_is_traced_with_debug)
+{
+  capture_trace();
+  sim.debug = 1;
+  player = new test_player_t(&sim, "Ann");
+  player->action_list_str = "wait";
+  player->action_list_default = 1;
+  player->action_list_skip = "wait";
+  player->init();
+  std::string trace = file_text(sim.output_file);
+  EXPECT_NE(trace.find("Player Ann using default actions\n"), std::string::npos);
+  EXPECT_NE(trace.find("Player Ann: action_list_str=wait\n"), std::string::npos);
+  EXPECT_NE(trace.find("Player Ann: action_list_skip=wait\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Generic actions
+// ---------------------------------------------------------------------------
+
+TEST_F(generic_action_test, restore_mana_fills_up_to_the_maximum)
+{
+  struct row_t
+  {
+    const char* options;
+    double missing;
+    double restored;
+  };
+  const row_t rows[] = {
+    { "", 300, 300 },         { "mana=0", 300, 300 }, { "mana=500", 300, 300 },
+    { "mana=200", 300, 200 }, { "", 0, 0 },           { "mana=-5", 300, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.target->init();
+    player_t* p = new caster_t(&local, "Cas");
+    p->init();
+    p->reset();
+    action_t* a = p->create_action("restore_mana", row.options);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->trigger_gcd, 0);
+    double full = p->resource_max[RESOURCE_MANA];
+    p->resource_current[RESOURCE_MANA] = full - row.missing;
+    a->execute();
+    EXPECT_DOUBLE_EQ(p->resource_current[RESOURCE_MANA], full - row.missing + row.restored)
+      << row.options;
+    EXPECT_DOUBLE_EQ(p->gains.restore_mana->actual, row.restored) << row.options;
+    EXPECT_EQ(a->stats->num_executes, 0) << row.options;
+  }
+}
+
+TEST_F(generic_action_test, wait_holds_until_the_first_cooldown_or_effect_runs_out)
+{
+  struct row_t
+  {
+    const char* what;
+    const char* options;
+    double cooldown_left, duration_left, execute_time;
+    bool background;
+    double wait, waited;
+  };
+  const row_t rows[] = {
+    { "nothing running", "sec=0.5", 0, 0, 0, false, 0.5, 0.5 },
+    { "default sec", "", 0, 0, 0, false, 1.0, 1.0 },
+    { "cooldown ends first", "", 0.3, 0, 0, false, 0.3, 0.3 },
+    { "effect runs out before the cast ends", "", 0, 2.0, 1.5, false, 0.5, 0.5 },
+    { "background actions do not count", "", 0.3, 0, 0, true, 1.0, 1.0 },
+    // the recast is already due: the next wait holds for no time and none is booked
+    { "late recast", "", 0, 1.0, 1.5, false, -0.5, 0 },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.target->init();
+    player_t* p = new test_player_t(&local, "Ann");
+    p->init();
+    action_t* wait = p->create_action("wait", row.options);
+    probe_t* other = new probe_t(p, "other");
+    local.current_time = 20;
+    other->cooldown_ready = row.cooldown_left ? 20 + row.cooldown_left : 0;
+    other->duration_ready = row.duration_left ? 20 + row.duration_left : 0;
+    other->base_execute_time = row.execute_time;
+    other->background = row.background;
+    EXPECT_EQ(wait->trigger_gcd, 0) << row.what;
+
+    wait->execute();
+
+    EXPECT_NEAR(wait->trigger_gcd, row.wait, 1e-12) << row.what;
+    EXPECT_NEAR(p->total_waiting, row.waited, 1e-12) << row.what;
+    // a new fight's first wait holds the player for no time again
+    wait->reset();
+    EXPECT_EQ(wait->trigger_gcd, 0) << row.what;
+  }
+}
+
+TEST_F(generic_action_test, the_wait_computed_is_the_global_cooldown_of_the_next_wait)
+{
+  make_player("wait,sec=0.5");
+  action_t* wait = player->action_list;
+  player->reset();
+  player->schedule_ready(0, false);
+  run_for(0.01);
+  // the first wait held for no time: the next look came after the queue lag
+  EXPECT_EQ(queue.asked.size(), 1u);
+  run_for(0.3);
+  // chosen again at 0.0000011 + 0.2, holding the global cooldown for 0.5 s
+  EXPECT_NEAR(player->gcd_ready, 0.0000011 + 0.2 + 0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(wait->trigger_gcd, 0.5);
+}
+
+TEST_F(generic_action_test, restart_sequence_restarts_the_named_or_every_sequence)
+{
+  struct row_t
+  {
+    const char* options;
+    int opener, filler;
+  };
+  const row_t rows[] = { { "name=opener", 1, 0 }, { "", 1, 1 }, { "name=filler", 0, 1 } };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.target->init();
+    player_t* p = new test_player_t(&local, "Ann");
+    p->init();
+    // the restart may stand before the sequences it names
+    action_t* restart = p->create_action("restart_sequence", row.options);
+    ASSERT_NE(restart, nullptr);
+    sequence_probe_t* opener = new sequence_probe_t(p, "opener");
+    sequence_probe_t* filler = new sequence_probe_t(p, "filler");
+    new probe_t(p, "opener");  // same name, not a sequence
+    p->reset();
+    restart->execute();
+    EXPECT_EQ(opener->restarts, row.opener) << row.options;
+    EXPECT_EQ(filler->restarts, row.filler) << row.options;
+    EXPECT_EQ(restart->trigger_gcd, 0);
+  }
+}
+
+TEST_F(generic_action_test, restart_sequence_of_a_sequence_the_player_lacks_ends_the_run)
+{
+  make_player();
+  action_t* restart = player->create_action("restart_sequence", "name=opener");
+  new sequence_probe_t(player, "openers");
+  captured_t stop = capture_stop([&] { restart->reset(); });
+  EXPECT_EQ(stop.out, "quillbex: Player Ann has 'restart_sequence' action for sequence 'opener', "
+                      "which it does not have.\n");
+  EXPECT_EQ(stop.status, 1);
+}
+
+TEST_F(generic_action_test, cycle_runs_the_actions_after_it_as_a_rotation)
+{
+  queue.answer = gcd.answer = channel.answer = 0;
+  make_player("cycle");
+  std::vector<std::pair<std::string, double>> performed;
+  probe_t* a = new probe_t(player, "a");
+  probe_t* b = new probe_t(player, "b");
+  probe_t* c = new probe_t(player, "c");
+  for (probe_t* p : { a, b, c })
+    p->performed = &performed;
+  player->reset();
+  for (probe_t* p : { a, b, c })
+    EXPECT_TRUE(p->background);
+  // b's turn comes before it is ready: nothing runs until it is
+  b->cooldown = 1;
+  player->schedule_ready(0, false);
+  run_for(0.5);
+  b->cooldown_ready = 4.5;
+  run_for(6.2);
+
+  ASSERT_EQ(names_of(performed), (std::vector<std::string>{ "a", "b", "c", "a" }));
+  EXPECT_NEAR(performed[0].second, 0, 1e-5);
+  EXPECT_NEAR(performed[1].second, 4.5, 0.11);  // the player looked every 0.1 s
+  EXPECT_NEAR(performed[2].second, performed[1].second + 1, 1e-5);
+  EXPECT_GT(player->total_waiting, 3.3);
+  // the rotation's action held the global cooldown and was charged the time after it
+  EXPECT_GT(b->stats->total_execute_time, 0.9);
+  EXPECT_TRUE(b->background);
+
+  // the next fight goes on with the rotation where this one stopped
+  sim.flush_events();
+  sim.current_time = 0;
+  performed.clear();
+  player->reset();
+  player->schedule_ready(0, false);
+  run_for(0.5);
+  EXPECT_EQ(names_of(performed), (std::vector<std::string>{ "b" }));
+}
+
+TEST_F(generic_action_test, cycle_leaves_actions_run_by_others_out_of_the_rotation)
+{
+  queue.answer = gcd.answer = channel.answer = 0;
+  make_player("cycle");
+  std::vector<std::pair<std::string, double>> performed;
+  probe_t* a = new probe_t(player, "a");
+  probe_t* discharge = new probe_t(player, "discharge");  // as an item's spell is
+  probe_t* b = new probe_t(player, "b");
+  discharge->background = true;
+  for (probe_t* p : { a, discharge, b })
+    p->performed = &performed;
+  player->reset();
+  player->schedule_ready(0, false);
+  run_for(2.5);
+  EXPECT_EQ(names_of(performed), (std::vector<std::string>{ "a", "b", "a" }));
+}
+
+TEST_F(generic_action_test, cycle_ignores_its_options_and_needs_an_action_after_it)
+{
+  struct row_t
+  {
+    const char* actions;
+    bool hidden_follower;
+  };
+  for (const row_t& row : { row_t{ "cycle,sec=3", false }, row_t{ "cycle", true } })
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.target->init();
+    player_t* p = new test_player_t(&local, "Ann");
+    p->action_list_str = row.actions;
+    p->init();
+    if (row.hidden_follower)
+      (new probe_t(p, "discharge"))->background = true;
+    captured_t stop = capture_stop([&] { p->reset(); });
+    EXPECT_EQ(stop.out, "quillbex: player Ann has no actions after 'cycle'\n") << row.actions;
+    EXPECT_EQ(stop.status, 1);
+  }
+}
+
+TEST_F(generic_action_test, cycle_is_not_ready_while_its_next_action_is_not)
+{
+  make_player("cycle");
+  probe_t* a = new probe_t(player, "a");
+  probe_t* b = new probe_t(player, "b");
+  player->reset();
+  action_t* cycle = player->action_list;
+  a->answer = false;
+  EXPECT_FALSE(cycle->ready());
+  EXPECT_EQ(player->execute_action(), nullptr);  // b is never taken on its own
+  a->answer = true;
+  EXPECT_EQ(player->execute_action(), cycle);
+  EXPECT_EQ(player->last_foreground_action, a);
+  EXPECT_EQ(player->executing, a);
+  (void)b;
+}
+
+// ---------------------------------------------------------------------------
+// use_item
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// Equips an item of that name in the slot, with a use effect.
+item_t& equip(player_t* p, int slot, const std::string& item_name, int stat, int school,
+              double amount, double duration, double cooldown)
+{
+  item_t& item = p->items[slot];
+  item.encoded_name_str = item_name;
+  item.use.stat = stat;
+  item.use.school = school;
+  item.use.amount = amount;
+  item.use.duration = duration;
+  item.use.cooldown = cooldown;
+  return item;
+}
+}  // namespace
+
+TEST_F(generic_action_test, use_item_refusals)
+{
+  struct row_t
+  {
+    const char* options;
+    int stat, school;
+    double cooldown;
+    const char* message;
+  };
+  const row_t rows[] = {
+    { "", STAT_SPELL_POWER, SCHOOL_NONE, 60,
+      "quillbex: Player Ann has 'use_item' action with no 'name=' option.\n" },
+    { "name=other_trinket", STAT_SPELL_POWER, SCHOOL_NONE, 60,
+      "quillbex: Player Ann attempting 'use_item' action with item 'other_trinket' which is not "
+      "currently equipped.\n" },
+    { "name=trinket_a", STAT_NONE, SCHOOL_NONE, 60,
+      "quillbex: Player Ann attempting 'use_item' action with item 'trinket_a' which has no "
+      "'use=' encoding.\n" },
+    { "name=trinket_a", STAT_SPELL_POWER, SCHOOL_NONE, 0,
+      "quillbex: Player Ann attempting 'use_item' action with item 'trinket_a' whose 'use=' "
+      "effect has no cooldown.\n" },
+    { "name=trinket_a", STAT_NONE, SCHOOL_FIRE, 0,
+      "quillbex: Player Ann attempting 'use_item' action with item 'trinket_a' whose 'use=' "
+      "effect has no cooldown.\n" },
+    { "name=trinket_a", STAT_WEAPON_DPS, SCHOOL_NONE, 60,
+      "quillbex: Player Ann attempting 'use_item' action with item 'trinket_a' whose 'use=' "
+      "effect names statistic 'weapon_dps', which a fight cannot change.\n" },
+  };
+  for (const row_t& row : rows)
+  {
+    sim_t local;
+    local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
+    local.target->init();
+    player_t* p = new test_player_t(&local, "Ann");
+    p->init();
+    equip(p, SLOT_TRINKET_1, "trinket_a", row.stat, row.school, 100, 20, row.cooldown);
+    captured_t stop = capture_stop([&] { p->create_action("use_item", row.options); });
+    EXPECT_EQ(stop.out, row.message);
+    EXPECT_EQ(stop.status, 1);
+  }
+}
+
+TEST_F(generic_action_test, use_item_gains_the_statistic_for_the_duration)
+{
+  make_player();
+  player->reset();
+  equip(player, SLOT_TRINKET_1, "trinket_a", STAT_SPELL_POWER, SCHOOL_NONE, 100, 20, 120);
+  equip(player, SLOT_TRINKET_2, "trinket_b", STAT_HASTE_RATING, SCHOOL_NONE, 50, 10, 60);
+  action_t* use_a = player->create_action("use_item", "name=trinket_a");
+  action_t* use_b = player->create_action("use_item", "name=trinket_b");
+  ASSERT_NE(use_a, nullptr);
+  EXPECT_EQ(use_a->trigger_gcd, 0);
+  EXPECT_EQ(use_a->cooldown, 120);
+  capture_trace();
+  sim.log = 1;
+  sim.current_time = 5;
+
+  use_a->execute();
+
+  EXPECT_EQ(player->get_proc("trinket_a")->count, 1);
+  EXPECT_DOUBLE_EQ(player->spell_power[SCHOOL_MAX], 100);
+  // one cooldown group: the other item waits at least this one's cooldown
+  EXPECT_DOUBLE_EQ(use_a->cooldown_ready, 125);
+  EXPECT_DOUBLE_EQ(use_b->cooldown_ready, 125);
+  EXPECT_FALSE(use_b->ready());
+
+  run_for(19.9);
+  EXPECT_DOUBLE_EQ(player->spell_power[SCHOOL_MAX], 100);
+  run_for(0.2);
+  EXPECT_DOUBLE_EQ(player->spell_power[SCHOOL_MAX], 0);
+  std::string trace = file_text(sim.output_file);
+  EXPECT_NE(trace.find("Ann performs use_item\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Ann gains trinket_a\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Ann loses trinket_a\n"), std::string::npos) << trace;
+}
+
+TEST_F(generic_action_test, use_item_of_a_school_fires_its_discharge_spell)
+{
+  make_player();
+  player->reset();
+  equip(player, SLOT_TRINKET_1, "pendulum", STAT_NONE, SCHOOL_FIRE, 500, 0, 45);
+  action_t* use = player->create_action("use_item", "name=pendulum");
+  action_t* discharge = player->find_action("pendulum");
+  ASSERT_NE(discharge, nullptr);
+  EXPECT_EQ(discharge->type, ACTION_SPELL);
+  EXPECT_EQ(discharge->school, SCHOOL_FIRE);
+  EXPECT_TRUE(discharge->background);
+  EXPECT_TRUE(discharge->may_crit);
+  EXPECT_EQ(discharge->base_dd_min, 500);
+  EXPECT_EQ(discharge->base_dd_max, 500);
+  EXPECT_EQ(discharge->base_spell_power_multiplier, 0);
+  EXPECT_EQ(discharge->trigger_gcd, 0);
+
+  use->execute();
+
+  EXPECT_EQ(discharge->stats->num_executes, 1);
+  EXPECT_EQ(player->get_proc("pendulum")->count, 1);
+  EXPECT_DOUBLE_EQ(use->cooldown_ready, 45);
+}
+
+// ---------------------------------------------------------------------------
+// Replenishment
+// ---------------------------------------------------------------------------
+
+TEST_F(replenishment_test, replenishment_changes_nothing_while_the_raid_provides_it)
+{
+  player_t* provider = new caster_t(&sim, "Pro");
+  provider->init();
+  provider->reset();
+  provider->trigger_replenishment();
+  EXPECT_EQ(provider->buffs.replenishment, 0);
+  EXPECT_EQ(provider->expirations.replenishment, nullptr);
+  EXPECT_EQ(sim.events_remaining, 0);
+}
+
+TEST_F(replenishment_test, raid_wide_replenishment_counts_providers)
+{
+  sim.replenishment = 0;
+  player_t* first = new caster_t(&sim, "One");
+  player_t* second = new caster_t(&sim, "Two");
+  player_t* rogue = new test_player_t(&sim, "Three", ROGUE);
+  for (player_t* p : { first, second, rogue })
+  {
+    p->init();
+    p->reset();
+  }
+  capture_trace();
+  sim.log = 1;
+
+  first->trigger_replenishment();
+  run_for(5);
+  second->trigger_replenishment();
+  for (player_t* p : { first, second, rogue })
+    EXPECT_EQ(p->buffs.replenishment, 2) << p->name();
+
+  run_for(10.5);  // the first provider's ends at 15
+  for (player_t* p : { first, second, rogue })
+    EXPECT_EQ(p->buffs.replenishment, 1) << p->name();
+  EXPECT_EQ(first->expirations.replenishment, nullptr);
+  std::string trace = file_text(sim.output_file);
+  EXPECT_EQ(count_of(trace, "gains Replenishment"), 3);
+  EXPECT_EQ(count_of(trace, "loses Replenishment"), 0);
+
+  // a repeat trigger while pending only moves the end
+  event_t* pending = second->expirations.replenishment;
+  second->trigger_replenishment();
+  EXPECT_EQ(second->expirations.replenishment, pending);
+  EXPECT_DOUBLE_EQ(pending->reschedule_time, sim.current_time + 15);
+  EXPECT_EQ(first->buffs.replenishment, 1);
+  run_for(15.1);
+  EXPECT_EQ(first->buffs.replenishment, 0);
+  EXPECT_EQ(count_of(file_text(sim.output_file), "loses Replenishment"), 3);
+}
+
+TEST_F(replenishment_test, targeted_replenishment_feeds_the_lowest_mana)
+{
+  sim.replenishment = 0;
+  sim.replenishment_targets = 1;
+  player_t* provider = new caster_t(&sim, "Pro");
+  player_t* a = new caster_t(&sim, "A");
+  player_t* b = new caster_t(&sim, "B");
+  player_t* guardian = new caster_t(&sim, "G", PLAYER_GUARDIAN);
+  player_t* rogue = new test_player_t(&sim, "R", ROGUE);
+  for (player_t* p : { provider, a, b, guardian, rogue })
+  {
+    p->init();
+    p->reset();
+  }
+  provider->resource_current[RESOURCE_MANA] = 1000;
+  a->resource_current[RESOURCE_MANA] = 500;
+  b->resource_current[RESOURCE_MANA] = 500;
+  guardian->resource_current[RESOURCE_MANA] = 1;
+
+  provider->trigger_replenishment();
+
+  EXPECT_EQ(sim.replenishment_candidates, (std::vector<player_t*>{ provider, a, b }));
+  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*>{ b }));
+  EXPECT_EQ(b->buffs.replenishment, 1);
+  EXPECT_EQ(a->buffs.replenishment, 0);
+
+  run_for(1.05);
+  double tick = b->resource_max[RESOURCE_MANA] * 0.0025;
+  EXPECT_DOUBLE_EQ(b->resource_current[RESOURCE_MANA], 500 + tick);
+  EXPECT_DOUBLE_EQ(b->gains.replenishment->actual, tick);
+
+  // a fresh choice moves it to the new lowest and takes it from the old one
+  a->resource_current[RESOURCE_MANA] = 100;
+  provider->trigger_replenishment();
+  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*>{ a }));
+  EXPECT_EQ(a->buffs.replenishment, 1);
+  EXPECT_EQ(b->buffs.replenishment, 0);
+}
+
+TEST_F(replenishment_test, targeted_replenishment_with_fewer_candidates_than_targets)
+{
+  sim.replenishment = 0;
+  sim.replenishment_targets = 5;
+  player_t* provider = new caster_t(&sim, "Pro");
+  player_t* a = new caster_t(&sim, "A");
+  player_t* asleep = new caster_t(&sim, "Zz");
+  for (player_t* p : { provider, a, asleep })
+  {
+    p->init();
+    p->reset();
+  }
+  asleep->sleeping = 1;
+  a->resource_current[RESOURCE_MANA] = 0;
+
+  provider->trigger_replenishment();
+  EXPECT_EQ(provider->replenishment_targets.size(), 2u);
+  EXPECT_EQ(asleep->buffs.replenishment, 0);
+
+  // all fed: no new choice, the 15 ticks start over
+  run_for(10.05);
+  provider->trigger_replenishment();
+  EXPECT_EQ(provider->replenishment_targets.size(), 2u);
+  run_for(30);
+  double tick = a->resource_max[RESOURCE_MANA] * 0.0025;
+  EXPECT_NEAR(a->gains.replenishment->actual, 25 * tick, 1e-9);
+  // after the last tick the recipients keep the buff, and get no more mana
+  EXPECT_EQ(a->buffs.replenishment, 1);
+  EXPECT_EQ(provider->expirations.replenishment, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Standard raid callbacks
+// ---------------------------------------------------------------------------
+
+namespace
+{
+bool holds(const std::vector<action_callback_t*>& list, action_callback_t* cb)
+{
+  for (action_callback_t* c : list)
+    if (c == cb)
+      return true;
+  return false;
+}
+}  // namespace
+
+TEST_F(raid_callback_test, mana_users_register_judgement_of_wisdom_on_landed_results)
+{
+  player_t* caster = new caster_t(&sim, "Cas");
+  player_t* rogue = new test_player_t(&sim, "Rog", ROGUE);
+  for (player_t* p : { caster, rogue })
+  {
+    p->init();
+    p->register_callbacks();
+  }
+  ASSERT_FALSE(caster->attack_result_callbacks[RESULT_HIT].empty());
+  action_callback_t* jow = caster->attack_result_callbacks[RESULT_HIT].front();
+  ASSERT_FALSE(caster->spell_result_callbacks[RESULT_CRIT].empty());
+  action_callback_t* fm = caster->spell_result_callbacks[RESULT_CRIT].back();
+  EXPECT_NE(jow, fm);
+  for (int r = 0; r < RESULT_MAX; r++)
+  {
+    bool landed = r == RESULT_BLOCK || r == RESULT_GLANCE || r == RESULT_CRIT || r == RESULT_HIT;
+    EXPECT_EQ(holds(caster->attack_result_callbacks[r], jow), landed) << r;
+    EXPECT_EQ(holds(caster->spell_result_callbacks[r], jow), landed) << r;
+    EXPECT_EQ(holds(caster->spell_result_callbacks[r], fm), r == RESULT_CRIT) << r;
+    EXPECT_FALSE(holds(caster->attack_result_callbacks[r], fm)) << r;
+  }
+  // no Judgement of Wisdom for a player without mana; Focus Magic for anyone
+  for (int r = 0; r < RESULT_MAX; r++)
+    EXPECT_EQ(rogue->attack_result_callbacks[r].size(), 0u) << r;
+  EXPECT_EQ(rogue->spell_result_callbacks[RESULT_CRIT].size(), 1u);
+}
+
+TEST(raid_callbacks, judgement_of_wisdom_procs_fifteen_times_a_minute)
+{
+  struct row_t
+  {
+    const char* what;
+    bool weapon, channeled;
+    double execute_time, tick_time;
+    double chance;
+  };
+  const row_t rows[] = {
+    { "instant spell", false, false, 0, 0, 15 * 1.5 / 60 },
+    { "cast", false, false, 2.5, 0, 15 * 2.5 / 60 },
+    { "channel", false, true, 0, 1.0, 15 * 1.0 / 60 },
+    { "weapon swing", true, false, 0, 0, 15 * 2.6 / 60 },
+  };
+  for (const row_t& row : rows)
+  {
+    result_fixture_t f;  // its global stream is scripted
+    f.sim.target->debuffs.judgement_of_wisdom = 1;
+    caster_t* c = new caster_t(&f.sim, "Cas");
+    c->initialized = 1;
+    c->resource_base[RESOURCE_MANA] = 3000;
+    c->resource_max[RESOURCE_MANA] = 10000;
+    c->main_hand_weapon.swing_time = 2.6;
+    c->register_callbacks();
+    action_callback_t* jow = c->spell_result_callbacks[RESULT_HIT].front();
+    action_t* a =
+      new action_t(ACTION_OTHER, "probe", c, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false);
+    a->weapon = row.weapon ? &c->main_hand_weapon : nullptr;
+    a->channeled = row.channeled;
+    a->base_execute_time = row.execute_time;
+    a->base_tick_time = row.tick_time;
+
+    f.global->script({ 0.99, 0.0 });
+    jow->trigger(a);  // 0.99 is above every chance
+    jow->trigger(a);
+    ASSERT_EQ(f.global->chances.size(), 2u) << row.what;
+    EXPECT_NEAR(f.global->chances[0], row.chance, 1e-12) << row.what;
+    // 2% of base mana, once
+    EXPECT_DOUBLE_EQ(c->resource_current[RESOURCE_MANA], 60) << row.what;
+    EXPECT_EQ(c->get_proc("judgement_of_wisdom")->count, 1) << row.what;
+    EXPECT_DOUBLE_EQ(c->get_gain("judgement_of_wisdom")->actual, 60) << row.what;
+
+    // without the debuff on the target nothing is rolled
+    f.sim.target->debuffs.judgement_of_wisdom = 0;
+    jow->trigger(a);
+    EXPECT_EQ(f.global->chances.size(), 2u) << row.what;
+  }
+}
+
+TEST_F(raid_callback_test, focus_magic_feedback_lasts_ten_seconds_from_the_last_crit)
+{
+  player_t* mage = new caster_t(&sim, "Mag");
+  player_t* friend_ = new caster_t(&sim, "Fri");
+  for (player_t* p : { mage, friend_ })
+  {
+    p->init();
+    p->reset();
+    p->register_callbacks();
+  }
+  action_callback_t* fm = friend_->spell_result_callbacks[RESULT_CRIT].back();
+  action_t* spell = new probe_t(friend_, "spell");
+
+  fm->trigger(spell);  // no Focus Magic on the friend: nothing
+  EXPECT_EQ(mage->buffs.focus_magic_feedback, 0);
+  EXPECT_EQ(sim.events_remaining, 0);
+
+  friend_->buffs.focus_magic = mage;
+  fm->trigger(spell);
+  EXPECT_EQ(mage->buffs.focus_magic_feedback, 1);
+  ASSERT_NE(mage->expirations.focus_magic_feedback, nullptr);
+  EXPECT_EQ(mage->expirations.focus_magic_feedback->player, friend_);
+  EXPECT_STREQ(mage->expirations.focus_magic_feedback->name, "Focus Magic Feedback Expiration");
+
+  run_for(4);
+  fm->trigger(spell);
+  run_for(9.9);
+  EXPECT_EQ(mage->buffs.focus_magic_feedback, 1);
+  run_for(0.2);
+  EXPECT_EQ(mage->buffs.focus_magic_feedback, 0);
+  EXPECT_EQ(mage->expirations.focus_magic_feedback, nullptr);
 }
 
 // ---------------------------------------------------------------------------

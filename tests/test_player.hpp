@@ -152,6 +152,101 @@ inline captured_t capture_stop(const std::function<void()>& call)
   return result;
 }
 
+// ---------------------------------------------------------------------------
+// A player of no class driven by hand, its lags fixed: the readiness tests'
+// fixture, which the tests of the action list, the generic actions and the
+// raid callbacks share.
+// ---------------------------------------------------------------------------
+
+// Answers every normal draw with a fixed value and records what was asked.
+struct lag_stream_t : public rng_t
+{
+  double answer;
+  std::vector<std::pair<double, double>> asked;  // (mean, deviation)
+
+  lag_stream_t(const char* name, double answer) : rng_t(name, nullptr, false, false), answer(answer)
+  {
+  }
+  double gauss(double mean, double stddev) override
+  {
+    asked.emplace_back(mean, stddev);
+    return answer;
+  }
+};
+
+// A foreground action whose readiness the test steers; it records the scan's
+// questions and its own executions.
+struct probe_t : public action_t
+{
+  bool answer = true;
+  std::vector<std::string>* asked = nullptr;
+  std::vector<std::pair<std::string, double>>* performed = nullptr;
+
+  probe_t(player_t* p, const std::string& n, double gcd = 1.0)
+    : action_t(ACTION_OTHER, n, p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
+  {
+    trigger_gcd = gcd;
+    harmful = false;
+  }
+  bool ready() override
+  {
+    if (asked)
+      asked->push_back(name_str);
+    return answer && action_t::ready();
+  }
+  void execute() override
+  {
+    if (performed)
+      performed->emplace_back(name_str, sim->current_time);
+    update_ready();
+  }
+};
+
+// A simulation with its streams and target, and one initialised player whose
+// lag streams answer 0.2 (queue), 0.3 (gcd) and 0.4 (channel).
+struct ready_test : public ::testing::Test
+{
+  lag_stream_t queue{ "lag_queue", 0.2 }, gcd{ "lag_gcd", 0.3 }, channel{ "lag_channel", 0.4 };
+  sim_t sim;
+  player_t* player = nullptr;
+
+  void SetUp() override
+  {
+    sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+    sim.target->init();
+    sim.queue_lag = 0.075;
+    sim.queue_lag_range = 0.01;
+    sim.gcd_lag = 0.15;
+    sim.gcd_lag_range = 0.02;
+    sim.channel_lag = 0.25;
+    sim.channel_lag_range = 0.03;
+  }
+
+  player_t* make_player(const std::string& actions = "", const std::string& skip = "")
+  {
+    player = new test_player_t(&sim, "Ann");
+    player->action_list_str = actions;
+    player->action_list_skip = skip;
+    player->init();
+    player->rngs.lag_queue = &queue;
+    player->rngs.lag_gcd = &gcd;
+    player->rngs.lag_channel = &channel;
+    return player;
+  }
+
+  // Delay of the pending ready event from now.
+  double ready_delay() const
+  {
+    EXPECT_NE(player->readying, nullptr);
+    return player->readying ? player->readying->time - sim.current_time : -1;
+  }
+
+  // The fight loop, up to `seconds` from now.
+  void run_for(double seconds) { run_until(sim, sim.current_time + seconds); }
+
+  void capture_trace() { ::capture_trace(sim); }
+};
+
 // A plain talent link for trees of these sizes: `rank` at each (tree 0 to
 // 2, position from 1) place, 0 everywhere else.
 inline std::string talent_link(const std::vector<int>& tree_sizes,
