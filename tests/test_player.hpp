@@ -397,3 +397,96 @@ struct class_run_t
   }
   double mana() const { return player->resource_current[RESOURCE_MANA]; }
 };
+
+// A player of one class at time 0 of a fight that the test drives by hand:
+// a list that only waits, and "smooth_rng" on, so that every proc rolls a
+// stream of its own (see asked_chance).  Its spells and attacks always land;
+// crits are certain or impossible as the test sets them, impossible at
+// first.  What the initialisation prints (an empty relic slot's message) is
+// not the test's.
+struct class_fight_t : public class_run_t
+{
+  class_fight_t(const std::string& class_keyword, const std::vector<std::string>& player_options,
+                const std::vector<std::string>& sim_options, const std::string& name)
+    : class_run_t(class_keyword, joined({ "actions=wait" }, player_options),
+                  joined({ "smooth_rng=1" }, sim_options), name)
+  {
+    testing::internal::CaptureStdout();
+    sim.init();
+    sim.reset();
+    sim.target->combat_begin();
+    player->combat_begin();
+    testing::internal::GetCapturedStdout();
+    player->spell_hit = player->attack_hit = player->attack_expertise = 1;
+    crit(false);
+  }
+
+  static std::vector<std::string> joined(std::vector<std::string> first,
+                                         const std::vector<std::string>& then)
+  {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  }
+
+  void crit(bool always) { player->spell_crit = player->attack_crit = always ? 10 : -10; }
+
+  // A new action of the player's (or of `who`, one of its pets), reset for
+  // the fight.
+  action_t* build(const std::string& name, const std::string& options = "",
+                  player_t* who = nullptr)
+  {
+    action_t* a = (who ? who : player)->create_action(name, options);
+    EXPECT_NE(a, nullptr) << name;
+    if (a)
+      a->reset();
+    return a;
+  }
+
+  // The first background action of that name of the player (or of `who`):
+  // the swings, procs and strikes that other actions build for themselves.
+  action_t* background(const std::string& name, const player_t* who = nullptr)
+  {
+    for (action_t* a = (who ? who : player)->action_list; a; a = a->next)
+      if (a->background && a->name_str == name)
+        return a;
+    ADD_FAILURE() << "no background action " << name;
+    return nullptr;
+  }
+
+  // The player multiplier and the player crit an action takes now.
+  static double multiplier(action_t* a)
+  {
+    a->player_buff();
+    return a->player_multiplier;
+  }
+  static double crit_chance(action_t* a)
+  {
+    a->player_buff();
+    return a->player_crit;
+  }
+};
+
+// When the pending event of that name falls due, or -1 when none is
+// pending (canceled events count as gone).
+inline double due_time_of(const sim_t& sim, const std::string& name)
+{
+  auto named = [&](const event_t* e) { return !e->canceled && e->name && name == e->name; };
+  for (const event_t* slot : sim.timing_wheel)
+    for (const event_t* e = slot; e; e = e->next)
+      if (named(e))
+        return e->due();
+  for (const event_t* e = sim.overflow_list; e; e = e->next)
+    if (named(e))
+      return e->due();
+  return -1;
+}
+
+// The chance a player's random stream of that name was asked to roll, on
+// average over its rolls (0 before the first).  With "smooth_rng" on every
+// name has a stream of its own, so this is the chance of the one proc that
+// rolls it; rolls of a chance of 0 or 1 draw nothing and count none.
+inline double asked_chance(player_t* p, const std::string& stream)
+{
+  const rng_t* r = p->get_rng(stream);
+  return r->roll_count > 0 ? r->roll_expected / r->roll_count : 0;
+}
