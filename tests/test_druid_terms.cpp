@@ -1,13 +1,14 @@
 // The druid's talent, glyph, idol and set-bonus numbers, one row each: the
 // term set on a plain level-80 druid, the number it changes read back, and
-// beside it that number worked out by hand.  Terms other tests already pin
-// (the damage and cost figures of the druid's own tests, the example
-// profiles' reports) have no row here.
+// beside it that number worked out by hand.  Terms the druid's other tests
+// already pin have no row; those only the stored reports of the example
+// profiles caught have one, since a report regenerated for a change meant
+// to alter the numbers would let them go.
 //
 // Each row drives a druid at the start of a fight by hand (class_fight_t):
 // a chance is read as the chance its proc's stream was asked for, and a
 // proc behind a chance is rolled until it has happened once.  Durations are
-// the due times of the effects' own expiration events, posted at time 0.
+// the due times of the effects' own expiration events.
 #include "quillbex.hpp"
 #include "test_player.hpp"
 
@@ -38,19 +39,6 @@ struct druid_terms_t : public class_fight_t
     for (int i = 0; i < 100 && p->count == 0; i++)
       a->execute();
     return p->count;
-  }
-
-  // The first time, from `from` in steps of `step`, at which `when` holds
-  // after the clock has moved there; -1 when it never does before `to`.
-  double first_time(double from, double to, double step, const std::function<bool()>& when)
-  {
-    for (double t = from; t <= to; t += step)
-    {
-      run_until(sim, t);
-      if (when())
-        return sim.current_time;
-    }
-    return -1;
   }
 };
 
@@ -102,6 +90,62 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
         return g->actual + g->overflow;
       },
       120 },
+    // 1 / (1 + 0.01 x 3)
+    { "Celestial Focus rank 3: casts 3% faster", { "celestial_focus=3" }, {},
+      [](druid_terms_t& d) { return d.build("wrath")->haste(); }, 1 / 1.03 },
+    { "Moonkin Form: a crit returns 2% of maximum mana", { "moonkin_form=1" }, {},
+      [](druid_terms_t& d) {
+        d.build("moonkin_form")->execute();
+        d.crit(true);
+        d.build("wrath")->execute();
+        gain_t* g = d.player->get_gain("moonkin_form");
+        return (g->actual + g->overflow) / d.player->resource_max[RESOURCE_MANA];
+      },
+      0.02 },
+    // 1 + 0.01 x 3
+    { "Earth and Moon rank 3: spells x1.03", { "earth_and_moon=3" }, {},
+      [](druid_terms_t& d) { return d.multiplier(d.build("wrath")); }, 1.03 },
+    // 0.01 x 3 while any faerie fire is on the target
+    { "Improved Faerie Fire rank 3: spell crit + 3%", { "improved_faerie_fire=3" }, {},
+      [](druid_terms_t& d) {
+        action_t* wrath = d.build("wrath");
+        wrath->target_debuff(DMG_DIRECT);
+        double before = wrath->target_crit;
+        d.build("faerie_fire")->execute();
+        wrath->target_debuff(DMG_DIRECT);
+        return wrath->target_crit - before;
+      },
+      0.03 },
+    { "Omen of Clarity: a spell's chance 7/120", { "omen_of_clarity=1" }, {},
+      [](druid_terms_t& d) {
+        d.build("wrath")->execute();
+        return asked_chance(d.player, "omen_of_clarity");
+      },
+      7.0 / 120 },
+    // 1 / 3 on a crit
+    { "Nature's Grace rank 1: a third of a chance", { "natures_grace=1" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        d.build("wrath")->execute();
+        return asked_chance(d.player, "natures_grace");
+      },
+      1.0 / 3 },
+    // 1 / (1 + 0.2)
+    { "Nature's Grace: casts 20% faster", { "natures_grace=3" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        action_t* wrath = d.build("wrath");
+        wrath->execute();
+        return wrath->haste();
+      },
+      1 / 1.2 },
+    { "Nature's Grace: 3 s", { "natures_grace=3" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        d.build("wrath")->execute();
+        return due_time_of(d.sim, "Nature's Grace Expiration");
+      },
+      3 },
     // 1 + 0.02 x 2
     { "Master Shapeshifter in moonkin form: spells x1.02 a rank",
       { "moonkin_form=1", "master_shapeshifter=2" }, {},
@@ -118,6 +162,106 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
         return d.sim.target->expirations.improved_faerie_fire->due();
       },
       300 },
+    { "Eclipse (Starfire): 15 s", { "moonkin_form=1", "eclipse=5" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        d.build("wrath")->execute();
+        return due_time_of(d.sim, "Eclipse Starfire Expiration");
+      },
+      15 },
+    // a wrath crit at 0 starts Eclipse (Starfire); wrath crits every 0.5 s
+    // after its end start it again at 0 + 30
+    { "Eclipse: the same side again after 30 s", { "moonkin_form=1", "eclipse=5" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        action_t* wrath = d.build("wrath");
+        wrath->execute();
+        return d.first_time(15.5, 60, 0.5, [&] {
+          wrath->execute();
+          return due_time_of(d.sim, "Eclipse Starfire Expiration") > 0;
+        });
+      },
+      30 },
+    // a starfire crit at 1 s starts Eclipse (Wrath) and locks Eclipse
+    // (Starfire) out until 1 + 30; "eclipse=trigger" opens 3 s before: 31 - 3
+    { "Wrath eclipse=trigger: ready 3 s before the lock-out ends",
+      { "moonkin_form=1", "eclipse=5" }, { "patch=3.1.3" },
+      [](druid_terms_t& d) {
+        run_until(d.sim, 1);
+        d.crit(true);
+        d.build("starfire")->execute();
+        action_t* wrath = d.build("wrath", "eclipse=trigger");
+        return d.first_time(20, 40, 0.25, [&] { return wrath->ready(); });
+      },
+      28 },
+    // a wrath crit at 1 s starts Eclipse (Starfire), 15 s long:
+    // "eclipse_left>=12" holds while 12 s or more are left, to 1 + 3
+    { "Moonfire eclipse_left: Eclipse (Starfire) lasts 15 s", { "moonkin_form=1", "eclipse=5" },
+      {},
+      [](druid_terms_t& d) {
+        run_until(d.sim, 1);
+        d.crit(true);
+        d.build("wrath")->execute();
+        action_t* moonfire = d.build("moonfire", "eclipse_left>=12");
+        return d.first_time(1.25, 20, 0.25, [&] { return !moonfire->ready(); });
+      },
+      4.25 },
+    // a wrath crit at 1 s starts Eclipse (Starfire): starfire crit + 0.3,
+    // + 0.45 with the tier-8 two-piece
+    { "Eclipse (Starfire): Starfire crit + 30%", { "moonkin_form=1", "eclipse=5" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        action_t* starfire = d.build("starfire");
+        double before = d.crit_chance(starfire);
+        run_until(d.sim, 1);
+        d.build("wrath")->execute();
+        return d.crit_chance(starfire) - before;
+      },
+      0.3 },
+    { "Tier 8 two-piece balance: Eclipse (Starfire) crit + (0.3 + 0.15)",
+      { "moonkin_form=1", "eclipse=5", "tier8_2pc=1" }, {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        action_t* starfire = d.build("starfire");
+        double before = d.crit_chance(starfire);
+        run_until(d.sim, 1);
+        d.build("wrath")->execute();
+        return d.crit_chance(starfire) - before;
+      },
+      0.45 },
+    // the first Insect Swarm tick, at 2 s
+    { "Tier 8 four-piece balance: an 8% chance an Insect Swarm tick",
+      { "moonkin_form=1", "insect_swarm=1", "tier8_4pc=1" }, {},
+      [](druid_terms_t& d) {
+        d.build("insect_swarm")->execute();
+        run_until(d.sim, 2.5);
+        return asked_chance(d.player, "tier8_4pc");
+      },
+      0.08 },
+    // Insect Swarms one after another, six ticks 2 s apart each, until a
+    // tick procs; the buff ends 10 s after that tick
+    { "Tier 8 four-piece balance: 10 s", { "moonkin_form=1", "insect_swarm=1", "tier8_4pc=1" },
+      {},
+      [](druid_terms_t& d) {
+        action_t* swarm = d.build("insect_swarm");
+        swarm->execute();
+        double cast = 0;
+        for (int k = 1; k <= 200; k++)
+        {
+          double tick = cast + 2 * ((k - 1) % 6 + 1);
+          run_until(d.sim, tick + 0.001);
+          double due = due_time_of(d.sim, "Tier 8 4 Piece Balance");
+          if (due > 0)
+            return due - tick;
+          if (k % 6 == 0)
+          {
+            cast = d.sim.current_time;
+            swarm->execute();
+          }
+        }
+        return -1.0;
+      },
+      10 },
     // a wrath crit at 0 starts Eclipse (Starfire) and locks Eclipse (Wrath)
     // out until 0 + 15 from 3.2.0 on; starfire crits every 0.5 s from 10 s
     { "Eclipse from 3.2.0: the other side waits 15 s", { "moonkin_form=1", "eclipse=5" },
@@ -209,6 +353,74 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
       [](druid_terms_t& d) { return d.build("wrath")->base_multiplier; }, 1.03 },
     { "Moonfury rank 2: x1.06", { "moonfury=2" }, {},
       [](druid_terms_t& d) { return d.build("wrath")->base_multiplier; }, 1.06 },
+    // 0.11 x 3496 (the base mana of level 80) x (1 - 0.03 x 3)
+    { "Moonglow rank 3: balance spells 9% cheaper", { "moonkin_form=1", "moonglow=3" }, {},
+      [](druid_terms_t& d) { return d.build("wrath")->cost(); }, 0.11 * 3496 * 0.91 },
+    // 0.05 x 2
+    { "Improved Moonfire rank 2: Moonfire crit + 10%", { "improved_moonfire=2" }, {},
+      [](druid_terms_t& d) { return d.build("moonfire")->base_crit; }, 0.1 },
+    { "Improved Moonfire rank 2: Moonfire's hit x1.1", { "improved_moonfire=2" }, {},
+      [](druid_terms_t& d) { return d.build("moonfire")->base_dd_multiplier; }, 1.1 },
+    // 4 + 1
+    { "Nature's Splendor: Moonfire ticks 5 times", { "natures_splendor=1" }, {},
+      [](druid_terms_t& d) {
+        action_t* moonfire = d.build("moonfire");
+        moonfire->execute();
+        return (double)moonfire->num_ticks;
+      },
+      5 },
+    // 6 + 1
+    { "Nature's Splendor: Insect Swarm ticks 7 times", { "insect_swarm=1", "natures_splendor=1" },
+      {}, [](druid_terms_t& d) { return (double)d.build("insect_swarm")->num_ticks; }, 7 },
+    { "Glyph of Insect Swarm: x1.3", { "insect_swarm=1", "glyphs=insect_swarm" }, {},
+      [](druid_terms_t& d) { return d.build("insect_swarm")->base_multiplier; }, 1.3 },
+    { "Idol of the Crying Wind: Insect Swarm + 374 spell power",
+      { "insect_swarm=1", "idol=idol_of_the_crying_wind" }, {},
+      [](druid_terms_t& d) { return d.build("insect_swarm")->base_spell_power; }, 374 },
+    // 3.5 - 0.1 x 5 and 2.0 - 0.1 x 5
+    { "Starlight Wrath rank 5: Starfire casts in 3 s", { "starlight_wrath=5" }, {},
+      [](druid_terms_t& d) { return d.build("starfire")->base_execute_time; }, 3.0 },
+    { "Starlight Wrath rank 5: Wrath casts in 1.5 s", { "starlight_wrath=5" }, {},
+      [](druid_terms_t& d) { return d.build("wrath")->base_execute_time; }, 1.5 },
+    // 1.0 + 0.04 x 5 and 2 / 3.5 + 0.02 x 5
+    { "Wrath of Cenarius rank 5: Starfire's coefficient 1.2", { "wrath_of_cenarius=5" }, {},
+      [](druid_terms_t& d) { return d.build("starfire")->direct_power_mod; }, 1.2 },
+    { "Wrath of Cenarius rank 5: Wrath's coefficient + 0.1", { "wrath_of_cenarius=5" }, {},
+      [](druid_terms_t& d) { return d.build("wrath")->direct_power_mod; },
+      0.5714285714285714 + 0.1 },
+    // 0.02 x 2
+    { "Nature's Majesty rank 2: Starfire crit + 4%", { "natures_majesty=2" }, {},
+      [](druid_terms_t& d) { return d.build("starfire")->base_crit; }, 0.04 },
+    { "Nature's Majesty rank 2: Wrath crit + 4%", { "natures_majesty=2" }, {},
+      [](druid_terms_t& d) { return d.build("wrath")->base_crit; }, 0.04 },
+    { "Nature's Majesty rank 2: Starfall's stars crit + 4%", { "natures_majesty=2" }, {},
+      [](druid_terms_t& d) {
+        d.build("starfall");
+        return d.background("starfall")->base_crit;
+      },
+      0.04 },
+    { "Glyph of Starfall: every 60 s", { "glyphs=starfall" }, {},
+      [](druid_terms_t& d) { return d.build("starfall")->cooldown; }, 60 },
+    // 0.01 x 3 while Moonfire ticks
+    { "Improved Insect Swarm rank 3: Starfire crit + 3% on Moonfire",
+      { "improved_insect_swarm=3" }, {},
+      [](druid_terms_t& d) {
+        action_t* starfire = d.build("starfire");
+        double before = d.crit_chance(starfire);
+        d.build("moonfire")->execute();
+        return d.crit_chance(starfire) - before;
+      },
+      0.03 },
+    // 1 + 0.01 x 3 while Insect Swarm ticks
+    { "Improved Insect Swarm rank 3: Wrath x1.03 on Insect Swarm",
+      { "insect_swarm=1", "improved_insect_swarm=3" }, {},
+      [](druid_terms_t& d) {
+        action_t* wrath = d.build("wrath");
+        double before = d.multiplier(wrath);
+        d.build("insect_swarm")->execute();
+        return d.multiplier(wrath) / before;
+      },
+      1.03 },
     // 1 + 0.01 x 5
     { "Genesis rank 5: Moonfire's ticks x1.05", { "genesis=5" }, {},
       [](druid_terms_t& d) { return d.build("moonfire")->base_td_multiplier; }, 1.05 },
@@ -300,6 +512,47 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
         return d.build("claw")->base_crit_multiplier;
       },
       1.07 },
+    { "Predatory Instincts rank 3: x1.10", { "predatory_instincts=3" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        return d.build("claw")->base_crit_multiplier;
+      },
+      1.10 },
+    // 1 + 0.1 x 2
+    { "Savage Fury rank 2: Claw x1.2", { "savage_fury=2" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        return d.build("claw")->base_multiplier;
+      },
+      1.2 },
+    // 1 + 0.02 x 5, whatever else is up
+    { "Naturalist rank 5: cat attacks x1.1", { "naturalist=5" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        return d.multiplier(d.build("claw"));
+      },
+      1.1 },
+    // a claw's point spent on the roar
+    { "Savage Roar: cat attacks x1.3", {}, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        action_t* claw = d.build("claw");
+        double before = d.multiplier(claw);
+        claw->execute();
+        d.build("savage_roar")->execute();
+        return d.multiplier(claw) / before;
+      },
+      1.3 },
+    { "Glyph of Savage Roar: x(1.3 + 0.03)", { "glyphs=savage_roar" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        action_t* claw = d.build("claw");
+        double before = d.multiplier(claw);
+        claw->execute();
+        d.build("savage_roar")->execute();
+        return d.multiplier(claw) / before;
+      },
+      1.33 },
     // 0.5 x 1
     { "Primal Fury rank 1: a 50% chance on a builder's crit", { "primal_fury=1" }, {},
       [](druid_terms_t& d) {
@@ -316,6 +569,88 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
         return due_time_of(d.sim, "Mangle Cat Expiration");
       },
       18 },
+    { "Mangle (Cat): the druid's Mangle lasts 12 s", { "mangle=1" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("mangle_cat")->execute();
+        return due_time_of(d.sim, "Mangle Cat Expiration");
+      },
+      12 },
+    { "Idol of the Corruptor: 153 agility after Mangle",
+      { "mangle=1", "idol=idol_of_the_corruptor" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        double before = d.player->agility();
+        d.build("mangle_cat")->execute();
+        return d.player->agility() - before;
+      },
+      153 },
+    { "Idol of the Corruptor: 12 s", { "mangle=1", "idol=idol_of_the_corruptor" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("mangle_cat")->execute();
+        return due_time_of(d.sim, "Idol of the Corruptor Expiration");
+      },
+      12 },
+    // on a bleeding target: x(1 + 0.04 x 5)
+    { "Rend and Tear rank 5: Shred x1.2 on a bleeding target", { "rend_and_tear=5" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        action_t* shred = d.build("shred");
+        double before = d.multiplier(shred);
+        d.sim.target->debuffs.bleeding = 1;
+        return d.multiplier(shred) / before;
+      },
+      1.2 },
+    // on a bleeding target: crit + 0.05 x 5
+    { "Rend and Tear rank 5: Ferocious Bite crit + 25% on a bleeding target",
+      { "rend_and_tear=5" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("claw")->execute();
+        action_t* bite = d.build("ferocious_bite");
+        double before = d.crit_chance(bite);
+        d.sim.target->debuffs.bleeding = 1;
+        return d.crit_chance(bite) - before;
+      },
+      0.25 },
+    // a one-point Rip, then four Shreds: three ticks more, no fourth
+    { "Glyph of Shred: three ticks at most on one Rip", { "glyphs=shred" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("claw")->execute();
+        action_t* rip = d.build("rip");
+        rip->execute();
+        action_t* shred = d.build("shred");
+        for (int i = 0; i < 4; i++)
+          shred->execute();
+        return (double)rip->added_ticks;
+      },
+      3 },
+    // 6 + 2
+    { "Glyph of Rip: Rip ticks 8 times", { "glyphs=rip" }, {},
+      [](druid_terms_t& d) { return (double)d.build("rip")->num_ticks; }, 8 },
+    // 1 + 0.03 x 5
+    { "Feral Aggression rank 5: Ferocious Bite x1.15", { "feral_aggression=5" }, {},
+      [](druid_terms_t& d) { return d.build("ferocious_bite")->base_multiplier; }, 1.15 },
+    // Rake's first tick, at 3 s
+    { "Tier 8 two-piece feral: a 2% chance a bleed tick", { "tier8_2pc=1" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("rake")->execute();
+        run_until(d.sim, 3.5);
+        return asked_chance(d.player, "tier8_2pc");
+      },
+      0.02 },
+    // 7 / 120 on a landed swing
+    { "Omen of Clarity: a swing's chance 7/120", { "omen_of_clarity=1" }, {},
+      [](druid_terms_t& d) {
+        d.cat();
+        d.build("auto_attack");
+        d.background("melee")->execute();
+        return asked_chance(d.player, "omen_of_clarity");
+      },
+      7.0 / 120 },
     // 742 + 203
     { "Idol of the Ravenous Beast: Shred's damage + 203", { "idol=idol_of_the_ravenous_beast" },
       {},

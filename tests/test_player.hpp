@@ -453,6 +453,19 @@ struct class_fight_t : public class_run_t
     return nullptr;
   }
 
+  // The first time, from `from` in steps of `step`, at which `when` holds
+  // once the clock has moved there; -1 when it never does up to `to`.
+  double first_time(double from, double to, double step, const std::function<bool()>& when)
+  {
+    for (double t = from; t <= to; t += step)
+    {
+      run_until(sim, t);
+      if (when())
+        return sim.current_time;
+    }
+    return -1;
+  }
+
   // The player multiplier and the player crit an action takes now.
   static double multiplier(action_t* a)
   {
