@@ -483,13 +483,8 @@ struct class_fight_t : public class_run_t
 // pending (canceled events count as gone).
 inline double due_time_of(const sim_t& sim, const std::string& name)
 {
-  auto named = [&](const event_t* e) { return !e->canceled && e->name && name == e->name; };
-  for (const event_t* slot : sim.timing_wheel)
-    for (const event_t* e = slot; e; e = e->next)
-      if (named(e))
-        return e->due();
-  for (const event_t* e = sim.overflow_list; e; e = e->next)
-    if (named(e))
+  for (const event_t* e : sim.pending_events())
+    if (!e->canceled && e->name && name == e->name)
       return e->due();
   return -1;
 }
