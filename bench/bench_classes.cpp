@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     try
     {
       posted.parse();
-      posted.sim->allow_idle_skip = false;
+      posted.sim->reuse.allow_idle_skip = false;
       posted.sim->execute();
     }
     catch (const run_stop_t& stop)

@@ -218,7 +218,7 @@ bool action_t::ready()
     if (bloodlust_active && !player->buffs.bloodlust)
       return unready_until(INFINITY);
     // the partner's false answer holds as long as the partner says
-    sim->ready_until = now;
+    sim->reuse.notes.until = now;
     if (sync_action && !sync_action->ready())
       return false;
   }
@@ -243,7 +243,7 @@ bool action_t::ready()
   // a condition may read the clock
   if (if_state == 1 && !if_expression->ok())
     return unready_until(now);
-  sim->ready_until = now;
+  sim->reuse.notes.until = now;
   return true;
 }
 

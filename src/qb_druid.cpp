@@ -2053,10 +2053,7 @@ struct shred_t : public druid_attack_t
 
   bool ready() override
   {
-    bool wanted = !omen_of_clarity || druid()->_buffs.omen_of_clarity;
-    if (!wanted && base_ready_only_reads())
-      return unready_until(INFINITY);
-    return druid_attack_t::ready() && state_gate(wanted);
+    return ready_and<druid_attack_t>(!omen_of_clarity || druid()->_buffs.omen_of_clarity);
   }
 
   void player_buff() override
@@ -2404,10 +2401,7 @@ struct berserk_t : public druid_attack_t
 
   bool ready() override
   {
-    bool wanted = !tigers_fury || druid()->_buffs.tigers_fury != 0;
-    if (!wanted && base_ready_only_reads())
-      return unready_until(INFINITY);
-    return druid_attack_t::ready() && state_gate(wanted);
+    return ready_and<druid_attack_t>(!tigers_fury || druid()->_buffs.tigers_fury != 0);
   }
 
   void execute() override

@@ -1944,15 +1944,10 @@ struct hunters_mark_t : public hunter_spell_t
     mark_bonus = b * (1.0 + 0.1 * ranks + (p->glyphs.hunters_mark ? 0.2 : 0.0));
   }
 
-  // The mark is up nearly always: that test goes first when the common one,
-  // whose cost and cast time only read here, makes no difference; the trace
-  // under debug shows every cost asked, so there the order stays.
+  // The mark is up nearly always: that test goes first where it may.
   bool ready() override
   {
-    bool wanted = mark_bonus > sim->target->debuffs.hunters_mark;
-    if (!wanted && !sim->debug && base_ready_only_reads())
-      return false;
-    return hunter_spell_t::ready() && wanted;
+    return ready_and<hunter_spell_t>(mark_bonus > sim->target->debuffs.hunters_mark);
   }
 
   void execute() override

@@ -9,7 +9,7 @@ pet_t::pet_t(sim_t* s, player_t* o, const std::string& pet_name, bool guardian)
   : player_t(s, guardian ? PLAYER_GUARDIAN : PLAYER_PET, pet_name), owner(o)
 {
   level = owner->level;
-  family = owner->family;
+  reuse.family = owner->reuse.family;
   full_name_str = owner->name_str + "_" + pet_name;
   base_spell_crit = 0.05;
   base_attack_crit = 0.05;

@@ -10,23 +10,6 @@
 #include <cstring>
 #include <set>
 
-// The state of a player that other players' events (and the target's and
-// the raid's) may write and its ready tests may read: its shared buffs, its
-// resources, the Bloodlust lockout, where it stands, the target's debuffs
-// and flags, and the raid's auras.  Everything else its tests read is its
-// own, written only in its own events and its pets', or is the target's
-// health or time to die, which each test of them flags or notes.
-struct scan_watched_t
-{
-  double resource_current[RESOURCE_MAX];
-  int moving, position, casting, vulnerable, invulnerable;
-  double bloodlust_cooldown;
-  sim_t::auras_t auras;
-  target_t::debuff_t debuffs;
-  player_t::buffs_t buffs;
-  double resource_max[RESOURCE_MAX];
-};
-
 namespace
 {
 // ---------------------------------------------------------------------------
@@ -267,6 +250,7 @@ player_t::player_t(sim_t* s, int t, const std::string& n)
 {
   if (sim->debug)
     log_t::output(sim, "Creating Player %s", name_str.c_str());
+  reuse.family = this;
 
   player_t** last = &sim->player_list;
   while (*last)
@@ -295,7 +279,6 @@ player_t::player_t(sim_t* s, int t, const std::string& n)
 // listens with.  Its pets are players of the simulation, which deletes them.
 player_t::~player_t()
 {
-  delete scan_watched;
   // each action unlinks itself, found at the head: one step apiece
   while (action_list)
   {
@@ -796,13 +779,13 @@ void player_t::reset()
   armor = armor_snapshot = initial_armor;
 
   last_foreground_action = nullptr;
-  scan_watching = false;
-  scan_epoch = 0;
-  scan_until = 0;
+  reuse.watching = false;
+  reuse.epoch = 0;
+  reuse.until = 0;
   executing = nullptr;
   channeling = nullptr;
   readying = nullptr;
-  idle_polling = idle_reusing = false;
+  reuse.idle_polling = reuse.idle_reusing = false;
   last_action_time = 0;
   iteration_waiting = waiting_end = waiting_unstarted = 0;
   iteration_dmg = 0;
@@ -937,11 +920,11 @@ void player_t::combat_end()
   if (sim->debug)
     log_t::output(sim, "Combat ends for player %s", name());
 
-  if (idle_polling)
+  if (reuse.idle_polling)
   {
     book_idle_polls(sim->current_time);
-    idle_polling = idle_reusing = false;
-    sim->idle_pollers--;
+    reuse.idle_polling = reuse.idle_reusing = false;
+    sim->reuse.idle_pollers--;
   }
 
   // Waiting counts up to the player's last event, as its fight time does:
@@ -1452,111 +1435,10 @@ void player_t::schedule_ready(double delta_time, bool waiting)
 
   if (delta_time == 0)
     delta_time = MIN_READY_DELAY;
-  // A pet with nothing it could choose polls for nothing: its polls are
-  // counted on from here.  Its first scan builds the list, so the chain starts
-  // at its second poll; a fixed gap, with no global cooldown left, stays.
-  if (waiting && sim->skip_idle_polls && is_pet() && !foreground_actions_stale &&
-      foreground_actions.empty() && !last_foreground_action && gcd_ready <= sim->current_time)
-  {
-    idle_polling = true;
-    idle_poll_gap = delta_time;
-    idle_poll_next = sim->current_time + delta_time;
-    sim->idle_pollers++;
-    return;
-  }
-  // The scan just kept its answer: the next turns reuse it while nothing
-  // runs.  Not while the health is unknown: its estimate runs between events;
-  // nor beside other players, whose events come too close for the count to
-  // pay for the posted turn it moves.
-  if (waiting && sim->skip_idle_polls && sim->reuse_scans && scans_reusable && !is_pet() &&
-      !sim->several_players &&
-      scan_epoch == sim->state_epoch && !last_foreground_action &&
-      gcd_ready <= sim->current_time && sim->target->initial_health != 0 &&
-      count_reused_turns(delta_time))
+  // With nothing to do, the coming turns may be counted on, not posted.
+  if (waiting && (count_idle_polls(delta_time) || count_reused_turns(delta_time)))
     return;
   readying = new (sim) player_ready_event_t(sim, this, delta_time);
-}
-
-namespace
-{
-// A short count: the turns past it cost one posted turn more, a long count
-// only sums more gaps in vain, as an event nearly always runs within it.
-constexpr int MAX_REUSED_TURNS = 16;
-}  // namespace
-
-// Counts the coming turns on as reused ones: those before the answer runs
-// out, before the next Bloodlust check counted on (which may change what the
-// scan read), and within the count's length.  The turn after them is posted.
-// Whether any turn is counted on.
-bool player_t::count_reused_turns(double gap)
-{
-  double now = sim->current_time;
-  double limit = std::min(scan_until, sim->counted_check_at);
-  double at = now + gap;
-  int turns = 1;
-  while (at < limit && turns < MAX_REUSED_TURNS)
-  {
-    at += gap;
-    turns++;
-  }
-  if (turns == 1)
-    return false;
-  idle_polling = idle_reusing = true;
-  idle_poll_gap = gap;
-  idle_poll_next = now + gap;
-  sim->idle_pollers++;
-  sim->reusing_players.push_back(this);
-  readying = new (sim) player_ready_event_t(sim, this, at, true);
-  return true;
-}
-
-// An event runs: the turns counted on up to now were reused ones (one due at
-// the same moment counts as before it), and the posted turn moves to the
-// first after now, unless it is that one or it is running.
-void player_t::end_reused_turns(const event_t* running)
-{
-  book_idle_polls(std::nextafter(sim->current_time, INFINITY));
-  idle_polling = idle_reusing = false;
-  sim->idle_pollers--;
-  event_t* posted = readying;
-  if (posted == running || idle_poll_next >= posted->time)
-    return;
-  sim->move_event(posted, idle_poll_next);
-}
-
-// Books the polls counted on that came before that time, as each would
-// have: another gap of waiting, and the pet's last event.  Every later poll
-// falls a gap after the one before it.
-void player_t::book_idle_polls(double before)
-{
-  double gap = idle_poll_gap;
-  // a player's reused turns end at its posted turn
-  if (idle_reusing)
-    before = std::min(before, readying->time);
-  while (idle_poll_next < before)
-  {
-    double at = idle_poll_next;
-    if (idle_reusing)
-      sim->scans_reused++;
-    total_waiting += gap;
-    iteration_waiting += gap;
-    waiting_end = std::max(waiting_end, at + gap);
-    last_action_time = std::max(last_action_time, at);
-    idle_poll_next = at + gap;
-  }
-}
-
-// Something is about to touch the pet: the polls due so far are booked and
-// the next one is posted, so the pet has its ready event again.
-void player_t::post_idle_poll()
-{
-  if (!idle_polling)
-    return;
-  assert(!idle_reusing && "every event ends the reused turns before it runs");
-  book_idle_polls(sim->current_time);
-  idle_polling = false;
-  sim->idle_pollers--;
-  readying = new (sim) player_ready_event_t(sim, this, idle_poll_next, true);
 }
 
 void player_t::book_waiting(double seconds, bool held_now)
@@ -1577,167 +1459,66 @@ void player_t::start_booked_wait(double hold)
 
 namespace
 {
-void keep_watched(player_t* p)
-{
-  if (!p->scan_watched)
-    p->scan_watched = new scan_watched_t;  // once a run
-  scan_watched_t& w = *p->scan_watched;
-  const sim_t* sim = p->sim;
-  const target_t* t = sim->target;
-  std::memcpy(w.resource_current, p->resource_current, sizeof w.resource_current);
-  w.moving = p->moving;
-  w.position = p->position;
-  w.casting = t->casting;
-  w.vulnerable = t->vulnerable;
-  w.invulnerable = t->invulnerable;
-  w.bloodlust_cooldown = p->cooldowns.bloodlust;
-  std::memcpy(&w.auras, &sim->auras, sizeof w.auras);
-  std::memcpy(&w.debuffs, &t->debuffs, sizeof w.debuffs);
-  std::memcpy(&w.buffs, &p->buffs, sizeof w.buffs);
-  std::memcpy(w.resource_max, p->resource_max, sizeof w.resource_max);
-}
-
-// Compared as bytes: a value written again the same compares the same.  The
-// parts most likely to have moved go first.
-bool watched_unchanged(const player_t* p)
-{
-  const scan_watched_t& w = *p->scan_watched;
-  const sim_t* sim = p->sim;
-  const target_t* t = sim->target;
-  return std::memcmp(w.resource_current, p->resource_current, sizeof w.resource_current) == 0 &&
-         w.moving == p->moving && w.position == p->position && w.casting == t->casting &&
-         w.vulnerable == t->vulnerable && w.invulnerable == t->invulnerable &&
-         std::memcmp(&w.bloodlust_cooldown, &p->cooldowns.bloodlust, sizeof(double)) == 0 &&
-         std::memcmp(&w.auras, &sim->auras, sizeof w.auras) == 0 &&
-         std::memcmp(&w.debuffs, &t->debuffs, sizeof w.debuffs) == 0 &&
-         std::memcmp(&w.buffs, &p->buffs, sizeof w.buffs) == 0 &&
-         std::memcmp(w.resource_max, p->resource_max, sizeof w.resource_max) == 0;
-}
-
-// Whether the target's health and time to die are still in the ranges the
-// kept scan's answers hold in (a plain test of either would have flagged
-// the scan).
-bool target_in_range(const player_t* p)
-{
-  const target_t* t = p->sim->target;
-  if (p->scan_health_low != -INFINITY || p->scan_health_high != INFINITY)
-  {
-    double left = t->health_left();
-    if (!(p->scan_health_low < left && left < p->scan_health_high))
-      return false;
-  }
-  if (p->scan_death_low != -INFINITY || p->scan_death_high != INFINITY)
-  {
-    double left = t->dies_in();
-    if (!(p->scan_death_low < left && left < p->scan_death_high))
-      return false;
-  }
-  return true;
-}
-
-// Whether the other events since the kept scan (they are all another
-// player's) changed nothing its answers read: no event of the player or its
-// pets ran but this poll, and none of nobody's.
-bool others_changed_nothing(const player_t* p)
-{
-  const sim_t* sim = p->sim;
-  const player_t* family = p->family;
-  return family->family_events == p->scan_family + 1 &&
-         family->family_epoch == sim->state_epoch && sim->global_events == p->scan_global &&
-         watched_unchanged(p) && target_in_range(p) &&
-         (!p->scan_other || *p->scan_other == p->scan_other_value);
-}
-
-// The first foreground action that is ready, or null.  Keeping the answer
-// also notes until when the false answers hold, in the player's
-// `scan_until`.
-template <bool keep>
-action_t* scan_actions(player_t* p)
+// The scan of a player whose answer may be kept: each false answer notes
+// until when it holds, and the first to run out is the kept scan's end
+// (`reuse.until`); beside other players, the tests also note what they read
+// of others' records and of the target.
+action_t* scan_noting(player_t* p)
 {
   sim_t* sim = p->sim;
+  ready_notes_t& notes = sim->reuse.notes;
+  if (sim->reuse.several_players)
+    notes.start_watching();
   double until = INFINITY;
-  for (action_t* a : p->foreground_actions)
-  {
-    if (a->background)
-      continue;
-    if (keep)
-      sim->ready_until = sim->current_time;
+  action_t* chosen = p->scan_foreground([&](action_t* a) {
+    notes.until = sim->current_time;
     if (a->ready())
-      return a;
-    if (keep)
-      until = std::min(until, sim->ready_until);
-    if (a->wait_on_ready == 1)
-      break;
-  }
-  if (keep)
-    p->scan_until = until;
-  return nullptr;
+      return true;
+    until = std::min(until, notes.until);
+    return false;
+  });
+  if (!chosen)
+    p->reuse.until = until;
+  return chosen;
 }
 }  // namespace
 
+// The actions the scan looks at, listed again after the list changed.
+void player_t::list_foreground_actions()
+{
+  foreground_actions.clear();
+  reuse.reusable = true;
+  for (action_t* a = action_list; a; a = a->next)
+    if (!a->background || a->lent_foreground)
+    {
+      foreground_actions.push_back(a);
+      reuse.reusable = reuse.reusable && a->ready_reads_only();
+    }
+  foreground_actions_stale = false;
+}
+
 // Takes the first foreground action that is ready and schedules it.  A
 // foreground action that is not ready and asks to be waited for
-// ("wait_on_ready=1") ends the search with nothing chosen.
+// ("wait_on_ready=1") ends the search with nothing chosen.  A scan that
+// found nothing may be given again (see scan_reuse_t).
 action_t* player_t::execute_action()
 {
   readying = nullptr;
-
   if (foreground_actions_stale)
-  {
-    foreground_actions.clear();
-    scans_reusable = true;
-    for (action_t* a = action_list; a; a = a->next)
-      if (!a->background || a->lent_foreground)
-      {
-        foreground_actions.push_back(a);
-        scans_reusable = scans_reusable && a->ready_reads_only();
-      }
-    foreground_actions_stale = false;
-  }
+    list_foreground_actions();
 
-  // Nothing the last scan's answers read has changed since it found nothing,
-  // and none of them has run out: it would find nothing again.
-  double now = sim->current_time;
-  bool reuse = scans_reusable && sim->reuse_scans;
-  if (reuse && now < scan_until &&
-      (scan_epoch + 1 == sim->state_epoch || (scan_watching && others_changed_nothing(this))))
+  bool keep = reuse.reusable && sim->reuse.scans;
+  if (keep && kept_scan_holds())
   {
-    sim->scans_reused++;
-    scan_epoch = sim->state_epoch;
-    scan_family = family->family_events;
     last_foreground_action = nullptr;
     return nullptr;
   }
-
-  bool watch = reuse && sim->several_players;
-  if (watch)
-  {
-    sim->ready_read_foreign = false;
-    sim->ready_health_low = sim->ready_death_low = -INFINITY;
-    sim->ready_health_high = sim->ready_death_high = INFINITY;
-    sim->ready_other = nullptr;
-  }
-  action_t* chosen = reuse ? scan_actions<true>(this) : scan_actions<false>(this);
-  scan_epoch = 0;
-  scan_watching = false;
-  if (reuse && !chosen)
-  {
-    scan_epoch = sim->state_epoch;
-    // alone, a player sees no other player's events: nothing to watch
-    scan_watching = watch && !sim->ready_read_foreign && !written_by_others;
-    if (scan_watching)
-    {
-      scan_family = family->family_events;
-      scan_global = sim->global_events;
-      scan_health_low = sim->ready_health_low;
-      scan_health_high = sim->ready_health_high;
-      scan_death_low = sim->ready_death_low;
-      scan_death_high = sim->ready_death_high;
-      scan_other = sim->ready_other;
-      scan_other_value = scan_other ? *scan_other : 0;
-      keep_watched(this);
-    }
-  }
+  action_t* chosen =
+    keep ? scan_noting(this) : scan_foreground([](action_t* a) { return a->ready(); });
+  reuse.epoch = 0;
+  reuse.watching = false;
+  if (keep && !chosen)
+    keep_scan();
 
   last_foreground_action = chosen;
   if (chosen)

@@ -2284,9 +2284,7 @@ struct hunger_for_blood_t : public rogue_utility_t
   // before it: while the buff holds, the common gates need not be asked.
   bool ready() override
   {
-    if (base_ready_only_reads() && !wanted())
-      return false;
-    return rogue_utility_t::ready() && wanted();
+    return ready_and<rogue_utility_t>([this] { return wanted(); });
   }
 
   void execute() override
@@ -2633,7 +2631,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
   bool ready() override
   {
     if (target)
-      sim->ready_reads_other(&target->buffs.tricks_of_the_trade);
+      sim->reuse.notes.reads_other(&target->buffs.tricks_of_the_trade);
     if (!target || target->buffs.tricks_of_the_trade)
       return unready_until(INFINITY);
     return rogue_utility_t::ready();
@@ -2704,7 +2702,7 @@ void rogue_t::register_callbacks()
     quit_run("quillbex: %s must have a party specification or 'honor_among_thieves_interval' "
              "must be set.\n",
              name());
-  written_by_others = true;
+  reuse.written_by_others = true;
   for (player_t* q = sim->player_list; q; q = q->next)
   {
     bool member = honor_among_thieves_interval == 0 && party != 0 && q->party == party &&

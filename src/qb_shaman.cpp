@@ -761,17 +761,6 @@ struct shaman_spell_t : public spell_t
   // Costs and cast times only read, and the gates read the shaman's state.
   bool ready_reads_only() const override { return true; }
 
-  // The common test with a gate of the spell's own on the shaman's state.
-  // Since the common test only reads, a failing own gate may answer first,
-  // without the costs; the trace under debug shows every cost asked, so
-  // there the order stays.
-  bool ready_and(bool pass)
-  {
-    if (!pass && !sim->debug && base_ready_only_reads())
-      return unready_until(INFINITY);
-    return shaman_spell_t::ready() && state_gate(pass);
-  }
-
   virtual double cost_reduction() const { return base_cost_reduction; }
 
   // A free spell stays free; Elemental Focus saves 40% more and the tier-4
@@ -1133,8 +1122,8 @@ struct lightning_bolt_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return ready_and(maelstrom <= p->_buffs.maelstrom_weapon &&
-                     (!ss_wait || p->_buffs.nature_vulnerability > 0));
+    return ready_and<shaman_spell_t>(maelstrom <= p->_buffs.maelstrom_weapon &&
+                                     (!ss_wait || p->_buffs.nature_vulnerability > 0));
   }
 
   // the overload record starts each fight's gap measurement afresh too
@@ -1193,9 +1182,7 @@ struct chain_lightning_t : public shaman_spell_t
   // tests, and the costs need not be asked then.
   bool ready() override
   {
-    if (!sim->debug && base_ready_only_reads())
-      return own_gates_pass() && shaman_spell_t::ready();
-    return shaman_spell_t::ready() && own_gates_pass();
+    return ready_and<shaman_spell_t>([this] { return own_gates_pass(); });
   }
 
   bool own_gates_pass() const
@@ -1318,7 +1305,8 @@ struct thunderstorm_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return ready_and(p->resource_current[RESOURCE_MANA] < 0.92 * p->resource_max[RESOURCE_MANA]);
+    return ready_and<shaman_spell_t>(p->resource_current[RESOURCE_MANA] <
+                                     0.92 * p->resource_max[RESOURCE_MANA]);
   }
 };
 
@@ -1654,7 +1642,7 @@ struct flametongue_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return ready_and(shaman()->buffs.flametongue_totem == 0);
+    return ready_and<shaman_spell_t>(shaman()->buffs.flametongue_totem == 0);
   }
 
   void execute() override
@@ -1682,7 +1670,7 @@ struct windfury_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return ready_and(bonus > shaman()->buffs.windfury_totem);
+    return ready_and<shaman_spell_t>(bonus > shaman()->buffs.windfury_totem);
   }
 
   void execute() override
@@ -1710,7 +1698,7 @@ struct wrath_of_air_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return ready_and(shaman()->buffs.wrath_of_air == 0);
+    return ready_and<shaman_spell_t>(shaman()->buffs.wrath_of_air == 0);
   }
 
   void execute() override
@@ -1739,7 +1727,7 @@ struct strength_of_earth_totem_t : public raid_totem_t
 
   bool ready() override
   {
-    return ready_and(bonus > shaman()->buffs.strength_of_earth);
+    return ready_and<shaman_spell_t>(bonus > shaman()->buffs.strength_of_earth);
   }
 
   void execute() override
@@ -2355,18 +2343,20 @@ struct bloodlust_t : public shaman_spell_t
   double ttd_above;
 
   // A list holds Bloodlust back for the fight's end with "time_to_die<=", so
-  // that gate fails at nearly every test: with the common test only
-  // reading, it may answer first, without the cost.
+  // that gate of the common test fails at nearly every test: it answers
+  // first where it may, without the cost.
   bool ready() override
   {
     if (player->buffs.bloodlust)
       return unready_until(INFINITY);
     if (sim->current_time < player->cooldowns.bloodlust)
       return unready_until(player->cooldowns.bloodlust);
-    if (max_time_to_die > 0 && !sim->debug && base_ready_only_reads() &&
-        !sim->target->time_to_die_below(ttd_above))
-      return unready_until(sim->target->time_to_die_reaches(max_time_to_die) - 1e-6);
-    return shaman_spell_t::ready();
+    if (max_time_to_die <= 0)
+      return shaman_spell_t::ready();
+    return ready_and<shaman_spell_t>([this] {
+      return sim->target->time_to_die_below(ttd_above) ||
+             unready_until(sim->target->time_to_die_reaches(max_time_to_die) - 1e-6);
+    });
   }
 
   void execute() override
@@ -2457,7 +2447,8 @@ struct shamanistic_rage_t : public shaman_spell_t
   bool ready() override
   {
     const shaman_t* p = shaman();
-    return ready_and(p->resource_current[RESOURCE_MANA] < 0.1 * p->resource_max[RESOURCE_MANA]);
+    return ready_and<shaman_spell_t>(p->resource_current[RESOURCE_MANA] <
+                                     0.1 * p->resource_max[RESOURCE_MANA]);
   }
 
   void execute() override

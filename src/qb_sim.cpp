@@ -449,8 +449,78 @@ void sim_t::combat_end()
     p->combat_end();
 }
 
-// One fight.  The end conditions are tested before the canceled and
-// rescheduled tests, so any event taken past a limit ends the fight.
+namespace
+{
+// Whether the fight is past one of its limits at that time: past twice
+// "max_time", the target dead, or, with its health unknown, past half of
+// "max_time", when the first estimate is due (sim_t::limits_end_fight).
+bool past_limit(const sim_t* sim, double at)
+{
+  const target_t* t = sim->target;
+  return (sim->max_time > 0 && at > 2 * sim->max_time) ||
+         (t->initial_health != 0 && t->current_health <= 0) ||
+         (t->initial_health == 0 && at > 0.5 * sim->max_time);
+}
+
+// The Bloodlust checks counted on that come before the event `e`, each after
+// the events posted before it at its time, with the fight's limits tested at
+// each: whether the fight ended at one.  `before` follows the clock.
+bool run_counted_checks(sim_t* sim, const event_t* e, double& before)
+{
+  sim_reuse_t& reuse = sim->reuse;
+  target_t* t = sim->target;
+  bool ended = false;
+  while (reuse.counted_check_at <= e->time && !ended &&
+         (reuse.counted_check_at < e->time || e->id <= t->bloodlust_posted))
+  {
+    double at = reuse.counted_check_at;
+    sim->current_time = at;
+    ended = past_limit(sim, at) && sim->limits_end_fight(before, at);
+    before = at;
+    if (!ended && t->run_counted_bloodlust_check())
+    {
+      reuse.note_change(sim);
+      t->start_bloodlust();
+    }
+  }
+  return ended;
+}
+
+// An iteration that never lets the clock move, or piles up events faster
+// than it moves, ends the run.
+void stop_runaway(sim_t* sim, event_t* e, int iteration)
+{
+  if (sim->events_processed <= sim->runaway_events && sim->events_remaining <= sim->runaway_pending)
+    return;
+  std::string last = e->name ? e->name : "(no name)";
+  delete e;
+  if (sim->events_processed > sim->runaway_events)
+    quit_run("quillbex: Iteration %d passed %lld events without ending (last event: %s).\n",
+             iteration, (long long)sim->runaway_events, last.c_str());
+  quit_run("quillbex: Iteration %d passed %lld pending events without ending (last event: "
+           "%s).\n",
+           iteration, (long long)sim->runaway_pending, last.c_str());
+}
+
+// Runs an event that was neither canceled nor moved on: it is counted for
+// the reused turns, runs, and is its player's last event.
+void run_event(sim_t* sim, event_t* e)
+{
+  if (sim->debug)
+    log_t::output(sim, "Executing event: %s", e->name);
+  sim->reuse.note_event(e);
+  e->execute();
+  if (e->player)
+    e->player->last_action_time = sim->current_time;
+  delete e;
+}
+}  // namespace
+
+// One fight: at each event, the Bloodlust checks counted on before it, the
+// fight's limits at its time, the runaway guards, then the event itself
+// unless it was canceled or moved on.  The limits are tested before the
+// canceled and rescheduled tests, so any event taken past a limit ends the
+// fight.
 void sim_t::combat(int iteration)
 {
   if (debug)
@@ -458,72 +528,25 @@ void sim_t::combat(int iteration)
   current_iteration = iteration;
   combat_begin();
 
-  // a player's scan that found nothing holds while nothing happens; a stop
-  // thrown from the loop turns this off too
-  struct reuse_t
+  // a stop thrown from the loop turns the reuse off too
+  struct reuse_off_t
   {
-    sim_t* sim;
-    ~reuse_t() { sim->reuse_scans = sim->skip_idle_polls = false; }
-  } reuse{ this };
-  reuse_scans = allow_scan_reuse && !debug;
-  skip_idle_polls = allow_idle_skip && !debug;
-  idle_pollers = 0;
-  counted_check_at = INFINITY;
-  reusing_players.clear();
-  size_t players = 0;
-  for (player_t* p = player_list; p; p = p->next)
-    players++;
-  reusing_players.reserve(players);  // no growth in the loop
-  several_players = false;
-  for (player_t* p = player_list; p; p = p->next)
-    several_players = several_players || p->family != player_list->family;
-  // the test the loop makes at every event before it runs the limits' checks
-  auto past_limit = [this](double at) {
-    return (max_time > 0 && at > 2 * max_time) ||
-           (target->initial_health != 0 && target->current_health <= 0) ||
-           (target->initial_health == 0 && at > 0.5 * max_time);
-  };
+    sim_reuse_t& reuse;
+    ~reuse_off_t() { reuse.scans = reuse.skip_idle = false; }
+  } reuse_off{ reuse };
+  reuse.begin_fight(this);
   while (events_remaining > 0)
   {
     event_t* e = next_event();
     double before = current_time;
-
-    // The Bloodlust checks counted on that come before it, each after the
-    // events posted before it at its time
-    bool ended = false;
-    while (counted_check_at <= e->time && !ended &&
-           (counted_check_at < e->time || e->id <= target->bloodlust_posted))
-    {
-      double at = counted_check_at;
-      current_time = at;
-      ended = past_limit(at) && limits_end_fight(before, at);
-      before = at;
-      if (!ended && target->run_counted_bloodlust_check())
-      {
-        state_epoch++;
-        if (several_players)
-          global_events++;
-        target->start_bloodlust();
-      }
-    }
+    bool ended = run_counted_checks(this, e, before);
     current_time = e->time;
-    if (ended || (past_limit(e->time) && limits_end_fight(before, e->time)))
+    if (ended || (past_limit(this, e->time) && limits_end_fight(before, e->time)))
     {
       delete e;
       break;
     }
-
-    if (events_processed > runaway_events || events_remaining > runaway_pending)
-    {
-      std::string last = e->name ? e->name : "(no name)";
-      delete e;
-      if (events_processed > runaway_events)
-        quit_run("quillbex: Iteration %d passed %lld events without ending (last event: %s).\n",
-                 iteration, (long long)runaway_events, last.c_str());
-      quit_run("quillbex: Iteration %d passed %lld pending events without ending (last event: "
-               "%s).\n",
-               iteration, (long long)runaway_pending, last.c_str());
-    }
+    stop_runaway(this, e, iteration);
 
     if (e->canceled)
     {
@@ -532,38 +555,11 @@ void sim_t::combat(int iteration)
       delete e;
     }
     else if (e->reschedule_time > e->time)
-    {
       reschedule_event(e);
-    }
     else
-    {
-      if (debug)
-        log_t::output(this, "Executing event: %s", e->name);
-      // it may change what a reused turn's answers read
-      if (!reusing_players.empty())
-      {
-        for (player_t* p : reusing_players)
-          p->end_reused_turns(e);
-        reusing_players.clear();
-      }
-      state_epoch++;
-      if (several_players)
-      {
-        if (player_t* p = e->player)
-        {
-          p->family->family_events++;
-          p->family->family_epoch = state_epoch;
-        }
-        else
-          global_events++;
-      }
-      e->execute();
-      if (e->player)
-        e->player->last_action_time = current_time;
-      delete e;
-    }
+      run_event(this, e);
   }
-  reuse_scans = skip_idle_polls = false;
+  reuse.scans = reuse.skip_idle = false;
 
   combat_end();
 }
@@ -574,9 +570,10 @@ void sim_t::combat(int iteration)
 // estimate.  A poll counted on but not posted may come first.
 bool sim_t::limits_end_fight(double before, double at)
 {
-  if (idle_pollers > 0 && idle_polls_end_fight(before, at))
+  if (reuse.idle_pollers > 0 && idle_polls_end_fight(before, at))
     return true;
 
+  reuse.note_change(this);
   if (max_time > 0 && at > 2 * max_time)
   {
     target->recalculate_health();
@@ -592,70 +589,7 @@ bool sim_t::limits_end_fight(double before, double at)
     return true;
   }
   if (target->initial_health == 0 && at > 0.5 * max_time)
-  {
     target->recalculate_health();
-    state_epoch++;
-    global_events++;
-  }
-  return false;
-}
-
-// The first poll counted on, of every idle pet and every player reusing its
-// turns, due at `from` or later and after `after` (the polls due before
-// `from` ran before the event at `from`).
-double sim_t::first_idle_poll(double from, double after)
-{
-  double first = INFINITY;
-  for (player_t* p = player_list; p; p = p->next)
-  {
-    if (!p->idle_polling)
-      continue;
-    p->book_idle_polls(from);
-    double poll = p->idle_poll_next;
-    while (poll <= after)
-      poll += p->idle_poll_gap;
-    // a player's last reused turn is before its posted one, an event itself
-    if (p->idle_reusing && poll >= p->readying->time)
-      continue;
-    first = std::min(first, poll);
-  }
-  return first;
-}
-
-// The event due next is past a fight's limit, but an idle pet's poll due
-// before it would have been taken first: the loop's checks run at each such
-// poll's time, in order, as they would have for the poll.  Whether one of
-// them ended the fight; if not, the clock is the event's again.
-bool sim_t::idle_polls_end_fight(double from, double due)
-{
-  for (;;)
-  {
-    bool dead = target->initial_health != 0 && target->current_health <= 0;
-    double after = -INFINITY;
-    if (!dead)
-    {
-      after = INFINITY;
-      if (max_time > 0)
-        after = 2 * max_time;
-      if (target->initial_health == 0)
-        after = std::min(after, 0.5 * max_time);
-    }
-    double poll = first_idle_poll(from, after);
-    if (!(poll < due))
-      break;
-    current_time = poll;
-    if ((max_time > 0 && poll > 2 * max_time) || dead)
-    {
-      target->recalculate_health();
-      return true;
-    }
-    // the first health estimate, then the poll itself, which did nothing
-    target->recalculate_health();
-    state_epoch++;
-    global_events++;
-    from = std::nextafter(poll, INFINITY);
-  }
-  current_time = due;
   return false;
 }
 
@@ -889,7 +823,7 @@ void sim_t::merge(sim_t& other)
   short_fight_padding += other.short_fight_padding;
   iterations += other.iterations;
   total_events_processed += other.total_events_processed;
-  scans_reused += other.scans_reused;
+  reuse.scans_reused += other.reuse.scans_reused;
   if (other.max_events_remaining > max_events_remaining)
     max_events_remaining = other.max_events_remaining;
 

@@ -132,7 +132,7 @@ struct bloodlust_check_t : public event_t
     // The fight loop runs a counted check before the event it took next, so
     // nothing that check posts may be due first: the regeneration event,
     // never a period away, always comes before the Bloodlust it starts ends.
-    else if (sim->skip_idle_polls && sim->regen_periodicity < BLOODLUST_DURATION)
+    else if (sim->reuse.skip_idle && sim->regen_periodicity < BLOODLUST_DURATION)
       t->count_bloodlust_checks();
     else
       new (sim) bloodlust_check_t(sim);
@@ -265,7 +265,7 @@ double target_t::raid_debuff(double debuff_t::*debuff) const
 
 void target_t::combat_end()
 {
-  sim->counted_check_at = INFINITY;
+  sim->reuse.counted_check_at = INFINITY;
 }
 
 // Early when asked for, else when the target is nearly dead or about to die.
@@ -294,7 +294,7 @@ void target_t::start_bloodlust()
 // posted so far, as a posted one would be.
 void target_t::count_bloodlust_checks()
 {
-  sim->counted_check_at = sim->current_time + 1.0;
+  sim->reuse.counted_check_at = sim->current_time + 1.0;
   bloodlust_posted = sim->id;
 }
 
@@ -303,7 +303,7 @@ bool target_t::run_counted_bloodlust_check()
 {
   if (bloodlust_due())
   {
-    sim->counted_check_at = INFINITY;
+    sim->reuse.counted_check_at = INFINITY;
     return true;
   }
   count_bloodlust_checks();
@@ -384,7 +384,7 @@ void target_t::recalculate_health()
 // the target is overkilled.
 double target_t::health_percentage() const
 {
-  sim->ready_read_foreign = true;
+  sim->reuse.notes.read_foreign = true;
   return health_left();
 }
 
@@ -392,18 +392,19 @@ double target_t::health_percentage() const
 // unknown health, the time left until "max_time".
 double target_t::time_to_die() const
 {
-  sim->ready_read_foreign = true;
+  sim->reuse.notes.read_foreign = true;
   return dies_in();
 }
 
 bool target_t::time_to_die_below(double seconds) const
 {
+  ready_notes_t& notes = sim->reuse.notes;
   if (dies_in() < seconds)
   {
-    sim->ready_death_high = std::min(sim->ready_death_high, seconds);
+    notes.death_high = std::min(notes.death_high, seconds);
     return true;
   }
-  sim->ready_death_low = std::max(sim->ready_death_low, std::nextafter(seconds, -INFINITY));
+  notes.death_low = std::max(notes.death_low, std::nextafter(seconds, -INFINITY));
   return false;
 }
 

@@ -985,20 +985,18 @@ struct warlock_spell_t : public spell_t
     }
   }
 
-  // Whether a failing gate of the spell's own may answer before the common
-  // test and the warlock's gates below, which then neither sample a buff
-  // nor ask a cast time (that samples Eradication and Backdraft): no
-  // partner, no condition, not on the move, no dot whose recast waits on the
-  // cast time, no Backdraft or Molten Core option.  The gate on the form may
-  // answer first as well.  Only where the fight loop allows shortcuts
-  // (`reuse_scans`: never under debug, whose trace shows every cost asked).
-  // Warlock turns are never kept, so the note of until when the answer holds
-  // is not read.
-  bool own_gates_first() const
+  // A gate of the spell's own that only reads, to answer first (ready_and)
+  // only where the common test and the warlock's gates below take no sample
+  // either: they neither sample a buff nor ask a cast time (that samples
+  // Eradication and Backdraft) with no condition, not on the move, no dot
+  // whose recast waits on the cast time, and no Backdraft or Molten Core
+  // option.  The gate on the form may answer first as well.  Warlock turns
+  // are never kept, so the note of until when the answer holds is not read.
+  bool reading_gate(bool pass) const
   {
-    return sim->reuse_scans && sync_str.empty() && if_state == 0 && !player->moving &&
-           (duration_ready <= 0 || allow_early_recast) && !backdraft && !no_backdraft &&
-           !molten_core;
+    return pass || !(if_state == 0 && !player->moving &&
+                     (duration_ready <= 0 || allow_early_recast) && !backdraft &&
+                     !no_backdraft && !molten_core);
   }
 
   // The "metamorphosis" option's gate, which only reads.
@@ -1660,9 +1658,8 @@ struct life_tap_t : public warlock_spell_t
 
   bool ready() override
   {
-    if (!(own_gates(true) && form_gate()) && own_gates_first())
-      return unready_until(INFINITY);
-    return warlock_spell_t::ready() && own_gates(false);
+    return ready_and<warlock_spell_t>(reading_gate(own_gates(true) && form_gate()),
+                                      [this] { return own_gates(false); });
   }
 
   // The tap's gates in their order.  The two on the glyph's buff sample it;
@@ -2114,9 +2111,8 @@ struct soul_fire_t : public warlock_spell_t
 
   bool ready() override
   {
-    if (!(decimation_gate() && form_gate()) && own_gates_first())
-      return unready_until(INFINITY);
-    return warlock_spell_t::ready() && decimation_gate();
+    return ready_and<warlock_spell_t>(reading_gate(decimation_gate() && form_gate()),
+                                      [this] { return decimation_gate(); });
   }
 
   bool decimation_gate() const
@@ -2425,9 +2421,7 @@ struct immolation_t : public warlock_spell_t
   bool ready() override
   {
     bool form = warlock()->_buffs.metamorphosis != 0;
-    if (!(form && form_gate()) && own_gates_first())
-      return unready_until(INFINITY);
-    return warlock_spell_t::ready() && form;
+    return ready_and<warlock_spell_t>(reading_gate(form && form_gate()), form);
   }
 
   void tick() override

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -870,9 +871,10 @@ struct target_t
   // The same, unflagged.
   double dies_in() const;
   // The Bloodlust check runs once a second until it fires.  The checks after
-  // the first are not posted but counted on, due at sim_t::counted_check_at
-  // after the events posted up to `bloodlust_posted`: the fight loop runs
-  // each at its place among the events (see sim_t::skip_idle_polls).
+  // the first are not posted but counted on, due at
+  // sim_reuse_t::counted_check_at after the events posted up to
+  // `bloodlust_posted`: the fight loop runs each at its place among the
+  // events (see sim_reuse_t::skip_idle).
   int bloodlust_posted = 0;
   bool bloodlust_due() const;
   void start_bloodlust();
@@ -1730,6 +1732,55 @@ struct buff_list_t
 // The shortest a fight counts as in every per-second figure.
 constexpr double min_fight_seconds = 1.0;
 
+// Reused turns.  A player whose scan of its actions found nothing ready, and
+// whose every foreground test only reads (see action_t::ready), gets the
+// same answer again, without a scan, while nothing the tests read has
+// changed and none of their false answers has run out; alone in the fight,
+// the turns that would give it are counted on, not posted, up to the first
+// that may not.  An idle pet's polls, which find nothing, are counted on the
+// same way.  What the player keeps for that, in its `reuse`; the fight's own
+// part is sim_reuse_t, the code qb_reuse.cpp.
+struct scan_watched_t;
+struct scan_reuse_t
+{
+  // Every foreground action's test only reads: set when the scan's list is
+  // built.
+  bool reusable = false;
+  // The kept scan: the state epoch right after it (0: none kept) and the
+  // clock time before which its false answers hold.  While the next event
+  // is this player's own poll, nothing it read has changed.
+  uint64_t epoch = 0;
+  double until = 0;
+  // Kept past other players' events too (only beside other players): while
+  // no event of this player's family ran but its poll (`family_seen`), nor
+  // one of nobody's (`global_seen`), the target's health and time to die
+  // are in the ranges its answers hold in, the one field of another
+  // player's records it read is as it was (`other`, `other_value`), and so
+  // is what other players' events write here (`watched`, made at the first
+  // kept scan).
+  bool watching = false;
+  uint64_t family_seen = 0, global_seen = 0;
+  double health_low = -INFINITY, health_high = INFINITY;
+  double death_low = -INFINITY, death_high = INFINITY;
+  const int* other = nullptr;
+  int other_value = 0;
+  std::unique_ptr<scan_watched_t> watched;
+  // Events of this player and of its pets, counted on `family` (the player
+  // itself, a pet's owner), and the state epoch of the last of them.
+  player_t* family = nullptr;
+  uint64_t family_events = 0, family_epoch = 0;
+  // Other players' events write state of this one that only it reads in its
+  // own records (a party member's crit gives a rogue's Honor Among Thieves
+  // point): its scans are never kept past another player's event.
+  bool written_by_others = false;
+  // Polls counted on instead of posted, from `poll_next` every `poll_gap`
+  // seconds, and booked as they would have run when something reads what
+  // they write: an idle pet's (`idle_polling`), or this player's reused
+  // turns (`idle_reusing` too), which end at the turn posted after them.
+  bool idle_polling = false, idle_reusing = false;
+  double poll_next = 0, poll_gap = 0;
+};
+
 // One simulated actor: a raid member of one of the ten classes, or a pet.
 // Built by its class factory and appended to the simulation's player list;
 // the simulation owns and deletes every player, pets included.  A player
@@ -1830,55 +1881,33 @@ struct player_t
   // guardian of background chains then scans nothing.
   std::vector<action_t*> foreground_actions;
   bool foreground_actions_stale = true;
-  // Every foreground action's test only reads and notes how long a false
-  // answer holds, so a scan that found nothing can be reused while the clock
-  // is before `scan_until` and nothing its answers read has changed: no
-  // event of this player or its pets ran since but this poll, nor one of
-  // nobody's (`scan_family`, `scan_global`), and either no other event ran
-  // (the state epoch is the one after `scan_epoch`) or the answers read
-  // nothing of other players' records but one field that is as it was
-  // (`scan_other`), nor of the target's health and time to die but ranges
-  // they are still in, and the state other players' events write here is as
-  // it was (`scan_watching`, `scan_watched`: only with other players).
-  bool scans_reusable = false;
-  bool scan_watching = false;
-  uint64_t scan_epoch = 0, scan_family = 0, scan_global = 0;
-  double scan_until = 0;
-  double scan_health_low = -INFINITY, scan_health_high = INFINITY;
-  double scan_death_low = -INFINITY, scan_death_high = INFINITY;
-  const int* scan_other = nullptr;
-  int scan_other_value = 0;
-  struct scan_watched_t* scan_watched = nullptr;  // made at the first kept scan
-  // Events of this player and of its pets, counted on `family` (the player
-  // itself, a pet's owner), and the state epoch of the last of them.
-  player_t* family = this;
-  uint64_t family_events = 0, family_epoch = 0;
-  // Other players' events write state of this one that only it reads in its
-  // own records (a party member's crit gives a rogue's Honor Among Thieves
-  // point): its scans are never kept past another player's event.
-  bool written_by_others = false;
+  void list_foreground_actions();
+  // The first foreground action for which `ready` holds, in list order, or
+  // null; one that fails and asks to be waited for ("wait_on_ready=1") ends
+  // the search with nothing.
+  template <typename Test>
+  action_t* scan_foreground(Test ready);
+  // What the player keeps for its reused turns (see scan_reuse_t).
+  scan_reuse_t reuse;
   uint64_t action_list_version = 1;  // rises whenever an action joins or leaves the list
   std::string action_list_str, action_list_skip;
   int action_list_default = 0;
   int quiet = 0;
   action_t* last_foreground_action = nullptr;
-  // A pet whose scan has no foreground action (a guardian of background
-  // chains) finds nothing at every poll: its polls are not posted while
-  // nothing else touches it, but counted on from `idle_poll_next` every
-  // `idle_poll_gap` seconds, and booked as they would have run when
-  // something reads what they write (see sim_t::skip_idle_polls).
-  bool idle_polling = false;
-  double idle_poll_next = 0, idle_poll_gap = 0;
+  // Turns and polls counted on instead of posted (see scan_reuse_t): an
+  // idle pet's polls, a lone player's reused turns.  Whether the coming ones
+  // are counted on, at `gap` seconds apart, and starting that.
+  bool count_idle_polls(double gap);
+  bool count_reused_turns(double gap);
+  bool start_idle_polls(double gap);
+  bool start_reused_turns(double gap);
+  void end_reused_turns(const event_t* running);
   void book_idle_polls(double before);
   void post_idle_poll();
-  // A player whose scan found nothing and kept its answer would have it given
-  // again at every poll until another event runs or the answer runs out: those
-  // reused turns are counted on the same way (`idle_reusing`), up to the first
-  // turn that may not be one, which is posted (`readying`); the first event to
-  // run ends the count and moves that turn to the first poll after it.
-  bool idle_reusing = false;
-  bool count_reused_turns(double gap);
-  void end_reused_turns(const event_t* running);
+  // The kept scan: whether it still holds now (then it is given again), and
+  // keeping the answer of a scan that found nothing.
+  bool kept_scan_holds();
+  void keep_scan();
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
@@ -2669,7 +2698,60 @@ struct alignas(64) action_t
   virtual void update_ready();
   virtual void update_stats(int dmg_type);
   void update_time(int dmg_type);
+  // Whether the player may start the action now.
+  //
+  // A class whose ready_reads_only() says yes lets the fight reuse its
+  // player's answer "nothing is ready" while nothing the tests read has
+  // changed (scan_reuse_t).  Its ready(), with its cost(), execute_time() and
+  // haste():
+  //  - only reads: it takes no sample of a buff or an up-time, draws nothing
+  //    from a random stream, posts no event and writes nothing that stays (a
+  //    test of another action asked on the way only reads too);
+  //  - answers false through unready_until, unready_for or state_gate below,
+  //    saying until when the answer holds with nothing happening: a clock
+  //    time, until something happens (a gate on state), or, not knowing,
+  //    only now, which is what a plain `return false` leaves;
+  //  - asks the target's health and time to die only through
+  //    target_t::health_above and time_to_die_below, which note the range
+  //    the answer holds in (health_percentage() and time_to_die() keep the
+  //    answer from outliving another player's event);
+  //  - reads of another player's records only the one field it names with
+  //    ready_notes_t::reads_other, and of the state of its own that other
+  //    players' events write, only what scan_watched_t lists (a class whose
+  //    own records they write sets scan_reuse_t::written_by_others).
   virtual bool ready();
+  virtual bool ready_reads_only() const { return false; }
+  // The notes of a false answer: it holds until the clock time `time`; for
+  // `seconds` more, a little less so that no rounding of the test lets it run
+  // past its end; or, failing a gate on state, until something happens.
+  bool unready_until(double time) const;
+  bool unready_for(double seconds) const;
+  bool state_gate(bool pass) const { return pass || unready_until(INFINITY); }
+  // A gate of the ability's own and the common test of its base `Base`
+  // (Base::ready()): both must pass.  The own gate goes first where that
+  // changes nothing (own_gate_first), else after the common test.  `gate`
+  // is a bool, a gate on state, or a callable that notes its own false
+  // answers.  Given `reading` as well, that part of the gate, which only
+  // reads, goes first, and `gate`, which may sample, after the common test.
+  template <typename Base, typename Gate>
+  bool ready_and(Gate gate);
+  template <typename Base, typename Gate>
+  bool ready_and(bool reading, Gate gate);
+  // Whether a failing gate of the ability's own may answer before the
+  // common test and give the same answer: the fight reuses turns (never
+  // under "debug", whose trace shows every cost asked) and the common test
+  // only reads here (no "sync" partner to ask, no condition left to compile;
+  // the class's cost() and execute_time() only read).
+  bool own_gate_first() const;
+  template <typename Gate>
+  bool own_gate(Gate& gate);
+  // The gate of an action with no global cooldown whose cooldown talents
+  // can bring to nothing: it would stay ready and be used again and again
+  // at one moment, without end.  With no cooldown left it waits until
+  // `wanted` holds (its own effect is over, it has something to do); a
+  // cooldown of any length holds it back anyway, so the gate never binds at
+  // the ranks the game has.
+  bool zero_cooldown_gate(bool wanted) const { return cooldown > 0 || state_gate(wanted); }
   virtual void reset();
   virtual void cancel();
   virtual const char* name() const { return name_str.c_str(); }
@@ -2709,33 +2791,6 @@ struct alignas(64) action_t
   // outside its set in the same words.
   int option_value(const char* option, const std::string& text,
                    std::span<const option_name_t> names) const;
-  // Whether ready() does nothing but read (no sample, no change, no answer
-  // of another action's test turned round) and notes, whenever it answers
-  // false, in sim->ready_until the time until which that answer holds with
-  // nothing happening: a later time, INFINITY until something happens, or
-  // the current time for "unknown".  The base's gates note themselves; a
-  // class that answers yes notes its own with unready_until, and its
-  // cost(), execute_time() and haste() only read.
-  virtual bool ready_reads_only() const { return false; }
-  bool unready_until(double time) const;
-  // A false answer that holds `seconds` more, a little less so that no
-  // rounding of the test lets it run past its end.
-  bool unready_for(double seconds) const;
-  // A gate on state that only something happening changes: its false answer
-  // holds until then.
-  bool state_gate(bool pass) const { return pass || unready_until(INFINITY); }
-  // The gate of an action with no global cooldown whose cooldown talents
-  // can bring to nothing: it would stay ready and be used again and again
-  // at one moment, without end.  With no cooldown left it waits until
-  // `wanted` holds (its own effect is over, it has something to do); a
-  // cooldown of any length holds it back anyway, so the gate never binds at
-  // the ranks the game has.
-  bool zero_cooldown_gate(bool wanted) const { return cooldown > 0 || state_gate(wanted); }
-  // Whether ready() of the base does nothing but read for this action, as
-  // long as its class's cost() and execute_time() only read: no "sync"
-  // partner to ask and no condition left to compile.  A class may then test
-  // its own cheap gates before the common ones and get the same answer.
-  bool base_ready_only_reads() const { return sync_str.empty() && if_state >= 0; }
   // Starts the cooldown of the action's group `duration` seconds from now;
   // a shorter time never shortens a longer pending one.
   void share_cooldown(double duration);
@@ -2979,6 +3034,100 @@ struct sequence_t : public action_t
 // Simulation
 // ---------------------------------------------------------------------------
 
+// What the tests of the scan being made note for its reuse (see
+// action_t::ready), set before each test.
+struct ready_notes_t
+{
+  // Until when the last false answer holds with nothing happening: a later
+  // clock time, INFINITY until something happens, the current time for
+  // "unknown".
+  double until = 0;
+  // Set by every plain test of the target's health or time to die, and by
+  // tests that read two fields of other players' records: the scan's answer
+  // is kept only while no other event runs.
+  bool read_foreign = false;
+  // The ranges of the target's health (in percent) and of its time to die,
+  // both ends open, within which the answers of a scan that asks
+  // target_t::health_above and time_to_die_below hold.
+  double health_low = -INFINITY, health_high = INFINITY;
+  double death_low = -INFINITY, death_high = INFINITY;
+  // The one field of another player's records the tests read and said so.
+  const int* other = nullptr;
+
+  void reads_other(const int* field)
+  {
+    if (other && other != field)
+      read_foreign = true;
+    other = field;
+  }
+  // Before a scan whose answer may be kept past other players' events.
+  void start_watching()
+  {
+    read_foreign = false;
+    health_low = death_low = -INFINITY;
+    health_high = death_high = INFINITY;
+    other = nullptr;
+  }
+};
+
+// The fight's part of the reused turns (see scan_reuse_t).  Only the fight
+// loop turns them on, never under "debug", whose trace shows every test and
+// every event.
+struct sim_reuse_t
+{
+  // Off only to check that reusing scans (and testing abilities' own gates
+  // before the common ones) and counting polls on change nothing.
+  bool allow_scans = true, allow_idle_skip = true;
+  // This fight's: scans are kept and reused; an idle pet's polls, a lone
+  // player's reused turns and the Bloodlust checks that find nothing
+  // (target_t) are counted on, not posted.  The polls and turns change
+  // nothing but their owner's waiting and last event, except where one
+  // would have been the first event past a fight's limit: the loop runs
+  // those checks at its time (sim_t::idle_polls_end_fight).
+  bool scans = false, skip_idle = false;
+  // Other players than one and its pets: only then are scans kept past
+  // another player's event, and events counted by whose they are.
+  bool several_players = false;
+  // Every event the loop runs, and every change it makes between events (a
+  // health estimate, a counted Bloodlust check that fires), raises `epoch`;
+  // beside other players, a change or an event of nobody's raises
+  // `global_events` too, an event of a player's its family's count.
+  uint64_t epoch = 0, global_events = 0;
+  int idle_pollers = 0;                    // pets and players counting polls on now
+  std::vector<player_t*> reusing_players;  // players counting reused turns on now
+  double counted_check_at = INFINITY;      // the Bloodlust check counted on, if any
+  int64_t scans_reused = 0;                // over the run, for the benchmarks and the tests
+  ready_notes_t notes;                     // of the scan being made
+
+  // At the start of a fight: its switches, its players, nothing counted on.
+  void begin_fight(const sim_t* sim);
+  // The loop is about to change the fight between events (a health
+  // estimate, Bloodlust from a counted check) at the clock's time.
+  void note_change(sim_t* sim);
+  // An event is about to run: it may change what a reused turn's answers
+  // read, so those end, and it is counted.
+  void note_event(const event_t* e)
+  {
+    if (!reusing_players.empty())
+    {
+      for (player_t* p : reusing_players)
+        p->end_reused_turns(e);
+      reusing_players.clear();
+    }
+    epoch++;
+    if (several_players)
+    {
+      if (player_t* p = e->player)
+      {
+        p->reuse.family->reuse.family_events++;
+        p->reuse.family->reuse.family_epoch = epoch;
+      }
+      else
+        global_events++;
+    }
+  }
+};
+
 // One complete simulation.  It owns everything it creates: players and pets,
 // the target, events and their pool blocks, generators, raid events, the
 // scaling record and worker children.  It is used by one thread at a time and
@@ -3086,57 +3235,13 @@ struct sim_t
   // each post walks the events of its slot, so a pile-up grows the cost of a
   // post with its size.
   int64_t runaway_pending = 100000;
-  // A player whose scan of its actions found nothing ready may give the same
-  // answer again while nothing has happened: the fight loop counts each
-  // event it executes and each health estimate it makes in `state_epoch`,
-  // and a readiness test that answers false notes in `ready_until` the time
-  // until which its answer holds (see action_t::ready_reads_only).  Only
-  // the fight loop turns `reuse_scans` on, and never under "debug", whose
-  // trace shows every test.
-  uint64_t state_epoch = 0;
-  // Events of nobody's and health estimates: they may change anything.  With
-  // one player (and its pets) no other player's event is watched past, and
-  // the loop counts neither these nor each player's own (player_t::family).
-  uint64_t global_events = 0;
-  bool several_players = false;  // set by each fight
-  // Set by every test of the target's health or time to die, and by a ready
-  // test that reads another player's records: the scan that saw it keeps its
-  // answer only while no other event runs.
-  bool ready_read_foreign = false;
-  // The health range (in percent, both ends open) within which the tests of
-  // the scan that asks target_t::health_above keep their answers.
-  double ready_health_low = -INFINITY, ready_health_high = INFINITY;
-  double ready_death_low = -INFINITY, ready_death_high = INFINITY;  // the same for the time to die
-  // The one field of another player's records the scan's tests read and
-  // said so (ready_reads_other); a second one flags the scan.
-  const int* ready_other = nullptr;
-  void ready_reads_other(const int* field)
-  {
-    if (ready_other && ready_other != field)
-      ready_read_foreign = true;
-    ready_other = field;
-  }
-  bool reuse_scans = false;
-  // off only to check that reusing turns, and testing a warlock spell's own
-  // gates before the common ones, change nothing
-  bool allow_scan_reuse = true;
-  // Events that change nothing are counted on instead of posted: an idle
-  // pet's polls, a lone player's reused turns (player_t::idle_polling) and
-  // the Bloodlust checks that find nothing (target_t), never under "debug",
-  // whose trace shows every event.  The polls and turns change nothing but
-  // their owner's waiting and last event, except where one would have been
-  // the first event past a fight's limit: the loop runs those checks at its
-  // time (`idle_polls_end_fight`).
-  bool skip_idle_polls = false;
-  bool allow_idle_skip = true;  // off only to check that skipping changes nothing
-  int idle_pollers = 0;  // pets and players counting polls on now
-  std::vector<player_t*> reusing_players;  // players counting reused turns on now
-  double counted_check_at = INFINITY;  // the Bloodlust check counted on, if any (target_t)
-  double first_idle_poll(double from, double after);
+  // The fight's part of the reused turns (see scan_reuse_t).
+  sim_reuse_t reuse;
+  // The checks the fight loop makes at an event's time once past a limit
+  // (see combat), and, before them, the polls counted on that come first.
   bool limits_end_fight(double before, double at);
   bool idle_polls_end_fight(double from, double due);
-  double ready_until = 0;
-  int64_t scans_reused = 0;  // over the run, for the benchmarks and the tests
+  double first_idle_poll(double from, double after);
   // Aliases that use each other twice double a condition at every level;
   // no condition a player writes comes near this many nodes.
   int max_condition_nodes = 100000;
@@ -3315,6 +3420,24 @@ struct sim_t
   sim_t* top() { return parent ? parent->top() : this; }
 };
 
+// The state of a player that other players' events (and the target's and
+// the raid's) may write and its ready tests may read: its shared buffs, its
+// resources, the Bloodlust lockout, where it stands, the target's debuffs
+// and flags, and the raid's auras.  Everything else its tests read is its
+// own, written only in its own events and its pets', or is the target's
+// health or time to die, which each test of them flags or notes.  A kept
+// scan's copy (scan_reuse_t::watched).
+struct scan_watched_t
+{
+  double resource_current[RESOURCE_MAX];
+  int moving, position, casting, vulnerable, invulnerable;
+  double bloodlust_cooldown;
+  sim_t::auras_t auras;
+  target_t::debuff_t debuffs;
+  player_t::buffs_t buffs;
+  double resource_max[RESOURCE_MAX];
+};
+
 // ---------------------------------------------------------------------------
 // Raid-wide buffs a player gives
 // ---------------------------------------------------------------------------
@@ -3359,26 +3482,94 @@ inline bool target_t::health_above(double percent) const
 {
   if (health_left() > percent)
   {
-    if (percent > sim->ready_health_low)
-      sim->ready_health_low = percent;
+    if (percent > sim->reuse.notes.health_low)
+      sim->reuse.notes.health_low = percent;
     return true;
   }
   double high = std::nextafter(percent, INFINITY);
-  if (high < sim->ready_health_high)
-    sim->ready_health_high = high;
+  if (high < sim->reuse.notes.health_high)
+    sim->reuse.notes.health_high = high;
   return false;
 }
 
-// A false readiness answer that holds until `time` (see ready_reads_only).
 inline bool action_t::unready_until(double time) const
 {
-  sim->ready_until = time;
+  sim->reuse.notes.until = time;
   return false;
 }
 
 inline bool action_t::unready_for(double seconds) const
 {
   return unready_until(sim->current_time + seconds - 1e-6);
+}
+
+inline bool action_t::own_gate_first() const
+{
+  return sim->reuse.scans && sync_str.empty() && if_state >= 0;
+}
+
+// A pet with nothing it could choose polls for nothing.  Its first scan
+// builds the list, so the count starts at its second poll; a fixed gap,
+// with no global cooldown left, stays.
+inline bool player_t::count_idle_polls(double gap)
+{
+  return sim->reuse.skip_idle && is_pet() && !foreground_actions_stale &&
+         foreground_actions.empty() && !last_foreground_action &&
+         gcd_ready <= sim->current_time && start_idle_polls(gap);
+}
+
+// The scan just kept its answer: the next turns reuse it while nothing runs.
+// Not while the health is unknown: its estimate runs between events; nor
+// beside other players, whose events come too close for the count to pay
+// for the posted turn it moves.
+inline bool player_t::count_reused_turns(double gap)
+{
+  const sim_reuse_t& fight = sim->reuse;
+  return fight.skip_idle && fight.scans && reuse.reusable && !is_pet() && !fight.several_players &&
+         reuse.epoch == fight.epoch && !last_foreground_action &&
+         gcd_ready <= sim->current_time && sim->target->initial_health != 0 &&
+         start_reused_turns(gap);
+}
+
+template <typename Test>
+action_t* player_t::scan_foreground(Test ready)
+{
+  for (action_t* a : foreground_actions)
+  {
+    if (a->background)
+      continue;
+    if (ready(a))
+      return a;
+    if (a->wait_on_ready == 1)
+      break;
+  }
+  return nullptr;
+}
+
+template <typename Gate>
+bool action_t::own_gate(Gate& gate)
+{
+  if constexpr (std::is_same_v<Gate, bool>)
+    return state_gate(gate);
+  else
+    return gate();
+}
+
+template <typename Base, typename Gate>
+bool action_t::ready_and(Gate gate)
+{
+  Base* self = static_cast<Base*>(this);
+  if (own_gate_first())
+    return own_gate(gate) && self->Base::ready();
+  return self->Base::ready() && own_gate(gate);
+}
+
+template <typename Base, typename Gate>
+bool action_t::ready_and(bool reading, Gate gate)
+{
+  if (!reading && own_gate_first())
+    return unready_until(INFINITY);
+  return static_cast<Base*>(this)->Base::ready() && own_gate(gate);
 }
 
 // ---------------------------------------------------------------------------

@@ -429,8 +429,8 @@ struct run_figures_t
   {
     sim_t sim;
     load_example(sim, example, options, 25, 7);
-    sim.allow_scan_reuse = reuse;
-    sim.allow_idle_skip = skip_idle;
+    sim.reuse.allow_scans = reuse;
+    sim.reuse.allow_idle_skip = skip_idle;
     sim.execute();
     events = sim.total_events_processed;
     figures = { sim.total_seconds, sim.target->initial_health };
@@ -445,7 +445,7 @@ struct run_figures_t
     }
     for (const uptime_t* u = sim.target->uptime_list; u; u = u->next)
       figures.insert(figures.end(), { (double)u->up, (double)u->down });
-    reused = sim.scans_reused;
+    reused = sim.reuse.scans_reused;
   }
 };
 }  // namespace
@@ -531,7 +531,7 @@ TEST(idle_polls, a_counted_check_keeps_its_place_among_events_due_at_its_time)
   auto fight_log = [](const char* example, bool skip_idle) {
     sim_t sim;
     load_example(sim, example, {}, 2, 3);
-    sim.allow_idle_skip = skip_idle;
+    sim.reuse.allow_idle_skip = skip_idle;
     sim.log = 1;
     FILE* log = tmpfile();
     sim.output_file = log;
