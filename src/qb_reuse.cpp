@@ -1,8 +1,8 @@
 // Reused turns: a player's kept scan and the tests that it still holds, the
-// turns and polls counted on instead of posted and their booking, and the
-// fight's part of both.  What a readiness test must do for its answers to be
-// reused is written beside action_t::ready; the records are scan_reuse_t and
-// sim_reuse_t.
+// turns and polls counted on instead of posted and their booking, the
+// fight's part of both, and the self-check build's fresh scans.  What a
+// readiness test must do for its answers to be reused is written beside
+// action_t::ready; the records are scan_reuse_t and sim_reuse_t.
 #include "quillbex.hpp"
 
 #include <algorithm>
@@ -11,6 +11,14 @@
 
 namespace
 {
+// The self-check build (QUILLBEX_CHECK_REUSE) checks every answer reused
+// against a fresh scan; the checks are compiled in every build.
+#ifdef QUILLBEX_CHECK_REUSE
+constexpr bool check_reuse = true;
+#else
+constexpr bool check_reuse = false;
+#endif
+
 // A short count: the turns past it cost one posted turn more, a long count
 // only sums more gaps in vain, as an event nearly always runs within it.
 constexpr int MAX_REUSED_TURNS = 16;
@@ -105,6 +113,8 @@ bool player_t::kept_scan_holds()
   if (!(sim->current_time < reuse.until &&
         (reuse.epoch + 1 == sim->reuse.epoch || (reuse.watching && others_changed_nothing(this)))))
     return false;
+  if constexpr (check_reuse)
+    check_nothing_ready(sim->current_time, "the kept scan");
   sim->reuse.scans_reused++;
   reuse.epoch = sim->reuse.epoch;
   reuse.family_seen = reuse.family->reuse.family_events;
@@ -201,6 +211,8 @@ void player_t::book_idle_polls(double before)
   while (reuse.poll_next < before)
   {
     double at = reuse.poll_next;
+    if constexpr (check_reuse)
+      check_nothing_ready(at, reuse.idle_reusing ? "the turn counted on" : "the poll counted on");
     if (reuse.idle_reusing)
       sim->reuse.scans_reused++;
     total_waiting += gap;
@@ -313,4 +325,74 @@ bool sim_t::idle_polls_end_fight(double from, double due)
   }
   current_time = due;
   return false;
+}
+
+// ---------------------------------------------------------------------------
+// The self-check (QUILLBEX_CHECK_REUSE)
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// What a readiness test that only reads leaves as it was: the random
+// streams' draws, the events posted, the samples of the player's and the
+// target's up-time records, and the player's resources.
+struct footprint_t
+{
+  uint32_t runtime;
+  int events_posted;
+  int64_t events_pending;
+  double draws = 0;
+  uint64_t samples = 0;
+  double resources[RESOURCE_MAX];
+
+  explicit footprint_t(const player_t* p)
+    : runtime(p->sim->runtime_rng.x), events_posted(p->sim->id),
+      events_pending(p->sim->events_remaining)
+  {
+    const sim_t* sim = p->sim;
+    for (const rng_t* r : { sim->rng, sim->deterministic_rng })
+      if (r)
+        draws += r->roll_count + r->range_count + r->gauss_count;
+    for (const rng_t* r = p->rng_list; r; r = r->next)
+      draws += r->roll_count + r->range_count + r->gauss_count;
+    for (const uptime_t* u = p->uptime_list; u; u = u->next)
+      samples += u->up + u->down;
+    for (const uptime_t* u = sim->target->uptime_list; u; u = u->next)
+      samples += u->up + u->down;
+    std::memcpy(resources, p->resource_current, sizeof resources);
+  }
+
+  bool operator==(const footprint_t& o) const
+  {
+    return runtime == o.runtime && events_posted == o.events_posted &&
+           events_pending == o.events_pending && draws == o.draws && samples == o.samples &&
+           std::memcmp(resources, o.resources, sizeof resources) == 0;
+  }
+};
+}  // namespace
+
+// A fresh scan at the clock time `at`, on the state as it is: it must find
+// nothing ready, as `answer` said, and no test may change the fight.  It
+// leaves no note and keeps nothing.
+void player_t::check_nothing_ready(double at, const char* answer)
+{
+  if (foreground_actions_stale)
+    list_foreground_actions();
+  double now = sim->current_time;
+  ready_notes_t notes = sim->reuse.notes;
+  sim->current_time = at;
+  action_t* ready = scan_foreground([this, at](action_t* a) {
+    footprint_t before(this);
+    bool pass = a->ready();
+    if (!(footprint_t(this) == before))
+      quit_run("quillbex: Reuse check: the readiness test of %s's %s changed the fight at "
+               "%.6f s.\n",
+               name(), a->name(), at);
+    return pass;
+  });
+  sim->current_time = now;
+  sim->reuse.notes = notes;
+  if (ready)
+    quit_run("quillbex: Reuse check: %s's %s is ready at %.6f s, where %s said nothing was.\n",
+             name(), ready->name(), at, answer);
 }

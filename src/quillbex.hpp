@@ -1908,6 +1908,11 @@ struct player_t
   // keeping the answer of a scan that found nothing.
   bool kept_scan_holds();
   void keep_scan();
+  // The self-check build's fresh scan (QUILLBEX_CHECK_REUSE), at the clock
+  // time `at` on the state as it is: it stops the run, naming the player,
+  // the action and the time, when an action is ready there, which `answer`
+  // (what was reused) said none was, or when a test changes the fight.
+  void check_nothing_ready(double at, const char* answer);
 
   // Iteration and run totals, and the analysed results
   double last_action_time = 0, total_seconds = 0, total_waiting = 0;
@@ -2719,6 +2724,8 @@ struct alignas(64) action_t
   //    ready_notes_t::reads_other, and of the state of its own that other
   //    players' events write, only what scan_watched_t lists (a class whose
   //    own records they write sets scan_reuse_t::written_by_others).
+  // A build with QUILLBEX_CHECK_REUSE checks every reused answer against a
+  // fresh scan and stops the run at the first that differs.
   virtual bool ready();
   virtual bool ready_reads_only() const { return false; }
   // The notes of a false answer: it holds until the clock time `time`; for
