@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -22,6 +23,19 @@ constexpr bool check_reuse = false;
 // A short count: the turns past it cost one posted turn more, a long count
 // only sums more gaps in vain, as an event nearly always runs within it.
 constexpr int MAX_REUSED_TURNS = 16;
+
+// Whether two copies hold the same bits: a value written again the same
+// compares the same, and so does a NaN left as it was; -0 against 0 counts
+// as a change, which only costs a fresh scan.  No type compared so holds
+// padding (the target's debuffs and the player's buffs are kept free of
+// it), so every byte is a value's.
+template <typename T>
+bool same_bits(const T& a, const T& b)
+{
+  static_assert(std::is_trivially_copyable_v<T>);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c): bits, not values
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // What other players' events write
@@ -42,27 +56,24 @@ void keep_watched(player_t* p)
   w.vulnerable = t->vulnerable;
   w.invulnerable = t->invulnerable;
   w.bloodlust_cooldown = p->cooldowns.bloodlust;
-  std::memcpy(&w.auras, &sim->auras, sizeof w.auras);
-  std::memcpy(&w.debuffs, &t->debuffs, sizeof w.debuffs);
-  std::memcpy(&w.buffs, &p->buffs, sizeof w.buffs);
+  w.auras = sim->auras;
+  w.debuffs = t->debuffs;
+  w.buffs = p->buffs;
   std::memcpy(w.resource_max, p->resource_max, sizeof w.resource_max);
 }
 
-// Compared as bytes: a value written again the same compares the same.  The
-// parts most likely to have moved go first.
+// The parts most likely to have moved go first.
 bool watched_unchanged(const player_t* p)
 {
   const scan_watched_t& w = *p->reuse.watched;
   const sim_t* sim = p->sim;
   const target_t* t = sim->target;
-  return std::memcmp(w.resource_current, p->resource_current, sizeof w.resource_current) == 0 &&
-         w.moving == p->moving && w.position == p->position && w.casting == t->casting &&
-         w.vulnerable == t->vulnerable && w.invulnerable == t->invulnerable &&
-         std::memcmp(&w.bloodlust_cooldown, &p->cooldowns.bloodlust, sizeof(double)) == 0 &&
-         std::memcmp(&w.auras, &sim->auras, sizeof w.auras) == 0 &&
-         std::memcmp(&w.debuffs, &t->debuffs, sizeof w.debuffs) == 0 &&
-         std::memcmp(&w.buffs, &p->buffs, sizeof w.buffs) == 0 &&
-         std::memcmp(w.resource_max, p->resource_max, sizeof w.resource_max) == 0;
+  return same_bits(w.resource_current, p->resource_current) && w.moving == p->moving &&
+         w.position == p->position && w.casting == t->casting && w.vulnerable == t->vulnerable &&
+         w.invulnerable == t->invulnerable &&
+         same_bits(w.bloodlust_cooldown, p->cooldowns.bloodlust) && same_bits(w.auras, sim->auras) &&
+         same_bits(w.debuffs, t->debuffs) && same_bits(w.buffs, p->buffs) &&
+         same_bits(w.resource_max, p->resource_max);
 }
 
 // Whether the target's health and time to die are still in the ranges the
@@ -366,7 +377,7 @@ struct footprint_t
   {
     return runtime == o.runtime && events_posted == o.events_posted &&
            events_pending == o.events_pending && draws == o.draws && samples == o.samples &&
-           std::memcmp(resources, o.resources, sizeof resources) == 0;
+           same_bits(resources, o.resources);
   }
 };
 }  // namespace

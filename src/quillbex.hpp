@@ -780,18 +780,24 @@ struct target_t
   double total_dmg = 0;
   uptime_t* uptime_list = nullptr;
 
+  // The debuffs on the target, amounts first, then flags and stacks.  Kept
+  // free of padding, which the compiler refuses here: a kept scan compares
+  // its copy as bytes (scan_watched_t).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
   struct debuff_t
   {
-    int bleeding;
-    int blood_frenzy;
-    int crypt_fever;
-    int curse_of_elements;
     double expose_armor;
     double faerie_fire;
     double frozen;
     double hemorrhage;
-    int hemorrhage_charges;
     double hunters_mark;
+    double sunder_armor;
+    int bleeding;
+    int blood_frenzy;
+    int crypt_fever;
+    int curse_of_elements;
+    int hemorrhage_charges;
     int improved_faerie_fire;
     int improved_scorch;
     int improved_shadow_bolt;
@@ -805,13 +811,15 @@ struct target_t
     int savage_combat;
     int slow;
     int snare;
-    double sunder_armor;
     int trauma;
     int thunder_clap;
     int totem_of_wrath;
     int winters_chill;
     int winters_grasp;
-  } debuffs = {};
+    int unused;  // makes the flags an even number, for the amounts' alignment
+  };
+#pragma GCC diagnostic pop
+  debuff_t debuffs = {};
 
   struct expirations_t
   {
@@ -1960,48 +1968,56 @@ struct player_t
   double lag_scale_factor = 0;
   int scales_with[STAT_MAX] = {};
 
-  // Shared records, written and read by name across the system.
+  // Shared records, written and read by name across the system.  The raid
+  // buffs on the player: amounts, then other players, then flags and stacks.
+  // Kept free of padding, which the compiler refuses here: a kept scan
+  // compares its copy as bytes (scan_watched_t).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
   struct buffs_t
   {
-    int abominations_might;
     double arcane_brilliance;
-    int battle_shout;
-    int blessing_of_kings;
-    int blessing_of_might;
     double blessing_of_wisdom;
     double divine_spirit;
-    int bloodlust;
     double cast_time_reduction;
     double demonic_pact;
-    player_t* demonic_pact_pet;
-    int elemental_oath;
-    int ferocious_inspiration;
     double flametongue_totem;
-    player_t* focus_magic;
-    int focus_magic_feedback;
     double fortitude;
     double innervate;
     double glyph_of_innervate;
-    int hysteria;
     double mana_cost_reduction;
     double mana_spring;
     double mark_of_the_wild;
+    double strength_of_earth;
+    double totem_of_wrath;
+    double windfury_totem;
+    player_t* demonic_pact_pet;
+    player_t* focus_magic;
+    int abominations_might;
+    int battle_shout;
+    int blessing_of_kings;
+    int blessing_of_might;
+    int bloodlust;
+    int elemental_oath;
+    int ferocious_inspiration;
+    int focus_magic_feedback;
+    int hysteria;
     int mongoose_mh;
     int mongoose_oh;
     int power_infusion;
     int rampage;
     int replenishment;
     int shadow_form;
-    double strength_of_earth;
-    double totem_of_wrath;
     int tricks_of_the_trade;
     int unleashed_rage;
-    double windfury_totem;
     int water_elemental;
     int wrath_of_air;
     int tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc, tier7_4pc,
       tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
-  } buffs = {};
+    int unused;  // makes the flags an even number, for the amounts' alignment
+  };
+#pragma GCC diagnostic pop
+  buffs_t buffs = {};
   struct expirations_t
   {
     event_t* focus_magic_feedback;
