@@ -1760,19 +1760,6 @@ struct druid_attack_t : public attack_t
     sample(p->_uptimes.rake, p->active_rake != nullptr);
   }
 
-  // A window on an effect's seconds left: at least `min` (the effect must
-  // be there), at most `max` (no effect passes); 0 or less is no window.
-  // Too little left stays too little until something happens; too much
-  // left lasts until only `max` is left.
-  bool window(bool up, double left, double min, double max) const
-  {
-    if (min > 0 && (!up || left < min))
-      return unready_until(INFINITY);
-    if (max > 0 && up && left > max)
-      return unready_for(left - max);
-    return true;
-  }
-
   // A cat's gates read its state, which only something happening changes,
   // and the time left of its effects; its attacks are instant.
   bool ready_reads_only() const override { return true; }
@@ -1795,19 +1782,19 @@ struct druid_attack_t : public attack_t
     double now = sim->current_time;
     const event_t* mangle = p->_expirations.mangle;
     const event_t* roar = p->_expirations.savage_roar;
-    if (!window(mangle != nullptr, expiration_t::remains(mangle), min_mangle_expire,
-                max_mangle_expire))
+    if (!time_left_window(mangle != nullptr, expiration_t::remains(mangle), min_mangle_expire,
+                          max_mangle_expire))
       return false;
-    if (!window(roar != nullptr, expiration_t::remains(roar), min_savage_roar_expire,
-                max_savage_roar_expire))
+    if (!time_left_window(roar != nullptr, expiration_t::remains(roar), min_savage_roar_expire,
+                          max_savage_roar_expire))
       return false;
     const action_t* rip = p->active_rip;
     const action_t* rake = p->active_rake;
-    if (!window(rip != nullptr, rip ? rip->duration_ready - now : 0, min_rip_expire,
-                max_rip_expire))
+    if (!time_left_window(rip != nullptr, rip ? rip->duration_ready - now : 0, min_rip_expire,
+                          max_rip_expire))
       return false;
-    return window(rake != nullptr, rake ? rake->duration_ready - now : 0, min_rake_expire,
-                  max_rake_expire);
+    return time_left_window(rake != nullptr, rake ? rake->duration_ready - now : 0,
+                            min_rake_expire, max_rake_expire);
   }
 };
 

@@ -848,25 +848,14 @@ struct rogue_attack_t : public attack_t
 
   void execute() override;
 
-  // A window on the seconds left of an effect that ends at `end` (when
-  // `up`): at least `min` (the effect must be there), at most `max` (no
-  // effect passes); 0 or less is no window.
-  // Too little left stays too little until something happens; too much
-  // left lasts until only `max` is left.
-  bool window(bool up, double end, double min, double max) const
-  {
-    if (min > 0 && (!up || end - sim->current_time < min))
-      return unready_until(INFINITY);
-    if (max > 0 && up && end - sim->current_time > max)
-      return unready_for(end - sim->current_time - max);
-    return true;
-  }
-  // The same on a timed effect's pending expiration, if any.
+  // A window on the seconds left of a timed effect with that pending
+  // expiration, if any (see time_left_window).
   bool window(const event_t* expiration, double min, double max) const
   {
     if (min <= 0 && max <= 0)
       return true;
-    return window(expiration != nullptr, expiration ? expiration->due() : 0, min, max);
+    return time_left_window(expiration != nullptr,
+                            expiration ? expiration->due() - sim->current_time : 0, min, max);
   }
 
   // The abilities are instant, their costs only read, and their gates read
@@ -918,8 +907,8 @@ struct rogue_attack_t : public attack_t
     if (!window(x.envenom, min_env_expire, max_env_expire))
       return false;
     const action_t* rupture = p->active_rupture;
-    if (!window(rupture != nullptr, rupture ? rupture->duration_ready : 0, min_rup_expire,
-                max_rup_expire))
+    if (!time_left_window(rupture != nullptr, rupture ? rupture->duration_ready - now : 0,
+                          min_rup_expire, max_rup_expire))
       return false;
     return attack_t::ready();
   }
@@ -2630,9 +2619,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
 
   bool ready() override
   {
-    if (target)
-      sim->reuse.notes.reads_other(&target->buffs.tricks_of_the_trade);
-    if (!target || target->buffs.tricks_of_the_trade)
+    if (!target || reads_other(target->buffs.tricks_of_the_trade))
       return unready_until(INFINITY);
     return rogue_utility_t::ready();
   }

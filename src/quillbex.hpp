@@ -2728,18 +2728,19 @@ struct alignas(64) action_t
   //  - only reads: it takes no sample of a buff or an up-time, draws nothing
   //    from a random stream, posts no event and writes nothing that stays (a
   //    test of another action asked on the way only reads too);
-  //  - answers false through unready_until, unready_for or state_gate below,
-  //    saying until when the answer holds with nothing happening: a clock
-  //    time, until something happens (a gate on state), or, not knowing,
-  //    only now, which is what a plain `return false` leaves;
+  //  - answers false through the helpers below (unready_until, unready_for,
+  //    state_gate, and those built on them), saying until when the answer
+  //    holds with nothing happening: a clock time, until something happens
+  //    (a gate on state), or, not knowing, only now, which is what a plain
+  //    `return false` leaves;
   //  - asks the target's health and time to die only through
   //    target_t::health_above and time_to_die_below, which note the range
   //    the answer holds in (health_percentage() and time_to_die() keep the
   //    answer from outliving another player's event);
-  //  - reads of another player's records only the one field it names with
-  //    ready_notes_t::reads_other, and of the state of its own that other
-  //    players' events write, only what scan_watched_t lists (a class whose
-  //    own records they write sets scan_reuse_t::written_by_others).
+  //  - reads of another player's records only one field, through
+  //    reads_other, and of the state of its own that other players' events
+  //    write, only what scan_watched_t lists (a class whose own records
+  //    they write sets scan_reuse_t::written_by_others).
   // A build with QUILLBEX_CHECK_REUSE checks every reused answer against a
   // fresh scan and stops the run at the first that differs.
   virtual bool ready();
@@ -2750,6 +2751,22 @@ struct alignas(64) action_t
   bool unready_until(double time) const;
   bool unready_for(double seconds) const;
   bool state_gate(bool pass) const { return pass || unready_until(INFINITY); }
+  // A window on the seconds `left` of an effect (when `up`), for options
+  // such as "min_rip_expire" and "max_rip_expire": at least `min` (the
+  // effect must be there), at most `max` (no effect passes); 0 or less is no
+  // window.  Too little left stays too little until something happens; too
+  // much left lasts until only `max` is left.
+  bool time_left_window(bool up, double left, double min, double max) const
+  {
+    if (min > 0 && (!up || left < min))
+      return unready_until(INFINITY);
+    if (max > 0 && up && left > max)
+      return unready_for(left - max);
+    return true;
+  }
+  // A field of another player's records, read by a test: noted, so that a
+  // kept answer holds only while it is as it was.
+  const int& reads_other(const int& field) const;
   // A gate of the ability's own and the common test of its base `Base`
   // (Base::ready()): both must pass.  The own gate goes first where that
   // changes nothing (own_gate_first), else after the common test.  `gate`
@@ -3524,6 +3541,12 @@ inline bool action_t::unready_until(double time) const
 inline bool action_t::unready_for(double seconds) const
 {
   return unready_until(sim->current_time + seconds - 1e-6);
+}
+
+inline const int& action_t::reads_other(const int& field) const
+{
+  sim->reuse.notes.reads_other(&field);
+  return field;
 }
 
 inline bool action_t::own_gate_first() const
