@@ -3601,12 +3601,19 @@ bool action_t::own_gate(Gate& gate)
     return gate();
 }
 
+// A gate already tested is asked whether it may answer first only when it
+// fails, the rarer question.
 template <typename Base, typename Gate>
 bool action_t::ready_and(Gate gate)
 {
   Base* self = static_cast<Base*>(this);
-  if (own_gate_first())
-    return own_gate(gate) && self->Base::ready();
+  if constexpr (std::is_same_v<Gate, bool>)
+  {
+    if (!gate && own_gate_first())
+      return unready_until(INFINITY);
+  }
+  else if (own_gate_first())
+    return gate() && self->Base::ready();
   return self->Base::ready() && own_gate(gate);
 }
 
