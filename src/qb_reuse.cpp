@@ -26,7 +26,7 @@ constexpr int MAX_REUSED_TURNS = 16;
 
 // Whether two copies hold the same bits: a value written again the same
 // compares the same, and so does a NaN left as it was; -0 against 0 counts
-// as a change, which only costs a fresh scan.  No type compared so holds
+// as a change, which only costs a fresh scan.  The types compared hold no
 // padding (the target's debuffs and the player's buffs are kept free of
 // it), so every byte is a value's.
 template <typename T>
