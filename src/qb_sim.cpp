@@ -528,11 +528,11 @@ void sim_t::combat(int iteration)
   current_iteration = iteration;
   combat_begin();
 
-  // a stop thrown from the loop turns the reuse off too
+  // a stop thrown from the loop ends the reuse too
   struct reuse_off_t
   {
     sim_reuse_t& reuse;
-    ~reuse_off_t() { reuse.scans = reuse.skip_idle = false; }
+    ~reuse_off_t() { reuse.end_fight(); }
   } reuse_off{ reuse };
   reuse.begin_fight(this);
   while (events_remaining > 0)
@@ -559,7 +559,7 @@ void sim_t::combat(int iteration)
     else
       run_event(this, e);
   }
-  reuse.scans = reuse.skip_idle = false;
+  reuse.end_fight();
 
   combat_end();
 }

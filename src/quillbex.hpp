@@ -3139,8 +3139,10 @@ struct sim_reuse_t
   int64_t scans_reused = 0;                // over the run, for the benchmarks and the tests
   ready_notes_t notes;                     // of the scan being made
 
-  // At the start of a fight: its switches, its players, nothing counted on.
+  // At the start of a fight: its switches, its players, nothing counted on;
+  // at its end (or a stop thrown from it), nothing kept or counted on more.
   void begin_fight(const sim_t* sim);
+  void end_fight() { scans = skip_idle = false; }
   // The loop is about to change the fight between events (a health
   // estimate, Bloodlust from a counted check) at the clock's time.
   void note_change(sim_t* sim);
