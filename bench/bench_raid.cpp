@@ -77,7 +77,7 @@ struct timed_t
   std::string label;
   std::vector<std::string> words;
   double events = 0;  // executed per iteration
-  bench::clocks_t best{ 0, 0 };
+  bench::clocks_t best { 0, 0 };
   bool timed = false;
 };
 

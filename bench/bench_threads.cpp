@@ -56,6 +56,11 @@ void baseline_on_threads(benchmark::State& state)
   state.counters["speed_up"] = mean > 0 && one_thread_seconds > 0 ? one_thread_seconds / mean : 0;
   state.SetItemsProcessed(state.iterations() * ITERATIONS);
 }
-BENCHMARK(baseline_on_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(
-  benchmark::kMillisecond);
+BENCHMARK(baseline_on_threads)
+  ->Arg(1)
+  ->Arg(2)
+  ->Arg(4)
+  ->Arg(8)
+  ->UseRealTime()
+  ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -8,7 +8,7 @@ namespace
 {
 const char* const paths[] = {
   "character/class", "character/name", "character/level", "talentSpec/value", "name/.", "id/.",
-  "enchant/.",       "speed/.",        "dps/.",           "a/b/c/.",          "///", "",
+  "enchant/.",       "speed/.",        "dps/.",           "a/b/c/.",          "///",    "",
 };
 }  // namespace
 

@@ -151,7 +151,7 @@ void action_t::parse_options(const option_t* options, const std::string& options
   std::string text = colon == std::string::npos ? options_str : options_str.substr(colon + 1);
   if (!text.empty() && !option_t::parse(sim, name(), merged, text))
     quit_run_in(sim->output_file, "action_t: %s: Unable to parse options str '%s'.\n", name(),
-                   options_str.c_str());
+                options_str.c_str());
 }
 
 // Class rows, then common rows, then the unnamed row that ends a table.
@@ -163,7 +163,7 @@ option_t* action_t::merge_options(std::vector<option_t>& merged, const option_t*
     option_t::copy(merged, class_options);
   if (common_options)
     option_t::copy(merged, common_options);
-  merged.push_back(option_t{ nullptr, OPTION_NONE, nullptr });
+  merged.push_back(option_t { nullptr, OPTION_NONE, nullptr });
   return merged.data();
 }
 
@@ -195,9 +195,8 @@ bool action_t::ready()
   // most actions have none of the optional gates: one test passes them all
   if (option_gates < 0)
     option_gates = min_current_time > 0 || max_current_time > 0 || min_time_to_die > 0 ||
-                   max_time_to_die > 0 || min_health_percentage > 0 ||
-                   max_health_percentage > 0 || bloodlust_active || sync_action || moving ||
-                   vulnerable || invulnerable;
+                   max_time_to_die > 0 || min_health_percentage > 0 || max_health_percentage > 0 ||
+                   bloodlust_active || sync_action || moving || vulnerable || invulnerable;
   if (option_gates)
   {
     if (min_current_time > 0 && min_current_time > now)
@@ -866,8 +865,8 @@ void action_t::require_weapon() const
   const char* hand = weapon == &player->off_hand_weapon ? "off-hand"
                      : weapon == &player->ranged_weapon ? "ranged"
                                                         : "main-hand";
-  quit_run("quillbex: Player %s cannot use the %s action with no %s weapon.\n",
-           player->name(), name(), hand);
+  quit_run("quillbex: Player %s cannot use the %s action with no %s weapon.\n", player->name(),
+           name(), hand);
 }
 
 // A name outside the set would otherwise stand for nothing, silently: a
@@ -1037,8 +1036,7 @@ double action_t::resistance() const
   if (school == SCHOOL_PHYSICAL)
   {
     double a = armor();
-    if (a == armor_memo_armor && penetration == armor_memo_penetration &&
-        level == armor_memo_level)
+    if (a == armor_memo_armor && penetration == armor_memo_penetration && level == armor_memo_level)
     {
       fraction = armor_memo_fraction;
     }

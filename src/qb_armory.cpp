@@ -118,8 +118,7 @@ std::string region_address(const sim_t* sim, const std::string& region)
 // A character's page: realm and name go into the query percent-encoded, so
 // realms with blanks and names in any script reach the service unchanged.
 std::string character_address(const sim_t* sim, const std::string& region,
-                              const std::string& server, const std::string& name,
-                              const char* page)
+                              const std::string& server, const std::string& name, const char* page)
 {
   return region_address(sim, region) + "/" + page + "?r=" + query_value(server) +
          "&n=" + query_value(name);
@@ -128,12 +127,12 @@ std::string character_address(const sim_t* sim, const std::string& region,
 // One document, with its address (and with "debug" its tree) on the output
 // file when it is fetched in the debug trace or could not be had.  Only the
 // first simulation writes it: the others meet the same remembered answers.
-const xml_node_t* fetch(sim_t* sim, const std::string& url, const char* confirmation,
-                        int throttle, bool& malformed)
+const xml_node_t* fetch(sim_t* sim, const std::string& url, const char* confirmation, int throttle,
+                        bool& malformed)
 {
   malformed = false;
-  const xml_node_t* root = xml_t::download(url, confirmation, throttle, sim->armory_route,
-                                           &malformed);
+  const xml_node_t* root =
+    xml_t::download(url, confirmation, throttle, sim->armory_route, &malformed);
   if ((sim->debug || !root) && !sim->parent)
   {
     fprintf(sim->output_file, "\nxml url: %s\n", url.c_str());
@@ -264,13 +263,20 @@ struct stat_element_t
 };
 
 const stat_element_t stat_elements[] = {
-  { "bonusStrength", "str" },        { "bonusAgility", "agi" },
-  { "bonusStamina", "sta" },         { "bonusIntellect", "int" },
-  { "bonusSpirit", "spi" },          { "bonusSpellPower", "sp" },
-  { "bonusSpellPenetration", "spen" }, { "bonusManaRegen", "mp5" },
-  { "bonusAttackPower", "ap" },      { "bonusExpertiseRating", "exp" },
-  { "bonusArmorPenetration", "arpen" }, { "bonusHitRating", "hit" },
-  { "bonusCritRating", "crit" },     { "bonusHasteRating", "haste" },
+  { "bonusStrength", "str" },
+  { "bonusAgility", "agi" },
+  { "bonusStamina", "sta" },
+  { "bonusIntellect", "int" },
+  { "bonusSpirit", "spi" },
+  { "bonusSpellPower", "sp" },
+  { "bonusSpellPenetration", "spen" },
+  { "bonusManaRegen", "mp5" },
+  { "bonusAttackPower", "ap" },
+  { "bonusExpertiseRating", "exp" },
+  { "bonusArmorPenetration", "arpen" },
+  { "bonusHitRating", "hit" },
+  { "bonusCritRating", "crit" },
+  { "bonusHasteRating", "haste" },
   { "armor", "armor" },
 };
 
@@ -290,9 +296,12 @@ const known_text_t meta_gems[] = {
 };
 
 const known_text_t weapon_enchants[] = {
-  { "Lightweave Embroidery", "_lightweave" }, { "Hand-Mounted Pyro Rocket", "_pyrorocket" },
-  { "Berserking", "_berserking" },           { "Mongoose", "_mongoose" },
-  { "Executioner", "_executioner" },         { "Spellsurge", "_spellsurge" },
+  { "Lightweave Embroidery", "_lightweave" },
+  { "Hand-Mounted Pyro Rocket", "_pyrorocket" },
+  { "Berserking", "_berserking" },
+  { "Mongoose", "_mongoose" },
+  { "Executioner", "_executioner" },
+  { "Spellsurge", "_spellsurge" },
 };
 
 const char* known_piece(const known_text_t* table, size_t count, const std::string& text)
@@ -373,8 +382,7 @@ bool armory_t::clear_cache(sim_t* sim, const std::string&, const std::string& va
 // Reads and checks everything both documents say before the player is
 // built; a failure after that removes the player again.
 player_t* armory_t::download_player(sim_t* sim, const std::string& region,
-                                    const std::string& server, const std::string& name,
-                                    bool active)
+                                    const std::string& server, const std::string& name, bool active)
 {
   std::string who = region + "|" + server + "|" + name;
   if (!valid_region(region))
@@ -393,9 +401,9 @@ player_t* armory_t::download_player(sim_t* sim, const std::string& region,
     download_character_talents(sim, region, server, name, talents_malformed);
   if (!sheet || !talents)
   {
-    fail(sim, sheet_malformed || talents_malformed,
-         string_printf("quillbex: Unable to download character %s from the Armory.\n",
-                       who.c_str()));
+    fail(
+      sim, sheet_malformed || talents_malformed,
+      string_printf("quillbex: Unable to download character %s from the Armory.\n", who.c_str()));
     return nullptr;
   }
 
@@ -521,8 +529,8 @@ player_t* armory_t::download_player(sim_t* sim, const std::string& region,
   }
   if (!p->parse_talents(digits))
     return undo();
-  p->talents_str = std::string("http://") + talent_host + "/talent-calc.xml?c=" + type +
-                   "&tal=" + digits;
+  p->talents_str =
+    std::string("http://") + talent_host + "/talent-calc.xml?c=" + type + "&tal=" + digits;
   p->glyphs_str = glyphs;
 
   for (const sheet_item_t& item : items)
@@ -539,9 +547,10 @@ bool armory_t::download_slot(item_t& item, const std::string& id, const std::str
 {
   sim_t* sim = item.sim;
   player_t* p = item.player;
-  std::string url = region_address(sim, p->region_str) + "/item-tooltip.xml?r=" +
-                    query_value(p->server_str) + "&n=" + query_value(character) +
-                    "&i=" + percent_encoded(id) + "&s=" + std::to_string(item.slot);
+  std::string url = region_address(sim, p->region_str) +
+                    "/item-tooltip.xml?r=" + query_value(p->server_str) +
+                    "&n=" + query_value(character) + "&i=" + percent_encoded(id) +
+                    "&s=" + std::to_string(item.slot);
   bool malformed;
   const xml_node_t* node = fetch(sim, url, "</itemTooltip>", 1, malformed);
   if (!node)
@@ -592,8 +601,8 @@ bool armory_t::download_item(item_t& item, const std::string& id)
   if (!node)
   {
     fail(sim, malformed,
-         string_printf("quillbex: Player %s unable to download item %s for slot %s.\n",
-                       p->name(), printable(id).c_str(), item.slot_name()));
+         string_printf("quillbex: Player %s unable to download item %s for slot %s.\n", p->name(),
+                       printable(id).c_str(), item.slot_name()));
     return false;
   }
   if (!parse_item_name(item, node))
@@ -672,8 +681,8 @@ bool armory_t::parse_item_gems(item_t& item, const xml_node_t* node)
       if (!xml_t::get_value(enchant, socket, "enchant") ||
           !xml_t::get_value(color, socket, "color"))
         continue;
-      const char* meta = color == "Meta" ? known_piece(meta_gems, std::size(meta_gems), enchant)
-                                         : nullptr;
+      const char* meta =
+        color == "Meta" ? known_piece(meta_gems, std::size(meta_gems), enchant) : nullptr;
       if (meta)
         gems += meta;
       else
@@ -727,8 +736,7 @@ bool armory_t::parse_item_weapon(item_t& item, const xml_node_t* node)
       continue;
     int type = inventory_type == two_handed_inventory_type ? row.two_hand : row.one_hand;
     if (type != WEAPON_NONE)
-      weapon = std::string(util_t::weapon_type_string(type)) + "_" + speed + "speed_" + dps +
-               "dps";
+      weapon = std::string(util_t::weapon_type_string(type)) + "_" + speed + "speed_" + dps + "dps";
     return true;
   }
   return false;

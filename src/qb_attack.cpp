@@ -181,7 +181,7 @@ int attack_t::build_table(double* chances, int* results) const
                   "attack_t::build_table: %s miss=%.3f dodge=%.3f parry=%.3f glance=%.3f "
                   "block=%.3f crit=%.3f",
                   name(), shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]);
-    const int kinds[] = { RESULT_MISS, RESULT_DODGE, RESULT_PARRY,
+    const int kinds[] = { RESULT_MISS,   RESULT_DODGE, RESULT_PARRY,
                           RESULT_GLANCE, RESULT_BLOCK, RESULT_CRIT };
     for (int i = 0; i < 6; i++)
       add(shown[i], kinds[i]);

@@ -84,8 +84,8 @@ void merge_uptimes(uptime_t*& list, const uptime_t* other)
     uptime_t* into = nth_namesake(list, r->name, namesakes_before(other, r));
     if (!into)
     {
-      into = dynamic_cast<const buff_uptime_t*>(r) ? new buff_uptime_t(r->name)
-                                                   : new uptime_t(r->name);
+      into =
+        dynamic_cast<const buff_uptime_t*>(r) ? new buff_uptime_t(r->name) : new uptime_t(r->name);
       insert_uptime(list, into, true);
     }
     into->merge(*r);

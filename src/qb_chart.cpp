@@ -84,8 +84,7 @@ constexpr gear_series_t gear_series[] = {
 };
 
 // Codes 0 to 61 of the service's simple encoding.
-constexpr char simple_alphabet[] =
-  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char simple_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Timelines are thinned to at most this many points.
 constexpr size_t max_timeline_points = 600;
@@ -718,8 +717,8 @@ const char* chart_t::distribution_dps(std::string& chart, player_t* p)
   a.param("chbh=5");
   a.param("chxt=x");
   a.param(piece("chxl=0:|min=%.0f|avg=%.0f|max=%.0f", p->dps_min, p->dps, p->dps_max));
-  a.param(piece("chxp=0,1,%.0f,100",
-                util_t::percent(p->dps - p->dps_min, p->dps_max - p->dps_min)));
+  a.param(
+    piece("chxp=0,1,%.0f,100", util_t::percent(p->dps - p->dps_min, p->dps_max - p->dps_min)));
   a.param(piece("chtt=%s+DPS+Distribution", encoded(p->name()).c_str()));
   a.param("chts=000000,20");
   chart = a.text;
@@ -1123,7 +1122,9 @@ void draw_horizontal_bars(drawing_t& d, const query_t& q, double top, bool stack
 {
   chart_data_t data = read_data(q);
   std::vector<std::string> colours = pieces(q.get("chco"), ',');
-  auto series_colour = [&](size_t s) { return colour(colours.empty() ? "" : colours[s % colours.size()]); };
+  auto series_colour = [&](size_t s) {
+    return colour(colours.empty() ? "" : colours[s % colours.size()]);
+  };
 
   struct bar_t
   {
@@ -1135,7 +1136,7 @@ void draw_horizontal_bars(drawing_t& d, const query_t& q, double top, bool stack
   {
     if (stacked)
     {
-      bar_t bar{ 0, (int)p, {} };
+      bar_t bar { 0, (int)p, {} };
       for (size_t s = 0; s < data.series.size(); s++)
         if (p < data.series[s].size())
           bar.segments.push_back({ data.share(data.series[s][p]), series_colour(s) });
@@ -1144,7 +1145,8 @@ void draw_horizontal_bars(drawing_t& d, const query_t& q, double top, bool stack
     else
       for (size_t s = 0; s < data.series.size(); s++)
         if (p < data.series[s].size())
-          bars.push_back({ (int)s, (int)p, { { data.share(data.series[s][p]), series_colour(s) } } });
+          bars.push_back(
+            { (int)s, (int)p, { { data.share(data.series[s][p]), series_colour(s) } } });
   }
   if (bars.empty())
     return;
@@ -1228,16 +1230,18 @@ void draw_pie(drawing_t& d, const query_t& q, double top)
   {
     double v = values[i] > 0 && std::isfinite(values[i]) ? values[i] : 0;
     double sweep = total > 0 ? 2 * std::numbers::pi * v / total : 0;
-    std::string fill = colours.size() >= values.size() ? colour(colours[i])
-                       : lighter(colours.empty() ? "" : colours[0], (double)i / values.size());
+    std::string fill = colours.size() >= values.size()
+                         ? colour(colours[i])
+                         : lighter(colours.empty() ? "" : colours[0], (double)i / values.size());
     if (sweep >= 2 * std::numbers::pi - 1e-9)
       d.out += string_printf("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\"/>\n", cx, cy,
                              r, fill.c_str());
     else if (sweep > 0)
       d.out += string_printf(
         "<path d=\"M %.1f %.1f L %.1f %.1f A %.1f %.1f 0 %d 1 %.1f %.1f Z\" fill=\"%s\"/>\n", cx,
-        cy, cx + r * std::cos(angle), cy + r * std::sin(angle), r, r, sweep > std::numbers::pi ? 1 : 0,
-        cx + r * std::cos(angle + sweep), cy + r * std::sin(angle + sweep), fill.c_str());
+        cy, cx + r * std::cos(angle), cy + r * std::sin(angle), r, r,
+        sweep > std::numbers::pi ? 1 : 0, cx + r * std::cos(angle + sweep),
+        cy + r * std::sin(angle + sweep), fill.c_str());
     if (i < labels.size() && sweep > 0)
     {
       double mid = angle + sweep / 2;
@@ -1308,8 +1312,8 @@ void draw_plot(drawing_t& d, const query_t& q, double top, bool line)
     return;
   }
   double slot = (right - left) / n;
-  double width = std::clamp(q.has("chbh") ? parse_real(q.get("chbh")) : slot - 1, 1.0,
-                            std::max(1.0, slot - 1));
+  double width =
+    std::clamp(q.has("chbh") ? parse_real(q.get("chbh")) : slot - 1, 1.0, std::max(1.0, slot - 1));
   for (size_t i = 0; i < n; i++)
   {
     double h = data.share(values[i]) * (bottom - top);

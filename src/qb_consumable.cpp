@@ -41,8 +41,16 @@ struct consumable_action_t : public action_t
 // ---------------------------------------------------------------------------
 
 // One change of a flask or a food.
-enum boost_kind { BOOST_NONE = 0, BOOST_SPELL_POWER, BOOST_ATTRIBUTE, BOOST_ATTACK_POWER,
-                  BOOST_MP5, BOOST_SPELL_HIT_RATING, BOOST_STAT_GAIN };
+enum boost_kind
+{
+  BOOST_NONE = 0,
+  BOOST_SPELL_POWER,
+  BOOST_ATTRIBUTE,
+  BOOST_ATTACK_POWER,
+  BOOST_MP5,
+  BOOST_SPELL_HIT_RATING,
+  BOOST_STAT_GAIN
+};
 
 struct boost_t
 {
@@ -55,27 +63,27 @@ void apply(player_t* p, const boost_t& b)
 {
   switch (b.kind)
   {
-    case BOOST_SPELL_POWER:
-      p->spell_power[b.index] += b.amount;
-      break;
-    case BOOST_ATTRIBUTE:
-      p->attribute[b.index] += b.amount;
-      break;
-    case BOOST_ATTACK_POWER:
-      p->attack_power += b.amount;
-      break;
-    case BOOST_MP5:
-      p->mp5 += b.amount;
-      break;
-    case BOOST_SPELL_HIT_RATING:
-      // spell hit only, not attack hit
-      p->spell_hit += b.amount / p->rating.spell_hit;
-      break;
-    case BOOST_STAT_GAIN:
-      p->stat_gain(b.index, b.amount);
-      break;
-    default:
-      break;
+  case BOOST_SPELL_POWER:
+    p->spell_power[b.index] += b.amount;
+    break;
+  case BOOST_ATTRIBUTE:
+    p->attribute[b.index] += b.amount;
+    break;
+  case BOOST_ATTACK_POWER:
+    p->attack_power += b.amount;
+    break;
+  case BOOST_MP5:
+    p->mp5 += b.amount;
+    break;
+  case BOOST_SPELL_HIT_RATING:
+    // spell hit only, not attack hit
+    p->spell_hit += b.amount / p->rating.spell_hit;
+    break;
+  case BOOST_STAT_GAIN:
+    p->stat_gain(b.index, b.amount);
+    break;
+  default:
+    break;
   }
 }
 
@@ -386,8 +394,7 @@ struct timed_potion_t : public potion_action_t
       log_t::output(sim, "%s uses %s", player->name(), name());
     player->aura_gain(aura);
     change(+1);
-    new (sim)
-      expiration_t(sim, player, expiration_name, POTION_DURATION, expire, nullptr, 0, this);
+    new (sim) expiration_t(sim, player, expiration_name, POTION_DURATION, expire, nullptr, 0, this);
     player->potion_used = 1;
   }
 };

@@ -21,8 +21,15 @@ struct rune_ability_t;
 // ---------------------------------------------------------------------------
 
 // Rune type bits: the two low bits are the slot's base type.
-enum rune_bits { RUNE_BLOOD = 1, RUNE_FROST = 2, RUNE_UNHOLY = 3, RUNE_BASE_MASK = 3,
-                 RUNE_DEATH = 4, RUNE_WAS_DEATH = 8 };
+enum rune_bits
+{
+  RUNE_BLOOD = 1,
+  RUNE_FROST = 2,
+  RUNE_UNHOLY = 3,
+  RUNE_BASE_MASK = 3,
+  RUNE_DEATH = 4,
+  RUNE_WAS_DEATH = 8
+};
 constexpr int RUNE_SLOTS = 6;
 
 // One rune: ready once the clock is at or past `cooldown_ready`.
@@ -45,9 +52,9 @@ struct death_knight_t : public player_t
   // the diseases' observer slots: set while each ticks
   action_t* active_blood_plague = nullptr;
   action_t* active_frost_fever = nullptr;
-  int diseases = 0;                         // diseases ticking on the target, 0 to 2
-  pet_t* active_bloodworms[4] = {};         // summoned bloodworms, filled from slot 3 down
-  double butchery_timer = 0;                // regeneration time towards the next Butchery gain
+  int diseases = 0;                  // diseases ticking on the target, 0 to 2
+  pet_t* active_bloodworms[4] = {};  // summoned bloodworms, filled from slot 3 down
+  double butchery_timer = 0;         // regeneration time towards the next Butchery gain
 
   struct death_knight_buffs_t
   {
@@ -82,31 +89,31 @@ struct death_knight_t : public player_t
   struct talents_t
   {
     // blood
-    int butchery, subversion, bladed_armor, scent_of_blood, two_handed_weapon_spec,
-      dark_conviction, death_rune_mastery, bloody_strikes, veteran_of_the_third_war,
-      bloody_vengeance, abominations_might, bloodworms, hysteria, improved_death_strike,
-      sudden_doom, heart_strike, might_of_mograine, blood_gorged, dancing_rune_weapon;
+    int butchery, subversion, bladed_armor, scent_of_blood, two_handed_weapon_spec, dark_conviction,
+      death_rune_mastery, bloody_strikes, veteran_of_the_third_war, bloody_vengeance,
+      abominations_might, bloodworms, hysteria, improved_death_strike, sudden_doom, heart_strike,
+      might_of_mograine, blood_gorged, dancing_rune_weapon;
     // frost
     int improved_icy_touch, runic_power_mastery, toughness, black_ice, nerves_of_cold_steel,
-      icy_talons, annihilation, killing_machine, chill_of_the_grave, endless_winter,
-      glacier_rot, deathchill, improved_icy_talons, merciless_combat, rime, chilblains,
-      hungering_cold, blood_of_the_north, unbreakable_armor, frost_strike, guile_of_gorefiend,
-      tundra_stalker, howling_blast;
+      icy_talons, annihilation, killing_machine, chill_of_the_grave, endless_winter, glacier_rot,
+      deathchill, improved_icy_talons, merciless_combat, rime, chilblains, hungering_cold,
+      blood_of_the_north, unbreakable_armor, frost_strike, guile_of_gorefiend, tundra_stalker,
+      howling_blast;
     // unholy; position 28 is read from talent strings only and acts on nothing
     int vicious_strikes, virulence, epidemic, morbidity, ravenous_dead, outbreak, necrosis,
       corpse_explosion, blood_caked_blade, master_of_ghouls, unholy_blight, impurity, dirge,
-      reaping, ghoul_frenzy, desecration, improved_unholy_presence, night_of_the_dead,
-      crypt_fever, bone_shield, wandering_plague, ebon_plaguebringer, unholy_position_28,
-      rage_of_rivendare, summon_gargoyle;
+      reaping, ghoul_frenzy, desecration, improved_unholy_presence, night_of_the_dead, crypt_fever,
+      bone_shield, wandering_plague, ebon_plaguebringer, unholy_position_28, rage_of_rivendare,
+      summon_gargoyle;
   } talents = {};
 
   // Accepted and kept; none changes a fight.
   struct glyphs_t
   {
-    int blood_tap, horn_of_winter, heart_strike, blood_strike, chains_of_ice,
-      dancing_rune_weapon, dark_death, death_strike, death_and_decay, disease, frost_strike,
-      howling_blast, hungering_cold, icy_touch, obliterate, plague_strike, rune_strike,
-      scourge_strike, strangulate, unholy_blight, the_ghoul;
+    int blood_tap, horn_of_winter, heart_strike, blood_strike, chains_of_ice, dancing_rune_weapon,
+      dark_death, death_strike, death_and_decay, disease, frost_strike, howling_blast,
+      hungering_cold, icy_touch, obliterate, plague_strike, rune_strike, scourge_strike,
+      strangulate, unholy_blight, the_ghoul;
   } glyphs = {};
 
   // Talent-string digits at the 19 tree positions the death knight has no
@@ -171,6 +178,7 @@ struct talent_cell_t
   int T::*field;
 };
 
+// clang-format off
 constexpr talent_cell_t blood_tree[28] = {
   { "butchery", &T::butchery },
   { "subversion", &T::subversion },
@@ -201,7 +209,9 @@ constexpr talent_cell_t blood_tree[28] = {
   { "blood_gorged", &T::blood_gorged },
   { "dancing_rune_weapon", &T::dancing_rune_weapon },
 };
+// clang-format on
 
+// clang-format off
 constexpr talent_cell_t frost_tree[28] = {
   { "improved_icy_touch", &T::improved_icy_touch },
   { "runic_power_mastery", &T::runic_power_mastery },
@@ -232,8 +242,10 @@ constexpr talent_cell_t frost_tree[28] = {
   { "tundra_stalker", &T::tundra_stalker },
   { "howling_blast", &T::howling_blast },
 };
+// clang-format on
 
 // Position 28 has a field but no option.
+// clang-format off
 constexpr talent_cell_t unholy_tree[30] = {
   { "vicious_strikes", &T::vicious_strikes },
   { "virulence", &T::virulence },
@@ -266,6 +278,7 @@ constexpr talent_cell_t unholy_tree[30] = {
   { "rage_of_rivendare", &T::rage_of_rivendare },
   { "summon_gargoyle", &T::summon_gargoyle },
 };
+// clang-format on
 
 // A tree's rank fields by position, for the talent-string reader.
 template <size_t N>
@@ -277,7 +290,7 @@ struct talent_column_t
 template <size_t N>
 constexpr talent_column_t<N> column_of(const talent_cell_t (&cells)[N])
 {
-  talent_column_t<N> column{};
+  talent_column_t<N> column {};
   for (size_t i = 0; i < N; i++)
     column.field[i] = cells[i].field;
   return column;
@@ -289,6 +302,7 @@ constexpr talent_column_t<30> unholy_column = column_of(unholy_tree);
 
 typedef named_field_t<G> glyph_option_t;
 
+// clang-format off
 const glyph_option_t glyph_options[] = {
   { "glyph_blood_tap", &G::blood_tap },
   { "glyph_horn_of_winter", &G::horn_of_winter },
@@ -312,6 +326,7 @@ const glyph_option_t glyph_options[] = {
   { "glyph_unholy_blight", &G::unholy_blight },
   { "glyph_the_ghoul", &G::the_ghoul },
 };
+// clang-format on
 static_assert(std::size(glyph_options) == 21, "one switch per glyph");
 }  // namespace
 
@@ -325,14 +340,14 @@ std::vector<option_t>& death_knight_t::get_options()
   auto add_talents = [this](const auto& tree) {
     for (const talent_cell_t& cell : tree)
       if (cell.name)
-        options.push_back(option_t{ cell.name, OPTION_TALENT, &(talents.*cell.field) });
+        options.push_back(option_t { cell.name, OPTION_TALENT, &(talents.*cell.field) });
   };
   add_talents(blood_tree);
   add_talents(frost_tree);
   add_talents(unholy_tree);
   add_field_options(options, OPTION_SWITCH, glyphs, glyph_options);
   options.push_back(
-    option_t{ "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval, 0 });
+    option_t { "scent_of_blood_interval", OPTION_INT, &scent_of_blood_interval, 0 });
   return options;
 }
 
@@ -471,8 +486,7 @@ const char* const rune_type_names[] = { "none", "blood", "frost", "unholy" };
 // fight, each roll posting the next.
 struct scent_of_blood_proc_t : public event_t
 {
-  scent_of_blood_proc_t(sim_t* sim, death_knight_t* p)
-    : event_t(sim, p, "Scent of Blood Proc")
+  scent_of_blood_proc_t(sim_t* sim, death_knight_t* p) : event_t(sim, p, "Scent of Blood Proc")
   {
     sim->add_event(this, p->scent_of_blood_interval);
   }
@@ -545,8 +559,7 @@ namespace
 // lower slot of a pair first, then ready death runes from the highest slot
 // down for whatever is left, of any type.  True with `use` filled when the
 // ready runes pay it all; false with `use` untouched otherwise.
-bool group_runes(const death_knight_t* p, int blood, int frost, int unholy,
-                 bool (&use)[RUNE_SLOTS])
+bool group_runes(const death_knight_t* p, int blood, int frost, int unholy, bool (&use)[RUNE_SLOTS])
 {
   int need[4] = { 0, blood, frost, unholy };
   int total = blood + frost + unholy;
@@ -588,15 +601,15 @@ void parse_rune_options(action_t* a, rune_ability_t& r, const option_t* own_opti
                         const std::string& options_str)
 {
   std::vector<option_t> rows = {
-    { "blood", OPTION_INT, &r.runes_equal[0] },  { "blood>", OPTION_INT, &r.runes_above[0] },
-    { "blood<", OPTION_INT, &r.runes_below[0] }, { "frost", OPTION_INT, &r.runes_equal[1] },
-    { "frost>", OPTION_INT, &r.runes_above[1] }, { "frost<", OPTION_INT, &r.runes_below[1] },
-    { "once", OPTION_SWITCH, &r.once },          { "unholy", OPTION_INT, &r.runes_equal[2] },
+    { "blood", OPTION_INT, &r.runes_equal[0] },   { "blood>", OPTION_INT, &r.runes_above[0] },
+    { "blood<", OPTION_INT, &r.runes_below[0] },  { "frost", OPTION_INT, &r.runes_equal[1] },
+    { "frost>", OPTION_INT, &r.runes_above[1] },  { "frost<", OPTION_INT, &r.runes_below[1] },
+    { "once", OPTION_SWITCH, &r.once },           { "unholy", OPTION_INT, &r.runes_equal[2] },
     { "unholy>", OPTION_INT, &r.runes_above[2] }, { "unholy<", OPTION_INT, &r.runes_below[2] },
   };
   if (own_options)
     option_t::copy(rows, own_options);
-  rows.push_back(option_t{ nullptr, OPTION_NONE, nullptr });
+  rows.push_back(option_t { nullptr, OPTION_NONE, nullptr });
   a->action_t::parse_options(rows.data(), options_str);
 }
 
@@ -896,51 +909,71 @@ struct death_knight_spell_t : public spell_t, public rune_ability_t
 // Rank tables: level, rank, damage, damage, tick, runic power (negative: gained)
 // ---------------------------------------------------------------------------
 
+// clang-format off
 const rank_t blood_strike_ranks[] = {
   { 80, 6, 305.6, 305.6, 0, -10 }, { 74, 5, 250, 250, 0, -10 }, { 69, 4, 164.4, 164.4, 0, -10 },
   { 64, 3, 138.8, 138.8, 0, -10 }, { 59, 2, 118, 118, 0, -10 }, { 55, 1, 104, 104, 0, -10 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t heart_strike_ranks[] = {
   { 80, 6, 368, 368, 0, -10 }, { 74, 5, 300.5, 300.5, 0, -10 }, { 69, 4, 197.5, 197.5, 0, -10 },
   { 64, 3, 167, 167, 0, -10 }, { 59, 2, 142, 142, 0, -10 },     { 55, 1, 125, 125, 0, -10 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t death_strike_ranks[] = {
   { 80, 5, 222.75, 222.75, 0, -15 }, { 75, 4, 150, 150, 0, -15 }, { 70, 3, 123.75, 123.75, 0, -15 },
   { 63, 2, 97.5, 97.5, 0, -15 },     { 56, 1, 84, 84, 0, -15 },   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t obliterate_ranks[] = {
   { 79, 4, 467.2, 467.2, 0, -15 }, { 73, 3, 381.6, 381.6, 0, -15 }, { 67, 2, 244, 244, 0, -15 },
   { 61, 1, 198.4, 198.4, 0, -15 }, { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t plague_strike_ranks[] = {
   { 80, 6, 189, 189, 0, -10 },   { 75, 5, 157, 157, 0, -10 }, { 70, 4, 108, 108, 0, -10 },
   { 65, 3, 89, 89, 0, -10 },     { 60, 2, 75.5, 75.5, 0, -10 }, { 55, 1, 62.5, 62.5, 0, -10 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t scourge_strike_ranks[] = {
   { 79, 4, 357.188, 357.188, 0, -15 }, { 73, 3, 291.375, 291.375, 0, -15 },
   { 67, 2, 186.75, 186.75, 0, -15 },   { 55, 1, 151.875, 151.875, 0, -15 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t frost_strike_ranks[] = {
   { 80, 6, 150, 150, 0, 40 },  { 75, 5, 120.6, 120.6, 0, 40 }, { 70, 4, 85.2, 85.2, 0, 40 },
   { 65, 3, 69, 69, 0, 40 },    { 60, 2, 61.8, 61.8, 0, 40 },   { 55, 1, 52.2, 52.2, 0, 40 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t icy_touch_ranks[] = {
   { 78, 5, 227, 245, 0, -10 }, { 73, 4, 187, 203, 0, -10 }, { 67, 3, 161, 173, 0, -10 },
   { 61, 2, 144, 156, 0, -10 }, { 55, 1, 127, 137, 0, -10 }, { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t death_coil_ranks[] = {
   { 80, 5, 443, 443, 0, 40 }, { 76, 4, 381, 381, 0, 40 }, { 68, 3, 275, 275, 0, 40 },
   { 62, 2, 208, 208, 0, 40 }, { 55, 1, 184, 184, 0, 40 }, { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
+// clang-format off
 const rank_t disease_ranks[] = {
   { 1, 1, 0, 0, 1, 0 },
   { 0, 0, 0, 0, 0, 0 },
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Diseases
@@ -952,8 +985,7 @@ const rank_t disease_ranks[] = {
 // refresh, which ends the running ticks first, leaves the count alone.
 struct death_knight_disease_t : public death_knight_spell_t
 {
-  death_knight_disease_t(const char* n, death_knight_t* p, int school, int tree,
-                         action_t** slot)
+  death_knight_disease_t(const char* n, death_knight_t* p, int school, int tree, action_t** slot)
     : death_knight_spell_t(n, p, school, tree)
   {
     once = 0;
@@ -994,8 +1026,7 @@ struct death_knight_disease_t : public death_knight_spell_t
 struct blood_plague_t : public death_knight_disease_t
 {
   explicit blood_plague_t(death_knight_t* p)
-    : death_knight_disease_t("blood_plague", p, SCHOOL_SHADOW, TREE_UNHOLY,
-                             &p->active_blood_plague)
+    : death_knight_disease_t("blood_plague", p, SCHOOL_SHADOW, TREE_UNHOLY, &p->active_blood_plague)
   {
   }
 };
@@ -1397,10 +1428,9 @@ void trigger_abominations_might(action_t* a, double factor)
   p->procs_abominations_might->occur();
   if (sim->abominations_might)
     return;
-  static const raid_flag_buff_t might = {
-    "Abomination's Might", "Abomination's Might Expiration", 10,
-    &player_t::buffs_t::abominations_might, &sim_t::expirations_t::abominations_might
-  };
+  static const raid_flag_buff_t might = { "Abomination's Might", "Abomination's Might Expiration",
+                                          10, &player_t::buffs_t::abominations_might,
+                                          &sim_t::expirations_t::abominations_might };
   might.trigger(sim);
 }
 
@@ -1455,6 +1485,7 @@ void scent_of_blood_proc_t::execute()
 
 typedef action_row_t<death_knight_t, T> death_knight_action_row_t;
 
+// clang-format off
 const death_knight_action_row_t death_knight_actions[] = {
   { "auto_attack", nullptr, nullptr, make_auto_attack },
   { "blood_strike", nullptr, nullptr, make_action<blood_strike_t> },
@@ -1469,6 +1500,7 @@ const death_knight_action_row_t death_knight_actions[] = {
   { "frost_strike", nullptr, nullptr, make_action<frost_strike_t> },
   { "hysteria", &T::hysteria, "hysteria", make_action<hysteria_t>, 1 },
 };
+// clang-format on
 }  // namespace
 
 action_t* death_knight_t::create_action(const std::string& action_name,

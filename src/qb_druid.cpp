@@ -490,8 +490,7 @@ void druid_t::regen(double periodicity)
 {
   player_t::regen(periodicity);
   if (resource_max[RESOURCE_ENERGY] > 0)
-    _uptimes.energy_cap->update(resource_current[RESOURCE_ENERGY] ==
-                                resource_max[RESOURCE_ENERGY]);
+    _uptimes.energy_cap->update(resource_current[RESOURCE_ENERGY] == resource_max[RESOURCE_ENERGY]);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,27 +563,94 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 54, "54 talent
 // The talents by tree position, in talent-string order; null where the
 // druid has no talent.
 const talent_field_t balance_tree[28] = {
-  &T::starlight_wrath, &T::genesis, &T::moonglow, &T::natures_majesty, &T::improved_moonfire,
-  &T::brambles, &T::natures_grace, &T::natures_splendor, &T::natures_reach, &T::vengeance,
-  &T::celestial_focus, &T::lunar_guidance, &T::insect_swarm, &T::improved_insect_swarm,
-  &T::dreamstate, &T::moonfury, &T::balance_of_power, &T::moonkin_form,
-  &T::improved_moonkin_form, &T::improved_faerie_fire, nullptr, &T::wrath_of_cenarius,
-  &T::eclipse, nullptr, &T::force_of_nature, nullptr, &T::earth_and_moon, &T::starfall,
+  &T::starlight_wrath,
+  &T::genesis,
+  &T::moonglow,
+  &T::natures_majesty,
+  &T::improved_moonfire,
+  &T::brambles,
+  &T::natures_grace,
+  &T::natures_splendor,
+  &T::natures_reach,
+  &T::vengeance,
+  &T::celestial_focus,
+  &T::lunar_guidance,
+  &T::insect_swarm,
+  &T::improved_insect_swarm,
+  &T::dreamstate,
+  &T::moonfury,
+  &T::balance_of_power,
+  &T::moonkin_form,
+  &T::improved_moonkin_form,
+  &T::improved_faerie_fire,
+  nullptr,
+  &T::wrath_of_cenarius,
+  &T::eclipse,
+  nullptr,
+  &T::force_of_nature,
+  nullptr,
+  &T::earth_and_moon,
+  &T::starfall,
 };
 const talent_field_t feral_tree[30] = {
-  &T::ferocity, &T::feral_aggression, &T::feral_instinct, &T::savage_fury, nullptr, nullptr,
-  nullptr, &T::sharpened_claws, &T::shredding_attacks, &T::predatory_strikes, &T::primal_fury,
-  &T::primal_precision, nullptr, nullptr, nullptr, nullptr, &T::heart_of_the_wild,
-  &T::survival_of_the_fittest, &T::leader_of_the_pack, nullptr, nullptr,
-  &T::protector_of_the_pack, &T::predatory_instincts, &T::infected_wounds,
-  &T::king_of_the_jungle, &T::mangle, &T::improved_mangle, &T::rend_and_tear, &T::primal_gore,
+  &T::ferocity,
+  &T::feral_aggression,
+  &T::feral_instinct,
+  &T::savage_fury,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::sharpened_claws,
+  &T::shredding_attacks,
+  &T::predatory_strikes,
+  &T::primal_fury,
+  &T::primal_precision,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::heart_of_the_wild,
+  &T::survival_of_the_fittest,
+  &T::leader_of_the_pack,
+  nullptr,
+  nullptr,
+  &T::protector_of_the_pack,
+  &T::predatory_instincts,
+  &T::infected_wounds,
+  &T::king_of_the_jungle,
+  &T::mangle,
+  &T::improved_mangle,
+  &T::rend_and_tear,
+  &T::primal_gore,
   &T::berserk,
 };
 const talent_field_t restoration_tree[26] = {
-  &T::improved_mark_of_the_wild, nullptr, &T::furor, &T::naturalist, nullptr, nullptr,
-  &T::intensity, &T::omen_of_clarity, &T::master_shapeshifter, nullptr, nullptr,
-  &T::natures_swiftness, nullptr, nullptr, nullptr, nullptr, &T::living_spirit, nullptr,
-  &T::natural_perfection, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  &T::improved_mark_of_the_wild,
+  nullptr,
+  &T::furor,
+  &T::naturalist,
+  nullptr,
+  nullptr,
+  &T::intensity,
+  &T::omen_of_clarity,
+  &T::master_shapeshifter,
+  nullptr,
+  nullptr,
+  &T::natures_swiftness,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::living_spirit,
+  nullptr,
+  &T::natural_perfection,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
 };
 
 typedef druid_t::glyphs_t G;
@@ -621,7 +687,7 @@ std::vector<option_t>& druid_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "idol", OPTION_STRING, &items[SLOT_RANGED].options_str });
+  options.push_back(option_t { "idol", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }
 
@@ -791,8 +857,7 @@ struct druid_spell_t : public spell_t
       trigger_natures_grace(this);
     }
     // after the cost is paid, so a fresh Clearcasting serves the next spell
-    if (!aoe && p->talents.omen_of_clarity &&
-        p->_rngs.omen_of_clarity->roll(0.058333333333333334))
+    if (!aoe && p->talents.omen_of_clarity && p->_rngs.omen_of_clarity->roll(0.058333333333333334))
     {
       p->aura_gain("Omen of Clarity");
       p->_buffs.omen_of_clarity = 1;
@@ -843,9 +908,10 @@ struct druid_spell_t : public spell_t
 // The armour debuff; another raid member's keeps it from falling lower
 // when the druid's own ends.
 const effect_t faerie_fire_effect = { "Faerie Fire Expiration", 300, [](expiration_t& e) {
-  target_t* t = e.sim->target;
-  t->debuffs.faerie_fire = t->raid_debuff(&target_t::debuff_t::faerie_fire);
-} };
+                                       target_t* t = e.sim->target;
+                                       t->debuffs.faerie_fire =
+                                         t->raid_debuff(&target_t::debuff_t::faerie_fire);
+                                     } };
 
 // The spell-hit debuff, 3 percent at any rank (its crit is the spell base's).
 const effect_t improved_faerie_fire_effect = { "Improved Faerie Fire Expiration", 300,
@@ -856,48 +922,50 @@ const effect_t improved_faerie_fire_effect = { "Improved Faerie Fire Expiration"
                                                } };
 
 const effect_t natures_grace_effect = { "Nature's Grace Expiration", 3, [](expiration_t& e) {
-  druid_t* p = druid_of(e.player);
-  p->_buffs.natures_grace = 0;
-  p->aura_loss("Nature's Grace");
-} };
+                                         druid_t* p = druid_of(e.player);
+                                         p->_buffs.natures_grace = 0;
+                                         p->aura_loss("Nature's Grace");
+                                       } };
 
 const effect_t eclipse_starfire_effect = { "Eclipse Starfire Expiration", 15, [](expiration_t& e) {
-  druid_t* p = druid_of(e.player);
-  p->aura_loss("Eclipse Starfire");
-  p->_buffs.eclipse_starfire = 0;
-} };
+                                            druid_t* p = druid_of(e.player);
+                                            p->aura_loss("Eclipse Starfire");
+                                            p->_buffs.eclipse_starfire = 0;
+                                          } };
 
 const effect_t eclipse_wrath_effect = { "Eclipse Wrath Expiration", 15, [](expiration_t& e) {
-  druid_t* p = druid_of(e.player);
-  p->aura_loss("Eclipse Wrath");
-  p->_buffs.eclipse_wrath = 0;
-} };
+                                         druid_t* p = druid_of(e.player);
+                                         p->aura_loss("Eclipse Wrath");
+                                         p->_buffs.eclipse_wrath = 0;
+                                       } };
 
 // The raid's Earth and Moon keeps the spell-damage debuff from falling lower.
 const effect_t earth_and_moon_effect = { "Earth and Moon Expiration", 12, [](expiration_t& e) {
-  sim_t* sim = e.sim;
-  target_t* t = sim->target;
-  if (sim->log)
-    log_t::output(sim, "%s loses Earth and Moon", t->name.c_str());
-  t->debuffs.earth_and_moon = t->raid_debuff(&target_t::debuff_t::earth_and_moon);
-} };
+                                          sim_t* sim = e.sim;
+                                          target_t* t = sim->target;
+                                          if (sim->log)
+                                            log_t::output(sim, "%s loses Earth and Moon",
+                                                          t->name.c_str());
+                                          t->debuffs.earth_and_moon =
+                                            t->raid_debuff(&target_t::debuff_t::earth_and_moon);
+                                        } };
 
 const effect_t t8_4pc_balance_effect = { "Tier 8 4 Piece Balance", 10, [](expiration_t& e) {
-  druid_t* p = druid_of(e.player);
-  p->aura_loss("Tier 8 4 Piece Balance");
-  p->_buffs.t8_4pc_balance = 0;
-} };
+                                          druid_t* p = druid_of(e.player);
+                                          p->aura_loss("Tier 8 4 Piece Balance");
+                                          p->_buffs.t8_4pc_balance = 0;
+                                        } };
 
 // The idols' statistic buffs take back what they gave.
 const effect_t unseen_moon_effect = { "Idol of the Unseen Moon", 10, [](expiration_t& e) {
-  e.player->aura_loss("Idol of the Unseen Moon");
-  e.player->stat_loss(STAT_SPELL_POWER, e.amount);
-} };
+                                       e.player->aura_loss("Idol of the Unseen Moon");
+                                       e.player->stat_loss(STAT_SPELL_POWER, e.amount);
+                                     } };
 
 const effect_t lunar_fury_effect = { "Idol of Lunar Fury", 12, [](expiration_t& e) {
-  e.player->aura_loss("Idol of Lunar Fury");
-  e.player->stat_loss(STAT_CRIT_RATING, e.amount);
-} };
+                                      e.player->aura_loss("Idol of Lunar Fury");
+                                      e.player->stat_loss(STAT_CRIT_RATING, e.amount);
+                                    } };
 
 void trigger_faerie_fire(action_t* a)
 {
@@ -1096,8 +1164,7 @@ double moonglow(const druid_t* p)
 bool eclipse_left_blocks(const druid_t* p, double eclipse_left)
 {
   double began = p->_buffs.eclipse_starfire;
-  return eclipse_left > 0 && began > 0 &&
-         eclipse_left > 15 - (p->sim->current_time - began);
+  return eclipse_left > 0 && began > 0 && eclipse_left > 15 - (p->sim->current_time - began);
 }
 
 struct moonfire_t : public druid_spell_t
@@ -1187,8 +1254,7 @@ struct insect_swarm_t : public druid_spell_t
     num_ticks = p->talents.natures_splendor ? 7 : 6;
     tick_power_mod = 0.2;
     base_multiplier *= 1.0 + util_t::talent_rank(p->talents.genesis, 5, 0.01) +
-                       (p->glyphs.insect_swarm ? 0.3 : 0.0) +
-                       (p->tiers.t7_2pc_balance ? 0.1 : 0.0);
+                       (p->glyphs.insect_swarm ? 0.3 : 0.0) + (p->tiers.t7_2pc_balance ? 0.1 : 0.0);
     if (p->idols.crying_wind)
       base_spell_power += 374;
   }
@@ -1246,7 +1312,8 @@ struct faerie_fire_t : public druid_spell_t
 // The caster form and its raid aura, taken once a fight and never left.
 struct moonkin_form_t : public druid_spell_t
 {
-  explicit moonkin_form_t(druid_t* p) : druid_spell_t("moonkin_form", p, SCHOOL_NATURE, TREE_BALANCE)
+  explicit moonkin_form_t(druid_t* p)
+    : druid_spell_t("moonkin_form", p, SCHOOL_NATURE, TREE_BALANCE)
   {
     id = 24858;
     base_execute_time = 0;
@@ -1330,10 +1397,8 @@ struct starfire_t : public druid_spell_t
     : druid_spell_t("starfire", p, SCHOOL_ARCANE, TREE_BALANCE)
   {
     const option_t options[] = {
-      { "extendmf", OPTION_SWITCH, &extendmf },
-      { "eclipse", OPTION_STRING, &nuke.eclipse_str },
-      { "prev", OPTION_STRING, &nuke.prev_str },
-      { "instant", OPTION_SWITCH, &instant },
+      { "extendmf", OPTION_SWITCH, &extendmf },  { "eclipse", OPTION_STRING, &nuke.eclipse_str },
+      { "prev", OPTION_STRING, &nuke.prev_str }, { "instant", OPTION_SWITCH, &instant },
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
@@ -1391,8 +1456,7 @@ struct starfire_t : public druid_spell_t
       return false;
     if (instant && !p->_buffs.t8_4pc_balance)
       return false;
-    if (extendmf && p->glyphs.starfire && p->active_moonfire &&
-        p->active_moonfire->added_ticks > 2)
+    if (extendmf && p->glyphs.starfire && p->active_moonfire && p->active_moonfire->added_ticks > 2)
       return false;
     if (nuke.eclipse_benefit &&
         !eclipse_benefit_ready(this, p->_buffs.eclipse_starfire, p->_expirations.eclipse))
@@ -1472,9 +1536,8 @@ struct wrath_t : public druid_spell_t
     if (nuke.eclipse_benefit &&
         !eclipse_benefit_ready(this, p->_buffs.eclipse_wrath, p->_expirations.eclipse))
       return false;
-    if (nuke.eclipse_trigger &&
-        !eclipse_trigger_ready(this, p->_cooldowns.eclipse_starfire, 3.0,
-                               p->_buffs.eclipse_starfire))
+    if (nuke.eclipse_trigger && !eclipse_trigger_ready(this, p->_cooldowns.eclipse_starfire, 3.0,
+                                                       p->_buffs.eclipse_starfire))
       return false;
     return nuke.follows(p);
   }
@@ -1772,9 +1835,8 @@ struct druid_attack_t : public attack_t
     int points = p->_buffs.combo_points;
     double energy = player->resource_current[RESOURCE_ENERGY];
     if ((requires_position && player->position != requires_position) ||
-        (requires_stealth && p->_buffs.stealthed <= 0) ||
-        (requires_combo_points && points == 0) || (berserk && !p->_buffs.berserk) ||
-        (min_combo_points > 0 && points < min_combo_points) ||
+        (requires_stealth && p->_buffs.stealthed <= 0) || (requires_combo_points && points == 0) ||
+        (berserk && !p->_buffs.berserk) || (min_combo_points > 0 && points < min_combo_points) ||
         (max_combo_points > 0 && points > max_combo_points) ||
         (min_energy > 0 && energy < min_energy) || (max_energy > 0 && energy > max_energy))
       return unready_until(INFINITY);
@@ -1793,8 +1855,8 @@ struct druid_attack_t : public attack_t
     if (!time_left_window(rip != nullptr, rip ? rip->duration_ready - now : 0, min_rip_expire,
                           max_rip_expire))
       return false;
-    return time_left_window(rake != nullptr, rake ? rake->duration_ready - now : 0,
-                            min_rake_expire, max_rake_expire);
+    return time_left_window(rake != nullptr, rake ? rake->duration_ready - now : 0, min_rake_expire,
+                            max_rake_expire);
   }
 };
 
@@ -1812,9 +1874,9 @@ void trigger_mangle(action_t* attack)
     return;
   }
   sim->target->debuffs.mangle++;
-  new (sim) expiration_t(sim, p, "Mangle Cat Expiration", d,
-                         [](expiration_t& e) { e.sim->target->debuffs.mangle--; },
-                         &p->_expirations.mangle);
+  new (sim) expiration_t(
+    sim, p, "Mangle Cat Expiration", d, [](expiration_t& e) { e.sim->target->debuffs.mangle--; },
+    &p->_expirations.mangle);
 }
 
 const effect_t idol_of_the_corruptor_effect = { "Idol of the Corruptor Expiration", 12,
@@ -1831,8 +1893,7 @@ void trigger_idol_of_the_corruptor(action_t* attack)
   const double agility = 153;
   p->aura_gain("Idol of the Corruptor");
   p->stat_gain(STAT_AGILITY, agility);
-  idol_of_the_corruptor_effect.post(attack->sim, p, p->_expirations.idol_of_the_corruptor,
-                                    agility);
+  idol_of_the_corruptor_effect.post(attack->sim, p, p->_expirations.idol_of_the_corruptor, agility);
 }
 
 // ---------------------------------------------------------------------------
@@ -2259,8 +2320,8 @@ struct ferocious_bite_t : public druid_attack_t
     if (!result_is_hit() || excess_energy <= 0)
       return;
     if (sim->debug)
-      log_t::output(sim, "%s consumes an additional %.1f %s for %s", player->name(),
-                    excess_energy, util_t::resource_type_string(resource), name());
+      log_t::output(sim, "%s consumes an additional %.1f %s for %s", player->name(), excess_energy,
+                    util_t::resource_type_string(resource), name());
     player->resource_loss(RESOURCE_ENERGY, excess_energy);
     stats->resource_consumed += excess_energy;
   }
@@ -2323,21 +2384,22 @@ struct savage_roar_t : public druid_attack_t
       return;
     p->aura_gain("Savage Roar");
     p->_buffs.savage_roar = 1;
-    new (sim) expiration_t(sim, p, "Savage Roar Expiration", d,
-                           [](expiration_t& e) {
-                             druid_t* p = druid_of(e.player);
-                             p->aura_loss("Savage Roar");
-                             p->_buffs.savage_roar = 0;
-                           },
-                           &p->_expirations.savage_roar);
+    new (sim) expiration_t(
+      sim, p, "Savage Roar Expiration", d,
+      [](expiration_t& e) {
+        druid_t* p = druid_of(e.player);
+        p->aura_loss("Savage Roar");
+        p->_buffs.savage_roar = 0;
+      },
+      &p->_expirations.savage_roar);
   }
 };
 
 const effect_t tigers_fury_effect = { "Tigers Fury Expiration", 6, [](expiration_t& e) {
-  druid_t* p = druid_of(e.player);
-  p->aura_loss("Tigers Fury");
-  p->_buffs.tigers_fury = 0;
-} };
+                                       druid_t* p = druid_of(e.player);
+                                       p->aura_loss("Tigers Fury");
+                                       p->_buffs.tigers_fury = 0;
+                                     } };
 
 struct tigers_fury_t : public druid_attack_t
 {
@@ -2401,13 +2463,14 @@ struct berserk_t : public druid_attack_t
     {
       p->aura_gain("Berserk");
       p->_buffs.berserk = 1;
-      new (sim) expiration_t(sim, p, "Berserk Expiration", d,
-                             [](expiration_t& e) {
-                               druid_t* p = druid_of(e.player);
-                               p->aura_loss("Berserk");
-                               p->_buffs.berserk = 0;
-                             },
-                             &p->_expirations.berserk);
+      new (sim) expiration_t(
+        sim, p, "Berserk Expiration", d,
+        [](expiration_t& e) {
+          druid_t* p = druid_of(e.player);
+          p->aura_loss("Berserk");
+          p->_buffs.berserk = 0;
+        },
+        &p->_expirations.berserk);
     }
     expiration_t::end_early(p->_expirations.tigers_fury);
   }
@@ -2524,17 +2587,17 @@ struct innervate_t : public druid_spell_t
     {
       p->buffs.glyph_of_innervate = 0.9 * base_mana / 20;
       p->aura_gain("Glyph of Innervate");
-      new (sim) expiration_t(sim, p, "Glyph of Innervate Expiration", duration(),
-                             [](expiration_t& e) {
-                               e.player->buffs.glyph_of_innervate = 0;
-                               e.player->aura_loss("Glyph of Innervate");
-                             });
+      new (sim)
+        expiration_t(sim, p, "Glyph of Innervate Expiration", duration(), [](expiration_t& e) {
+          e.player->buffs.glyph_of_innervate = 0;
+          e.player->aura_loss("Glyph of Innervate");
+        });
     }
-    new (sim) expiration_t(sim, innervate_target, "Innervate Expiration", duration(),
-                           [](expiration_t& e) {
-                             e.player->buffs.innervate = 0;
-                             e.player->aura_loss("Innervate", 29166);
-                           });
+    new (sim)
+      expiration_t(sim, innervate_target, "Innervate Expiration", duration(), [](expiration_t& e) {
+        e.player->buffs.innervate = 0;
+        e.player->aura_loss("Innervate", 29166);
+      });
   }
 };
 
@@ -2738,7 +2801,6 @@ action_t* druid_t::create_action(const std::string& action_name, const std::stri
       a->observer = &(this->*dot.slot);
   return a;
 }
-
 
 // The druid's "treants", built afresh when it has none; null for any other
 // name.

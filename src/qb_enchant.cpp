@@ -20,8 +20,8 @@ constexpr enchant_slot_t enchant_slots[] = {
   { SLOT_RANGED, &player_t::ranged_weapon },
 };
 
-constexpr int LANDED_MASK = (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) |
-                            (1 << RESULT_HIT);
+constexpr int LANDED_MASK =
+  (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) | (1 << RESULT_HIT);
 constexpr double MELEE_ENCHANT_DURATION = 15;
 
 // ---------------------------------------------------------------------------
@@ -54,8 +54,7 @@ struct melee_enchant_callback_t : public action_callback_t
   const char* expiration_name;
   double ppm;
 
-  melee_enchant_callback_t(player_t* p, const char* aura, const char* expiration_name,
-                           double ppm)
+  melee_enchant_callback_t(player_t* p, const char* aura, const char* expiration_name, double ppm)
     : action_callback_t(p->sim, p), aura(aura), expiration_name(expiration_name), ppm(ppm)
   {
   }

@@ -100,7 +100,8 @@ struct wheel_internals_t
 // The second walk of a long one: the canceled events before `time` leave
 // the chain for their heap.  Answers the link where an event of that time
 // goes.
-[[gnu::noinline]] event_t** wheel_internals_t::drop_canceled(sim_t* sim, event_t** link, double time)
+[[gnu::noinline]] event_t** wheel_internals_t::drop_canceled(sim_t* sim, event_t** link,
+                                                             double time)
 {
   bool in_slot = link != &sim->overflow_list;
   while (*link && (*link)->time < time)

@@ -51,9 +51,21 @@ constexpr int MAX_BRACKET_DEPTH = 50;
 constexpr int MAX_BRACKET_GROUPS = 128;
 
 // How a term's first part classes it.
-enum prefix_class { CLASS_NONE = 0, CLASS_BUFF, CLASS_DEBUFF, CLASS_GLOBAL, CLASS_ACTION,
-                    CLASS_THIS, CLASS_OPTION, CLASS_GLYPH, CLASS_ITEM, CLASS_GEAR, CLASS_PLAYER,
-                    CLASS_OTHER };
+enum prefix_class
+{
+  CLASS_NONE = 0,
+  CLASS_BUFF,
+  CLASS_DEBUFF,
+  CLASS_GLOBAL,
+  CLASS_ACTION,
+  CLASS_THIS,
+  CLASS_OPTION,
+  CLASS_GLYPH,
+  CLASS_ITEM,
+  CLASS_GEAR,
+  CLASS_PLAYER,
+  CLASS_OTHER
+};
 
 struct prefix_def_t
 {
@@ -66,14 +78,14 @@ struct prefix_def_t
 // only forms the hooks know, so that the plural does not silently drop a
 // player's or a class module's buff term.
 constexpr prefix_def_t prefixes[] = {
-  { "buff", CLASS_BUFF, nullptr },       { "buffs", CLASS_BUFF, "buff" },
-  { "debuff", CLASS_DEBUFF, nullptr },   { "debuffs", CLASS_DEBUFF, "debuff" },
-  { "global", CLASS_GLOBAL, nullptr },   { "action", CLASS_ACTION, nullptr },
-  { "spell", CLASS_ACTION, nullptr },    { "dot", CLASS_ACTION, nullptr },
-  { "this", CLASS_THIS, nullptr },       { "option", CLASS_OPTION, nullptr },
-  { "options", CLASS_OPTION, nullptr },  { "talent", CLASS_OPTION, nullptr },
-  { "talents", CLASS_OPTION, nullptr },  { "glyph", CLASS_GLYPH, nullptr },
-  { "item", CLASS_ITEM, nullptr },       { "gear", CLASS_GEAR, nullptr },
+  { "buff", CLASS_BUFF, nullptr },      { "buffs", CLASS_BUFF, "buff" },
+  { "debuff", CLASS_DEBUFF, nullptr },  { "debuffs", CLASS_DEBUFF, "debuff" },
+  { "global", CLASS_GLOBAL, nullptr },  { "action", CLASS_ACTION, nullptr },
+  { "spell", CLASS_ACTION, nullptr },   { "dot", CLASS_ACTION, nullptr },
+  { "this", CLASS_THIS, nullptr },      { "option", CLASS_OPTION, nullptr },
+  { "options", CLASS_OPTION, nullptr }, { "talent", CLASS_OPTION, nullptr },
+  { "talents", CLASS_OPTION, nullptr }, { "glyph", CLASS_GLYPH, nullptr },
+  { "item", CLASS_ITEM, nullptr },      { "gear", CLASS_GEAR, nullptr },
   { "player", CLASS_PLAYER, nullptr },
 };
 
@@ -301,8 +313,17 @@ bool is_operator_char(char c)
 {
   switch (c)
   {
-  case '&': case '|': case '!': case '=': case '<': case '>':
-  case '+': case '-': case '*': case '/': case '\\':
+  case '&':
+  case '|':
+  case '!':
+  case '=':
+  case '<':
+  case '>':
+  case '+':
+  case '-':
+  case '*':
+  case '/':
+  case '\\':
     return true;
   default:
     return false;
@@ -669,8 +690,8 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
     else if (prefix_class != CLASS_NONE)
     {
       // the field that is missing, also under a named action
-      act_expression_t::warn(3, action, "Could not find value/function (%s) for %s",
-                             field.c_str(), text.c_str());
+      act_expression_t::warn(3, action, "Could not find value/function (%s) for %s", field.c_str(),
+                             text.c_str());
       return nullptr;
     }
   }
@@ -934,8 +955,8 @@ void act_expression_t::warn(int level, action_t* action, const char* format, ...
   std::string text = string_vprintf(format, args);
   va_end(args);
 
-  std::string line = string_printf("%s(%s): %s", level <= 1 ? "Warning" : "Error", action->name(),
-                                   text.c_str());
+  std::string line =
+    string_printf("%s(%s): %s", level <= 1 ? "Warning" : "Error", action->name(), text.c_str());
   sim_t* sim = action->sim;
   if (level >= 3)
   {
@@ -997,8 +1018,8 @@ void act_expression_t::compile_conditions(sim_t* sim)
 // distance under "player".  A buff term reads the time left until its
 // expiration unless its value is asked for.
 act_expression_t* player_t::create_expression(action_t*, const std::string& name,
-                                              const std::string& prefix,
-                                              const std::string& suffix, int kind)
+                                              const std::string& prefix, const std::string& suffix,
+                                              int kind)
 {
   std::string full_name = name;
   if (!prefix.empty())

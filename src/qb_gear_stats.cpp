@@ -28,7 +28,8 @@ static_assert(STAT_RUNIC - STAT_HEALTH + RESOURCE_HEALTH == RESOURCE_RUNIC);
 
 // The field of a statistic type, or null for type 0.  "All" and unknown
 // types have no field: asking for one is a caller's fault.
-template <typename stats_type> auto field_of(stats_type& stats, int stat) -> decltype(&stats.armor)
+template <typename stats_type>
+auto field_of(stats_type& stats, int stat) -> decltype(&stats.armor)
 {
   assert(stat >= STAT_NONE && stat < STAT_ALL);
   if (stat == STAT_NONE)

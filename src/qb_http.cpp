@@ -64,7 +64,7 @@ class stream_t
 {
   int fd = -1;
 
-public:
+ public:
   stream_t() = default;
   stream_t(const stream_t&) = delete;
   stream_t& operator=(const stream_t&) = delete;
@@ -264,7 +264,7 @@ mutex_handle_t fetch_mutex = nullptr;
 mutex_handle_t cache_mutex = nullptr;
 std::vector<url_cache_t> url_cache_db;
 std::unordered_map<std::string, size_t> url_cache_index;  // URL -> place in url_cache_db
-bool url_cache_changed = false;  // since the file was loaded or written
+bool url_cache_changed = false;                           // since the file was loaded or written
 
 uint32_t now_stamp()
 {
@@ -389,8 +389,8 @@ size_t http_t::cache_read(FILE* file)
     uint32_t stamp = (uint32_t)get_le(fields, 4);
     size_t url_length = (size_t)get_le(fields + 4, 4);
     size_t body_length = (size_t)get_le(fields + 8, 4);
-    if (url_length == 0 || url_length > longest || body_length > longest ||
-        url_length > left || body_length > left - url_length)
+    if (url_length == 0 || url_length > longest || body_length > longest || url_length > left ||
+        body_length > left - url_length)
       break;
     url.resize(url_length);
     body.resize(body_length);
@@ -502,9 +502,10 @@ bool http_t::download(std::string& result, const std::string& url, const http_ro
   address_t address;
   if (!split_address(url, address))
     return false;
-  std::string request = "GET " + address.path +
-                        " HTTP/1.0\r\nUser-Agent: Firefox/3.0\r\nAccept: */*\r\nHost: " +
-                        address.host + "\r\nConnection: close\r\n\r\n";
+  std::string request =
+    "GET " + address.path +
+    " HTTP/1.0\r\nUser-Agent: Firefox/3.0\r\nAccept: */*\r\nHost: " + address.host +
+    "\r\nConnection: close\r\n\r\n";
   if (request.size() > max_request)
     return false;
 

@@ -20,7 +20,13 @@ struct hunter_pet_t;
 // State
 // ---------------------------------------------------------------------------
 
-enum aspect_type { ASPECT_NONE = 0, ASPECT_HAWK, ASPECT_VIPER, ASPECT_BEAST };
+enum aspect_type
+{
+  ASPECT_NONE = 0,
+  ASPECT_HAWK,
+  ASPECT_VIPER,
+  ASPECT_BEAST
+};
 
 // Built only by player_t::create_hunter; code outside this file sees a player_t
 // and reaches the class through player_t::cast_hunter.  Its pets are players
@@ -28,9 +34,9 @@ enum aspect_type { ASPECT_NONE = 0, ASPECT_HAWK, ASPECT_VIPER, ASPECT_BEAST };
 // calls of the attributes need no dispatch.
 struct hunter_t final : public player_t
 {
-  hunter_pet_t* active_pet = nullptr;  // the pet summoned this fight
-  int active_aspect = ASPECT_NONE;     // written by the aspect action only
-  int active_black_arrow = 0;          // 1 from a landed Black Arrow to its last tick
+  hunter_pet_t* active_pet = nullptr;          // the pet summoned this fight
+  int active_aspect = ASPECT_NONE;             // written by the aspect action only
+  int active_black_arrow = 0;                  // 1 from a landed Black Arrow to its last tick
   action_t* active_chimera_serpent = nullptr;  // built on first use, kept
   action_t* active_wild_quiver = nullptr;      // built on its first proc, kept
   action_t* active_piercing_shots = nullptr;   // built on its first trigger, kept
@@ -41,18 +47,18 @@ struct hunter_t final : public player_t
 
   struct hunter_buffs_t
   {
-    double aspect_of_the_hawk;           // attack power while in hawk
-    double aspect_of_the_viper;          // the shots' damage multiplier while in viper
+    double aspect_of_the_hawk;   // attack power while in hawk
+    double aspect_of_the_viper;  // the shots' damage multiplier while in viper
     int beast_within;
     int call_of_the_wild;
-    int cobra_strikes;                   // charges
+    int cobra_strikes;  // charges
     int expose_weakness;
     int furious_howl;                    // attack power while up
     double improved_aspect_of_the_hawk;  // ranged haste fraction
     int improved_steady_shot;
-    int lock_and_load;                   // charges
-    double master_tactician;             // crit chance
-    double rapid_fire;                   // ranged haste fraction
+    int lock_and_load;        // charges
+    double master_tactician;  // crit chance
+    double rapid_fire;        // ranged haste fraction
     int trueshot_aura;
   } _buffs = {};
 
@@ -63,8 +69,8 @@ struct hunter_t final : public player_t
 
   struct hunter_expirations_t
   {
-    event_t *cobra_strikes, *expose_weakness, *improved_aspect_of_the_hawk,
-      *improved_steady_shot, *lock_and_load, *master_tactician;
+    event_t *cobra_strikes, *expose_weakness, *improved_aspect_of_the_hawk, *improved_steady_shot,
+      *lock_and_load, *master_tactician;
   } _expirations = {};
 
   gain_t *gains_chimera_viper = nullptr, *gains_invigoration = nullptr,
@@ -80,8 +86,7 @@ struct hunter_t final : public player_t
         *rng_thrill_of_the_hunt = nullptr, *rng_wild_quiver = nullptr;
   rng_t *rng_expose_weakness = nullptr, *rng_frenzy = nullptr, *rng_hunting_party = nullptr,
         *rng_improved_aspect_of_the_hawk = nullptr, *rng_improved_steady_shot = nullptr,
-        *rng_lock_and_load = nullptr, *rng_master_tactician = nullptr,
-        *rng_rabid_power = nullptr;
+        *rng_lock_and_load = nullptr, *rng_master_tactician = nullptr, *rng_rabid_power = nullptr;
 
   action_t* ranged_attack = nullptr;  // the auto shot's swing, built by "auto_shot"
   double ammo_dps = 0;                // option "ammo_dps"
@@ -94,26 +99,23 @@ struct hunter_t final : public player_t
   struct talents_t
   {
     int aimed_shot, animal_handler, aspect_mastery, barrage, beast_mastery, beast_within,
-      bestial_discipline, bestial_wrath, black_arrow, careful_aim, catlike_reflexes,
-      chimera_shot, cobra_strikes, combat_experience, efficiency, explosive_shot,
-      expose_weakness, ferocious_inspiration, ferocity, focused_aim, focused_fire, frenzy,
-      go_for_the_throat, hunter_vs_wild, hunting_party, improved_arcane_shot,
-      improved_aspect_of_the_hawk, improved_barrage, improved_black_arrow,
-      improved_hunters_mark, improved_steady_shot, improved_stings, improved_tracking,
-      invigoration, killer_instinct, kindred_spirits, lethal_shots, lightning_reflexes,
-      lock_and_load, longevity, marked_for_death, master_marksman, master_tactician,
-      mortal_shots, noxious_stings, piercing_shots, ranged_weapon_specialization,
-      rapid_killing, rapid_recuperation, readiness, resourcefulness, savage_strikes,
-      scatter_shot, serpents_swiftness, silencing_shot, sniper_training, survival_instincts,
-      survival_tactics, survivalist, thrill_of_the_hunt, tnt, trueshot_aura, unleashed_fury,
-      wild_quiver;
+      bestial_discipline, bestial_wrath, black_arrow, careful_aim, catlike_reflexes, chimera_shot,
+      cobra_strikes, combat_experience, efficiency, explosive_shot, expose_weakness,
+      ferocious_inspiration, ferocity, focused_aim, focused_fire, frenzy, go_for_the_throat,
+      hunter_vs_wild, hunting_party, improved_arcane_shot, improved_aspect_of_the_hawk,
+      improved_barrage, improved_black_arrow, improved_hunters_mark, improved_steady_shot,
+      improved_stings, improved_tracking, invigoration, killer_instinct, kindred_spirits,
+      lethal_shots, lightning_reflexes, lock_and_load, longevity, marked_for_death, master_marksman,
+      master_tactician, mortal_shots, noxious_stings, piercing_shots, ranged_weapon_specialization,
+      rapid_killing, rapid_recuperation, readiness, resourcefulness, savage_strikes, scatter_shot,
+      serpents_swiftness, silencing_shot, sniper_training, survival_instincts, survival_tactics,
+      survivalist, thrill_of_the_hunt, tnt, trueshot_aura, unleashed_fury, wild_quiver;
   } talents = {};
 
   struct glyphs_t
   {
-    int aimed_shot, aspect_of_the_viper, bestial_wrath, chimera_shot, explosive_shot,
-      hunters_mark, improved_aspect_of_the_hawk, kill_shot, rapid_fire, serpent_sting,
-      steady_shot, trueshot_aura;
+    int aimed_shot, aspect_of_the_viper, bestial_wrath, chimera_shot, explosive_shot, hunters_mark,
+      improved_aspect_of_the_hawk, kill_shot, rapid_fire, serpent_sting, steady_shot, trueshot_aura;
   } glyphs = {};
 
   // Talent-string digits at the 17 tree positions the hunter has no talent
@@ -156,13 +158,45 @@ static_assert(sizeof(hunter_t::glyphs_t) == 12 * sizeof(int), "the hunter has 12
 
 // The pet families; three group markers lie between the groups, and a family
 // belongs to the first group whose marker is above its number.
-enum pet_type_t { PET_NONE = 0, PET_CARRION_BIRD, PET_CAT, PET_CORE_HOUND, PET_DEVILSAUR,
-                  PET_HYENA, PET_MOTH, PET_RAPTOR, PET_SPIRIT_BEAST, PET_TALLSTRIDER, PET_WASP,
-                  PET_WOLF, PET_FEROCITY, PET_BEAR, PET_BOAR, PET_CRAB, PET_CROCOLISK,
-                  PET_GORILLA, PET_RHINO, PET_SCORPID, PET_TURTLE, PET_WARP_STALKER, PET_WORM,
-                  PET_TENACITY, PET_BAT, PET_BIRD_OF_PREY, PET_CHIMERA, PET_DRAGONHAWK,
-                  PET_NETHER_RAY, PET_RAVAGER, PET_SERPENT, PET_SILITHID, PET_SPIDER,
-                  PET_SPOREBAT, PET_WIND_SERPENT, PET_CUNNING };
+enum pet_type_t
+{
+  PET_NONE = 0,
+  PET_CARRION_BIRD,
+  PET_CAT,
+  PET_CORE_HOUND,
+  PET_DEVILSAUR,
+  PET_HYENA,
+  PET_MOTH,
+  PET_RAPTOR,
+  PET_SPIRIT_BEAST,
+  PET_TALLSTRIDER,
+  PET_WASP,
+  PET_WOLF,
+  PET_FEROCITY,
+  PET_BEAR,
+  PET_BOAR,
+  PET_CRAB,
+  PET_CROCOLISK,
+  PET_GORILLA,
+  PET_RHINO,
+  PET_SCORPID,
+  PET_TURTLE,
+  PET_WARP_STALKER,
+  PET_WORM,
+  PET_TENACITY,
+  PET_BAT,
+  PET_BIRD_OF_PREY,
+  PET_CHIMERA,
+  PET_DRAGONHAWK,
+  PET_NETHER_RAY,
+  PET_RAVAGER,
+  PET_SERPENT,
+  PET_SILITHID,
+  PET_SPIDER,
+  PET_SPOREBAT,
+  PET_WIND_SERPENT,
+  PET_CUNNING
+};
 
 // One pet of one family.  It joins the simulation's list and its owner's pet
 // list when built; the simulation deletes it.
@@ -175,11 +209,11 @@ struct hunter_pet_t final : public pet_t
     int bestial_wrath;
     int call_of_the_wild;
     int frenzy;
-    int furious_howl;       // attack power while up
-    int kill_command;       // charges
-    int monstrous_bite;     // stacks
+    int furious_howl;    // attack power while up
+    int kill_command;    // charges
+    int monstrous_bite;  // stacks
     int owls_focus;
-    int wolverine_bite;     // a dodged attack allows one bite
+    int wolverine_bite;  // a dodged attack allows one bite
     int rabid;
     int rabid_power_stack;  // 0 to 5
     int savage_rend;
@@ -198,8 +232,8 @@ struct hunter_pet_t final : public pet_t
 
   struct talents_t
   {
-    int call_of_the_wild, cobra_reflexes, feeding_frenzy, rabid, roar_of_recovery,
-      shark_attack, spiked_collar, spiders_bite, owls_focus, wild_hunt, wolverine_bite;
+    int call_of_the_wild, cobra_reflexes, feeding_frenzy, rabid, roar_of_recovery, shark_attack,
+      spiked_collar, spiders_bite, owls_focus, wild_hunt, wolverine_bite;
   } talents = {};
 
   hunter_pet_t(sim_t* sim, hunter_t* owner, const std::string& name, int pet_type);
@@ -308,28 +342,91 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 62, "62 talent
 // The talents by tree position, in talent-string order; null where the
 // hunter has no talent.
 const talent_field_t beast_mastery_tree[26] = {
-  &T::improved_aspect_of_the_hawk, nullptr, &T::focused_fire, nullptr, nullptr, nullptr,
-  nullptr, &T::aspect_mastery, &T::unleashed_fury, nullptr, &T::ferocity, nullptr, nullptr,
-  &T::bestial_discipline, &T::animal_handler, &T::frenzy, &T::ferocious_inspiration,
-  &T::bestial_wrath, &T::catlike_reflexes, &T::invigoration, &T::serpents_swiftness,
-  &T::longevity, &T::beast_within, &T::cobra_strikes, &T::kindred_spirits, &T::beast_mastery,
+  &T::improved_aspect_of_the_hawk,
+  nullptr,
+  &T::focused_fire,
+  nullptr,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::aspect_mastery,
+  &T::unleashed_fury,
+  nullptr,
+  &T::ferocity,
+  nullptr,
+  nullptr,
+  &T::bestial_discipline,
+  &T::animal_handler,
+  &T::frenzy,
+  &T::ferocious_inspiration,
+  &T::bestial_wrath,
+  &T::catlike_reflexes,
+  &T::invigoration,
+  &T::serpents_swiftness,
+  &T::longevity,
+  &T::beast_within,
+  &T::cobra_strikes,
+  &T::kindred_spirits,
+  &T::beast_mastery,
 };
 const talent_field_t marksmanship_tree[27] = {
-  nullptr, &T::focused_aim, &T::lethal_shots, &T::careful_aim, &T::improved_hunters_mark,
-  &T::mortal_shots, &T::go_for_the_throat, &T::improved_arcane_shot, &T::aimed_shot,
-  &T::rapid_killing, &T::improved_stings, &T::efficiency, nullptr, &T::readiness, &T::barrage,
-  &T::combat_experience, &T::ranged_weapon_specialization, &T::piercing_shots,
-  &T::trueshot_aura, &T::improved_barrage, &T::master_marksman, &T::rapid_recuperation,
-  &T::wild_quiver, &T::silencing_shot, &T::improved_steady_shot, &T::marked_for_death,
+  nullptr,
+  &T::focused_aim,
+  &T::lethal_shots,
+  &T::careful_aim,
+  &T::improved_hunters_mark,
+  &T::mortal_shots,
+  &T::go_for_the_throat,
+  &T::improved_arcane_shot,
+  &T::aimed_shot,
+  &T::rapid_killing,
+  &T::improved_stings,
+  &T::efficiency,
+  nullptr,
+  &T::readiness,
+  &T::barrage,
+  &T::combat_experience,
+  &T::ranged_weapon_specialization,
+  &T::piercing_shots,
+  &T::trueshot_aura,
+  &T::improved_barrage,
+  &T::master_marksman,
+  &T::rapid_recuperation,
+  &T::wild_quiver,
+  &T::silencing_shot,
+  &T::improved_steady_shot,
+  &T::marked_for_death,
   &T::chimera_shot,
 };
 const talent_field_t survival_tree[28] = {
-  &T::improved_tracking, nullptr, &T::savage_strikes, nullptr, nullptr,
-  &T::improved_black_arrow, &T::survival_instincts, &T::survivalist, &T::scatter_shot, nullptr,
-  &T::survival_tactics, &T::tnt, &T::lock_and_load, &T::hunter_vs_wild, &T::killer_instinct,
-  nullptr, &T::lightning_reflexes, &T::resourcefulness, &T::expose_weakness, nullptr,
-  &T::thrill_of_the_hunt, &T::master_tactician, &T::noxious_stings, nullptr, &T::black_arrow,
-  &T::sniper_training, &T::hunting_party, &T::explosive_shot,
+  &T::improved_tracking,
+  nullptr,
+  &T::savage_strikes,
+  nullptr,
+  nullptr,
+  &T::improved_black_arrow,
+  &T::survival_instincts,
+  &T::survivalist,
+  &T::scatter_shot,
+  nullptr,
+  &T::survival_tactics,
+  &T::tnt,
+  &T::lock_and_load,
+  &T::hunter_vs_wild,
+  &T::killer_instinct,
+  nullptr,
+  &T::lightning_reflexes,
+  &T::resourcefulness,
+  &T::expose_weakness,
+  nullptr,
+  &T::thrill_of_the_hunt,
+  &T::master_tactician,
+  &T::noxious_stings,
+  nullptr,
+  &T::black_arrow,
+  &T::sniper_training,
+  &T::hunting_party,
+  &T::explosive_shot,
 };
 
 typedef named_field_t<hunter_t::glyphs_t> glyph_name_t;
@@ -361,9 +458,9 @@ std::vector<option_t>& hunter_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "ammo_dps", OPTION_REAL, &ammo_dps, 0, MAX_TYPED_AMOUNT });
-  options.push_back(option_t{ "quiver_haste", OPTION_DEPRECATED, nullptr });
-  options.push_back(option_t{ "summon_pet", OPTION_STRING, &summon_pet_str });
+  options.push_back(option_t { "ammo_dps", OPTION_REAL, &ammo_dps, 0, MAX_TYPED_AMOUNT });
+  options.push_back(option_t { "quiver_haste", OPTION_DEPRECATED, nullptr });
+  options.push_back(option_t { "summon_pet", OPTION_STRING, &summon_pet_str });
   return options;
 }
 
@@ -524,22 +621,38 @@ struct pet_family_t
 };
 
 const pet_family_t pet_families[] = {
-  { "carrion_bird", PET_CARRION_BIRD }, { "cat", PET_CAT },
-  { "core_hound", PET_CORE_HOUND },     { "devilsaur", PET_DEVILSAUR },
-  { "hyena", PET_HYENA },               { "moth", PET_MOTH },
-  { "raptor", PET_RAPTOR },             { "spirit_beast", PET_SPIRIT_BEAST },
-  { "tallstrider", PET_TALLSTRIDER },   { "wasp", PET_WASP },
-  { "wolf", PET_WOLF },                 { "bear", PET_BEAR },
-  { "boar", PET_BOAR },                 { "crab", PET_CRAB },
-  { "crocolisk", PET_CROCOLISK },       { "gorilla", PET_GORILLA },
-  { "rhino", PET_RHINO },               { "scorpid", PET_SCORPID },
-  { "turtle", PET_TURTLE },             { "warp_stalker", PET_WARP_STALKER },
-  { "worm", PET_WORM },                 { "bat", PET_BAT },
-  { "bird_of_prey", PET_BIRD_OF_PREY }, { "chimera", PET_CHIMERA },
-  { "dragonhawk", PET_DRAGONHAWK },     { "nether_ray", PET_NETHER_RAY },
-  { "ravager", PET_RAVAGER },           { "serpent", PET_SERPENT },
-  { "silithid", PET_SILITHID },         { "spider", PET_SPIDER },
-  { "sporebat", PET_SPOREBAT },         { "wind_serpent", PET_WIND_SERPENT },
+  { "carrion_bird", PET_CARRION_BIRD },
+  { "cat", PET_CAT },
+  { "core_hound", PET_CORE_HOUND },
+  { "devilsaur", PET_DEVILSAUR },
+  { "hyena", PET_HYENA },
+  { "moth", PET_MOTH },
+  { "raptor", PET_RAPTOR },
+  { "spirit_beast", PET_SPIRIT_BEAST },
+  { "tallstrider", PET_TALLSTRIDER },
+  { "wasp", PET_WASP },
+  { "wolf", PET_WOLF },
+  { "bear", PET_BEAR },
+  { "boar", PET_BOAR },
+  { "crab", PET_CRAB },
+  { "crocolisk", PET_CROCOLISK },
+  { "gorilla", PET_GORILLA },
+  { "rhino", PET_RHINO },
+  { "scorpid", PET_SCORPID },
+  { "turtle", PET_TURTLE },
+  { "warp_stalker", PET_WARP_STALKER },
+  { "worm", PET_WORM },
+  { "bat", PET_BAT },
+  { "bird_of_prey", PET_BIRD_OF_PREY },
+  { "chimera", PET_CHIMERA },
+  { "dragonhawk", PET_DRAGONHAWK },
+  { "nether_ray", PET_NETHER_RAY },
+  { "ravager", PET_RAVAGER },
+  { "serpent", PET_SERPENT },
+  { "silithid", PET_SILITHID },
+  { "spider", PET_SPIDER },
+  { "sporebat", PET_SPOREBAT },
+  { "wind_serpent", PET_WIND_SERPENT },
 };
 static_assert(sizeof pet_families / sizeof pet_families[0] == 32, "32 pet families");
 
@@ -595,8 +708,8 @@ void hunter_t::init()
     if (pet_name->empty())
       *pet_name = summon_pet_str.empty() ? default_pet()->name_str : summon_pet_str;
     if (!find_pet(*pet_name))
-      quit_run("quillbex: Player %s cannot summon pet '%s': it has no pet of that name.\n",
-               name(), pet_name->c_str());
+      quit_run("quillbex: Player %s cannot summon pet '%s': it has no pet of that name.\n", name(),
+               pet_name->c_str());
   }
 }
 
@@ -882,16 +995,16 @@ struct hunter_spell_t : public spell_t
 // ---------------------------------------------------------------------------
 
 const effect_t cobra_strikes_effect = { "Cobra Strikes Expiration", 10, [](expiration_t& e) {
-  hunter_t* p = e.player->cast_hunter();
-  p->aura_loss("Cobra Strikes");
-  p->_buffs.cobra_strikes = 0;
-} };
+                                         hunter_t* p = e.player->cast_hunter();
+                                         p->aura_loss("Cobra Strikes");
+                                         p->_buffs.cobra_strikes = 0;
+                                       } };
 
 const effect_t expose_weakness_effect = { "Expose Weakness Expiration", 7, [](expiration_t& e) {
-  hunter_t* p = e.player->cast_hunter();
-  p->aura_loss("Expose Weakness");
-  p->_buffs.expose_weakness = 0;
-} };
+                                           hunter_t* p = e.player->cast_hunter();
+                                           p->aura_loss("Expose Weakness");
+                                           p->_buffs.expose_weakness = 0;
+                                         } };
 
 const effect_t improved_aspect_of_the_hawk_effect = {
   "Improved Aspect of the Hawk Expiration", 12,
@@ -905,23 +1018,23 @@ const effect_t improved_steady_shot_effect = {
 };
 
 const effect_t lock_and_load_effect = { "Lock and Load Expiration", 12, [](expiration_t& e) {
-  hunter_t* p = e.player->cast_hunter();
-  p->aura_loss("Lock and Load");
-  p->_buffs.lock_and_load = 0;
-} };
+                                         hunter_t* p = e.player->cast_hunter();
+                                         p->aura_loss("Lock and Load");
+                                         p->_buffs.lock_and_load = 0;
+                                       } };
 
 const effect_t master_tactician_effect = { "Master Tactician Expiration", 8, [](expiration_t& e) {
-  hunter_t* p = e.player->cast_hunter();
-  p->aura_loss("Master Tactician");
-  p->_buffs.master_tactician = 0;
-} };
+                                            hunter_t* p = e.player->cast_hunter();
+                                            p->aura_loss("Master Tactician");
+                                            p->_buffs.master_tactician = 0;
+                                          } };
 
 // The tier-8 four-piece bonus: 600 attack power, taken back by its end.
 constexpr double PRECISION_SHOTS_ATTACK_POWER = 600;
 const effect_t precision_shots_effect = { "Precision Shots Expiration", 15, [](expiration_t& e) {
-  e.player->aura_loss("Precision Shots");
-  e.player->attack_power -= e.amount;
-} };
+                                           e.player->aura_loss("Precision Shots");
+                                           e.player->attack_power -= e.amount;
+                                         } };
 
 void hunter_attack_t::execute()
 {
@@ -1019,8 +1132,7 @@ void trigger_improved_aspect_of_the_hawk(hunter_attack_t* a)
   p->_buffs.improved_aspect_of_the_hawk =
     0.03 * rank + (p->glyphs.improved_aspect_of_the_hawk ? 0.06 : 0.0);
   if (!improved_aspect_of_the_hawk_effect.refresh(p->_expirations.improved_aspect_of_the_hawk))
-    improved_aspect_of_the_hawk_effect.post(a->sim, p,
-                                            p->_expirations.improved_aspect_of_the_hawk);
+    improved_aspect_of_the_hawk_effect.post(a->sim, p, p->_expirations.improved_aspect_of_the_hawk);
 }
 
 // Two charges of free Arcane and Explosive Shots from Black Arrow's ticks.
@@ -1329,7 +1441,9 @@ const rank_t explosion_ranks[] = {
   { 60, 1, 160, 192, 0, 0 }, { 0, 0, 0, 0, 0, 0 },
 };
 const rank_t kill_shot_ranks[] = {
-  { 80, 3, 650, 650, 0, 0.07 }, { 75, 2, 500, 500, 0, 0.07 }, { 71, 1, 410, 410, 0, 0.07 },
+  { 80, 3, 650, 650, 0, 0.07 },
+  { 75, 2, 500, 500, 0, 0.07 },
+  { 71, 1, 410, 410, 0, 0.07 },
   { 0, 0, 0, 0, 0, 0 },
 };
 const rank_t multi_shot_ranks[] = {
@@ -1775,8 +1889,8 @@ struct serpent_sting_t : public hunter_attack_t
     tick_power_mod = 0.04;
     base_tick_time = 3;
     num_ticks = p->glyphs.serpent_sting ? 7 : 5;
-    base_multiplier *= 1.0 + 0.1 * p->talents.improved_stings +
-                       (p->set_bonus.tier8_2pc() ? 0.1 : 0.0);
+    base_multiplier *=
+      1.0 + 0.1 * p->talents.improved_stings + (p->set_bonus.tier8_2pc() ? 0.1 : 0.0);
     observer = &p->active_serpent_sting;
   }
 
@@ -2571,8 +2685,8 @@ struct focus_dump_t : public hunter_pet_attack_t
 // target counts the bleed from its first tick to its last.
 struct pet_bleed_attack_t : public hunter_pet_attack_t
 {
-  pet_bleed_attack_t(hunter_pet_t* pet, const std::string& n, double direct, double tick,
-                     int ticks, double tick_time, double cd, const std::string& options_str)
+  pet_bleed_attack_t(hunter_pet_t* pet, const std::string& n, double direct, double tick, int ticks,
+                     double tick_time, double cd, const std::string& options_str)
     : hunter_pet_attack_t(n, pet, RESOURCE_FOCUS, SCHOOL_PHYSICAL, true)
   {
     parse_options(nullptr, options_str);
@@ -2608,10 +2722,10 @@ struct rake_t : public pet_bleed_attack_t
 };
 
 const effect_t savage_rend_effect = { "Savage Rend Expiration", 30, [](expiration_t& e) {
-  hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
-  pet->aura_loss("Savage Rend");
-  pet->_buffs.savage_rend = 0;
-} };
+                                       hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
+                                       pet->aura_loss("Savage Rend");
+                                       pet->_buffs.savage_rend = 0;
+                                     } };
 
 // Its critical strike gives the pet 10% more damage for 30 s.
 struct savage_rend_t : public pet_bleed_attack_t
@@ -2636,10 +2750,10 @@ struct savage_rend_t : public pet_bleed_attack_t
 };
 
 const effect_t monstrous_bite_effect = { "Monstrous Bite Expiration", 12, [](expiration_t& e) {
-  hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
-  pet->aura_loss("Monstrous Bite");
-  pet->_buffs.monstrous_bite = 0;
-} };
+                                          hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
+                                          pet->aura_loss("Monstrous Bite");
+                                          pet->_buffs.monstrous_bite = 0;
+                                        } };
 
 // Each bite, landed or not, adds a stack of 3% damage, up to three.
 struct monstrous_bite_t : public hunter_pet_attack_t
@@ -2677,10 +2791,7 @@ struct wolverine_bite_t : public hunter_pet_attack_t
     may_dodge = may_parry = may_block = false;
   }
 
-  bool ready() override
-  {
-    return pet()->_buffs.wolverine_bite && hunter_pet_attack_t::ready();
-  }
+  bool ready() override { return pet()->_buffs.wolverine_bite && hunter_pet_attack_t::ready(); }
   void execute() override
   {
     pet()->_buffs.wolverine_bite = 0;
@@ -2716,8 +2827,8 @@ struct pet_buff_spell_t : public hunter_pet_spell_t
 struct call_of_the_wild_t : public pet_buff_spell_t
 {
   call_of_the_wild_t(hunter_pet_t* pet, const std::string& options_str)
-    : pet_buff_spell_t(pet, "call_of_the_wild", 300, 0, &hunter_pet_t::pet_buffs_t::call_of_the_wild,
-                       options_str)
+    : pet_buff_spell_t(pet, "call_of_the_wild", 300, 0,
+                       &hunter_pet_t::pet_buffs_t::call_of_the_wild, options_str)
   {
   }
 
@@ -2796,8 +2907,7 @@ struct rabid_t : public pet_buff_spell_t
 // The breaths: nature damage with three sevenths of the pet's spell power.
 struct pet_breath_t : public hunter_pet_spell_t
 {
-  pet_breath_t(hunter_pet_t* pet, const std::string& n, double dmg,
-               const std::string& options_str)
+  pet_breath_t(hunter_pet_t* pet, const std::string& n, double dmg, const std::string& options_str)
     : hunter_pet_spell_t(n, pet, SCHOOL_NATURE)
   {
     parse_options(nullptr, options_str);
@@ -2845,16 +2955,16 @@ struct roar_of_recovery_t : public hunter_pet_spell_t
 // ---------------------------------------------------------------------------
 
 const effect_t frenzy_effect = { "Frenzy Expiration", 8, [](expiration_t& e) {
-  hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
-  pet->aura_loss("Frenzy");
-  pet->_buffs.frenzy = 0;
-} };
+                                  hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
+                                  pet->aura_loss("Frenzy");
+                                  pet->_buffs.frenzy = 0;
+                                } };
 
 const effect_t owls_focus_effect = { "Owls Focus Expiration", 8, [](expiration_t& e) {
-  hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
-  pet->aura_loss("Owls Focus");
-  pet->_buffs.owls_focus = 0;
-} };
+                                      hunter_pet_t* pet = static_cast<hunter_pet_t*>(e.player);
+                                      pet->aura_loss("Owls Focus");
+                                      pet->_buffs.owls_focus = 0;
+                                    } };
 
 void trigger_frenzy(action_t* a)
 {
@@ -2890,10 +3000,10 @@ void trigger_ferocious_inspiration(action_t* a)
   hunter_t* o = pet_of(a)->hunter();
   if (o->talents.ferocious_inspiration <= 0)
     return;
-  static const raid_flag_buff_t inspiration = {
-    "Ferocious Inspiration", "Ferocious Inspiration Expiration", 10,
-    &player_t::buffs_t::ferocious_inspiration, &sim_t::expirations_t::ferocious_inspiration
-  };
+  static const raid_flag_buff_t inspiration = { "Ferocious Inspiration",
+                                                "Ferocious Inspiration Expiration", 10,
+                                                &player_t::buffs_t::ferocious_inspiration,
+                                                &sim_t::expirations_t::ferocious_inspiration };
   inspiration.trigger(a->sim);
 }
 
@@ -2906,8 +3016,8 @@ typedef hunter_pet_t::talents_t PT;
 struct pet_action_row_t
 {
   const char* keyword;
-  int family;                  // the family the ability needs, or 0
-  int PT::*talent;             // the pet talent it needs, or null
+  int family;       // the family the ability needs, or 0
+  int PT::*talent;  // the pet talent it needs, or null
   const char* talent_name;
   action_t* (*create)(hunter_pet_t* pet, const std::string& options);
 };
@@ -2921,11 +3031,17 @@ action_t* make_pet_action(hunter_pet_t* pet, const std::string& options)
 const pet_action_row_t pet_actions[] = {
   { "auto_attack", 0, nullptr, nullptr, make_pet_action<pet_auto_attack_t> },
   { "bite", 0, nullptr, nullptr,
-    [](hunter_pet_t* p, const std::string& o) -> action_t* { return new focus_dump_t(p, "bite", o); } },
+    [](hunter_pet_t* p, const std::string& o) -> action_t* {
+      return new focus_dump_t(p, "bite", o);
+    } },
   { "claw", 0, nullptr, nullptr,
-    [](hunter_pet_t* p, const std::string& o) -> action_t* { return new focus_dump_t(p, "claw", o); } },
+    [](hunter_pet_t* p, const std::string& o) -> action_t* {
+      return new focus_dump_t(p, "claw", o);
+    } },
   { "smack", 0, nullptr, nullptr,
-    [](hunter_pet_t* p, const std::string& o) -> action_t* { return new focus_dump_t(p, "smack", o); } },
+    [](hunter_pet_t* p, const std::string& o) -> action_t* {
+      return new focus_dump_t(p, "smack", o);
+    } },
   { "call_of_the_wild", 0, &PT::call_of_the_wild, "call_of_the_wild",
     make_pet_action<call_of_the_wild_t> },
   { "froststorm_breath", PET_CHIMERA, nullptr, nullptr,

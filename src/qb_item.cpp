@@ -84,9 +84,10 @@ int weapon_type_value(const std::string& text)
 
 // Where an equip effect may be triggered from; the unique-gear code decides
 // which callback list each one means.
-const char* const trigger_names[] = { "ondamage",    "ontick",      "onspellhit",
-                                      "onspellcrit", "onspellmiss", "onattackhit",
-                                      "onattackcrit", "onattackmiss" };
+const char* const trigger_names[] = {
+  "ondamage",    "ontick",      "onspellhit",   "onspellcrit",
+  "onspellmiss", "onattackhit", "onattackcrit", "onattackmiss"
+};
 
 bool is_trigger(const std::string& token)
 {
@@ -125,8 +126,7 @@ bool refused_token(const item_t& item, const char* encoding, const token_t& toke
 // run sums to infinity.  The numbers of the use, equip and weapon encodings
 // are times, chances, counts and amounts of an effect or a weapon, none of
 // which can be negative; a stat of the other encodings can be.
-bool usable(const item_t& item, const char* encoding, const token_t& token,
-            bool may_be_negative)
+bool usable(const item_t& item, const char* encoding, const token_t& token, bool may_be_negative)
 {
   if (!std::isfinite(token.value))
     return unknown_token(item, encoding, token);
@@ -167,9 +167,9 @@ struct option_row_t
 };
 
 const option_row_t option_rows[] = {
-  { "id", &item_t::option_id_str },           { "stats", &item_t::option_stats_str },
-  { "gems", &item_t::option_gems_str },       { "enchant", &item_t::option_enchant_str },
-  { "equip", &item_t::option_equip_str },     { "use", &item_t::option_use_str },
+  { "id", &item_t::option_id_str },         { "stats", &item_t::option_stats_str },
+  { "gems", &item_t::option_gems_str },     { "enchant", &item_t::option_enchant_str },
+  { "equip", &item_t::option_equip_str },   { "use", &item_t::option_use_str },
   { "weapon", &item_t::option_weapon_str },
 };
 
@@ -211,7 +211,8 @@ int parse_tokens(std::vector<token_t>& tokens, const std::string& encoding)
     token_t& t = tokens[i];
     t.full = pieces[i];
     size_t end = 0;
-    while (end < t.full.size() && t.full[end] != '%' && !is_ascii_letter((unsigned char)t.full[end]))
+    while (end < t.full.size() && t.full[end] != '%' &&
+           !is_ascii_letter((unsigned char)t.full[end]))
       end++;
     if (end > 0)
     {
@@ -307,8 +308,8 @@ bool item_t::init()
     if (!(this->*row.option).empty())
       this->*row.encoded = this->*row.option;
 
-  if (!decode_stats() || !decode_gems() || !decode_enchant() || !decode_equip() ||
-      !decode_use() || !decode_weapon())
+  if (!decode_stats() || !decode_gems() || !decode_enchant() || !decode_equip() || !decode_use() ||
+      !decode_weapon())
     return false;
 
   encode_options();
@@ -344,14 +345,14 @@ weapon_t* item_t::weapon() const
     return nullptr;
   switch (slot)
   {
-    case SLOT_MAIN_HAND:
-      return &player->main_hand_weapon;
-    case SLOT_OFF_HAND:
-      return &player->off_hand_weapon;
-    case SLOT_RANGED:
-      return &player->ranged_weapon;
-    default:
-      return nullptr;
+  case SLOT_MAIN_HAND:
+    return &player->main_hand_weapon;
+  case SLOT_OFF_HAND:
+    return &player->off_hand_weapon;
+  case SLOT_RANGED:
+    return &player->ranged_weapon;
+  default:
+    return nullptr;
   }
 }
 

@@ -22,27 +22,27 @@
 // and reaches the class through player_t::cast_mage.
 struct mage_t : public player_t
 {
-  action_t* active_ignite = nullptr;           // built at the first ignite, kept for good
-  pet_t* active_water_elemental = nullptr;     // the elemental while it is out
+  action_t* active_ignite = nullptr;        // built at the first ignite, kept for good
+  pet_t* active_water_elemental = nullptr;  // the elemental while it is out
 
   struct mage_buffs_t
   {
-    int arcane_blast;             // stacks, 0 to 3
-    int arcane_potency;           // the talent rank while up
+    int arcane_blast;    // stacks, 0 to 3
+    int arcane_potency;  // the talent rank while up
     int arcane_power;
-    double brain_freeze;          // gain time
-    double clearcasting;          // gain time
-    int combustion;               // crit stacks of fire and frostfire spells
-    int combustion_crits;         // crits left before the stacks go
-    int fingers_of_frost;         // charges
-    int hot_streak_crits;         // consecutive kept crits
-    double hot_streak;            // gain time
+    double brain_freeze;   // gain time
+    double clearcasting;   // gain time
+    int combustion;        // crit stacks of fire and frostfire spells
+    int combustion_crits;  // crits left before the stacks go
+    int fingers_of_frost;  // charges
+    int hot_streak_crits;  // consecutive kept crits
+    double hot_streak;     // gain time
     int icy_veins;
     double incanters_absorption;  // spell power granted
     int mage_armor;
-    double missile_barrage;       // gain time
+    double missile_barrage;  // gain time
     int molten_armor;
-    int shatter_combo;            // the last charge went to a cast: the next instant still shatters
+    int shatter_combo;  // the last charge went to a cast: the next instant still shatters
   } _buffs = {};
 
   struct mage_expirations_t
@@ -63,9 +63,8 @@ struct mage_t : public player_t
   struct mage_uptimes_t
   {
     uptime_t* arcane_blast[4];  // by stack count
-    uptime_t *arcane_power, *dps_rotation, *dpm_rotation, *fingers_of_frost,
-      *focus_magic_feedback, *icy_veins, *incanters_absorption, *missile_barrage,
-      *water_elemental;
+    uptime_t *arcane_power, *dps_rotation, *dpm_rotation, *fingers_of_frost, *focus_magic_feedback,
+      *icy_veins, *incanters_absorption, *missile_barrage, *water_elemental;
   } _uptimes = {};
 
   struct mage_rngs_t
@@ -75,8 +74,8 @@ struct mage_t : public player_t
       *missile_barrage;
   } _rngs = {};
 
-  std::string focus_magic_target_str;    // option "focus_magic_target"
-  std::string armor_type_str = "molten"; // option "armor_type": "molten", "mage" or empty
+  std::string focus_magic_target_str;     // option "focus_magic_target"
+  std::string armor_type_str = "molten";  // option "armor_type": "molten", "mage" or empty
 
   // The two spell rotations: 1 spends for damage per second, 2 for damage
   // per mana.  Mana and seconds add up over the whole fight.
@@ -94,21 +93,21 @@ struct mage_t : public player_t
       arcane_impact, arcane_instability, arcane_meditation, arcane_mind, arcane_potency,
       arcane_power, arcane_subtlety, arctic_winds, brain_freeze, burning_soul, burnout,
       chilled_to_the_bone, cold_as_ice, cold_snap, combustion, critical_mass, deep_freeze,
-      empowered_arcane_missiles, empowered_fire, empowered_frost_bolt, fingers_of_frost,
-      fire_power, focus_magic, frost_channeling, frostbite, hot_streak, ice_floes, ice_shards,
-      icy_veins, ignite, improved_fire_ball, improved_fire_blast, improved_frost_bolt,
-      improved_scorch, improved_water_elemental, incanters_absorption, incineration,
-      living_bomb, master_of_elements, mind_mastery, missile_barrage, molten_fury,
-      netherwind_presence, piercing_ice, playing_with_fire, precision, presence_of_mind,
-      pyroblast, pyromaniac, shatter, slow, spell_impact, spell_power, student_of_the_mind,
-      summon_water_elemental, torment_the_weak, winters_chill, winters_grasp, world_in_flames;
+      empowered_arcane_missiles, empowered_fire, empowered_frost_bolt, fingers_of_frost, fire_power,
+      focus_magic, frost_channeling, frostbite, hot_streak, ice_floes, ice_shards, icy_veins,
+      ignite, improved_fire_ball, improved_fire_blast, improved_frost_bolt, improved_scorch,
+      improved_water_elemental, incanters_absorption, incineration, living_bomb, master_of_elements,
+      mind_mastery, missile_barrage, molten_fury, netherwind_presence, piercing_ice,
+      playing_with_fire, precision, presence_of_mind, pyroblast, pyromaniac, shatter, slow,
+      spell_impact, spell_power, student_of_the_mind, summon_water_elemental, torment_the_weak,
+      winters_chill, winters_grasp, world_in_flames;
   } talents = {};
 
   struct glyphs_t
   {
     int arcane_barrage, arcane_blast, arcane_missiles, arcane_power, fire_ball, frost_bolt,
-      ice_lance, improved_scorch, living_bomb, mage_armor, mana_gem, mirror_image,
-      molten_armor, water_elemental, frostfire;
+      ice_lance, improved_scorch, living_bomb, mage_armor, mana_gem, mirror_image, molten_armor,
+      water_elemental, frostfire;
   } glyphs = {};
 
   // Talent-string digits at the 26 tree positions the mage has no talent for
@@ -191,74 +190,73 @@ void target_log(sim_t* sim, const char* format)
 }
 
 const effect_t brain_freeze_effect = { "Brain Freeze Expiration", 15, [](expiration_t& e) {
-  mage_t* m = e.player->cast_mage();
-  m->aura_loss("Brain Freeze");
-  m->_buffs.brain_freeze = 0;
-} };
+                                        mage_t* m = e.player->cast_mage();
+                                        m->aura_loss("Brain Freeze");
+                                        m->_buffs.brain_freeze = 0;
+                                      } };
 
 const effect_t hot_streak_effect = { "Hot Streak Expiration", 10, [](expiration_t& e) {
-  mage_t* m = e.player->cast_mage();
-  m->aura_loss("Hot Streak");
-  m->_buffs.hot_streak = 0;
-} };
+                                      mage_t* m = e.player->cast_mage();
+                                      m->aura_loss("Hot Streak");
+                                      m->_buffs.hot_streak = 0;
+                                    } };
 
 const effect_t missile_barrage_effect = { "Missile Barrage Expiration", 15, [](expiration_t& e) {
-  mage_t* m = e.player->cast_mage();
-  m->aura_loss("Missile Barrage");
-  m->_buffs.missile_barrage = 0;
-} };
+                                           mage_t* m = e.player->cast_mage();
+                                           m->aura_loss("Missile Barrage");
+                                           m->_buffs.missile_barrage = 0;
+                                         } };
 
-const effect_t incanters_absorption_effect = {
-  "Incanters Absorption Expiration", 10, [](expiration_t& e) {
-    mage_t* m = e.player->cast_mage();
-    m->aura_loss("Incanter's Absorption");
-    m->_buffs.incanters_absorption = 0;
-  }
-};
+const effect_t incanters_absorption_effect = { "Incanters Absorption Expiration", 10,
+                                               [](expiration_t& e) {
+                                                 mage_t* m = e.player->cast_mage();
+                                                 m->aura_loss("Incanter's Absorption");
+                                                 m->_buffs.incanters_absorption = 0;
+                                               } };
 
 const effect_t arcane_blast_effect = { "Arcane Blast Expiration", 10, [](expiration_t& e) {
-  mage_t* m = e.player->cast_mage();
-  m->aura_loss("Arcane Blast");
-  m->_buffs.arcane_blast = 0;
-} };
+                                        mage_t* m = e.player->cast_mage();
+                                        m->aura_loss("Arcane Blast");
+                                        m->_buffs.arcane_blast = 0;
+                                      } };
 
 // Frostbite and Winter's Grasp share the target's frozen time: whichever
 // ends first thaws it, even while the other is still pending.
 const effect_t frozen_effect = { "Frozen Expiration", 5, [](expiration_t& e) {
-  e.sim->target->debuffs.frozen = 0;
-  target_log(e.sim, "Target %s loses Frozen");
-} };
+                                  e.sim->target->debuffs.frozen = 0;
+                                  target_log(e.sim, "Target %s loses Frozen");
+                                } };
 
 const effect_t winters_grasp_effect = { "Winters Grasp Expiration", 5, [](expiration_t& e) {
-  e.sim->target->debuffs.winters_grasp = 0;
-  e.sim->target->debuffs.frozen = 0;
-  target_log(e.sim, "Target %s loses Winters Grasp");
-} };
+                                         e.sim->target->debuffs.winters_grasp = 0;
+                                         e.sim->target->debuffs.frozen = 0;
+                                         target_log(e.sim, "Target %s loses Winters Grasp");
+                                       } };
 
 const effect_t winters_chill_effect = { "Winters Chill Expiration", 15, [](expiration_t& e) {
-  e.sim->target->debuffs.winters_chill = 0;
-  target_log(e.sim, "Target %s loses Winters Chill");
-} };
+                                         e.sim->target->debuffs.winters_chill = 0;
+                                         target_log(e.sim, "Target %s loses Winters Chill");
+                                       } };
 
 const effect_t improved_scorch_effect = { "Improved Scorch Expiration", 30, [](expiration_t& e) {
-  e.sim->target->debuffs.improved_scorch = 0;
-  target_log(e.sim, "%s loses Improved Scorch");
-} };
+                                           e.sim->target->debuffs.improved_scorch = 0;
+                                           target_log(e.sim, "%s loses Improved Scorch");
+                                         } };
 
 constexpr double TIER5_4PC_SPELL_POWER = 70, TIER8_2PC_SPELL_POWER = 350;
 
 const effect_t tier5_4pc_effect = { "Tier5 Buff Expiration", 6, [](expiration_t& e) {
-  player_t* p = e.player;
-  p->aura_loss("Tier5 Buff");
-  p->spell_power[SCHOOL_MAX] -= TIER5_4PC_SPELL_POWER;
-} };
+                                     player_t* p = e.player;
+                                     p->aura_loss("Tier5 Buff");
+                                     p->spell_power[SCHOOL_MAX] -= TIER5_4PC_SPELL_POWER;
+                                   } };
 
 const effect_t tier8_2pc_effect = { "Tier 8 2 Piece Expiration", 15, [](expiration_t& e) {
-  player_t* p = e.player;
-  p->aura_loss("Tier 8 2 Piece");
-  p->spell_power[SCHOOL_MAX] -= TIER8_2PC_SPELL_POWER;
-  p->buffs.tier8_2pc = 0;
-} };
+                                     player_t* p = e.player;
+                                     p->aura_loss("Tier 8 2 Piece");
+                                     p->spell_power[SCHOOL_MAX] -= TIER8_2PC_SPELL_POWER;
+                                     p->buffs.tier8_2pc = 0;
+                                   } };
 
 // The talent and proc triggers, defined with the spell base.
 void trigger_ignite(action_t* spell, double damage);
@@ -387,8 +385,7 @@ void mage_t::combat_begin()
   else if (armor_type_str == "molten")
     _buffs.molten_armor = 1;
   else
-    quit_run("quillbex: Unknown armor type '%s' for player %s\n", armor_type_str.c_str(),
-             name());
+    quit_run("quillbex: Unknown armor type '%s' for player %s\n", armor_type_str.c_str(), name());
   if (sim->log)
     log_t::output(sim, "%s equips %s armor", name(), armor_type_str.c_str());
 }
@@ -551,41 +548,116 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 63, "63 talent
 // has no talent.  Arcane Impact, Deep Freeze, Empowered Arcane Missiles and
 // Winter's Grasp have no position: only their options set them.
 const talent_field_t arcane_tree[30] = {
-  &T::arcane_subtlety, &T::arcane_focus, nullptr, nullptr, nullptr,
-  &T::arcane_concentration, nullptr, &T::spell_impact, &T::student_of_the_mind,
-  &T::focus_magic, nullptr, nullptr, &T::arcane_meditation, &T::torment_the_weak, nullptr,
-  &T::presence_of_mind, &T::arcane_mind, nullptr, &T::arcane_instability, &T::arcane_potency,
-  &T::arcane_empowerment, &T::arcane_power, &T::incanters_absorption, &T::arcane_flows,
-  &T::mind_mastery, &T::slow, &T::missile_barrage, &T::netherwind_presence, &T::spell_power,
+  &T::arcane_subtlety,
+  &T::arcane_focus,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::arcane_concentration,
+  nullptr,
+  &T::spell_impact,
+  &T::student_of_the_mind,
+  &T::focus_magic,
+  nullptr,
+  nullptr,
+  &T::arcane_meditation,
+  &T::torment_the_weak,
+  nullptr,
+  &T::presence_of_mind,
+  &T::arcane_mind,
+  nullptr,
+  &T::arcane_instability,
+  &T::arcane_potency,
+  &T::arcane_empowerment,
+  &T::arcane_power,
+  &T::incanters_absorption,
+  &T::arcane_flows,
+  &T::mind_mastery,
+  &T::slow,
+  &T::missile_barrage,
+  &T::netherwind_presence,
+  &T::spell_power,
   &T::arcane_barrage,
 };
 const talent_field_t fire_tree[28] = {
-  &T::improved_fire_blast, &T::incineration, &T::improved_fire_ball, &T::ignite, nullptr,
-  &T::world_in_flames, nullptr, nullptr, &T::pyroblast, &T::burning_soul, &T::improved_scorch,
-  nullptr, &T::master_of_elements, &T::playing_with_fire, &T::critical_mass, nullptr, nullptr,
-  &T::fire_power, &T::pyromaniac, &T::combustion, &T::molten_fury, nullptr, &T::empowered_fire,
-  nullptr, nullptr, &T::hot_streak, &T::burnout, &T::living_bomb,
+  &T::improved_fire_blast,
+  &T::incineration,
+  &T::improved_fire_ball,
+  &T::ignite,
+  nullptr,
+  &T::world_in_flames,
+  nullptr,
+  nullptr,
+  &T::pyroblast,
+  &T::burning_soul,
+  &T::improved_scorch,
+  nullptr,
+  &T::master_of_elements,
+  &T::playing_with_fire,
+  &T::critical_mass,
+  nullptr,
+  nullptr,
+  &T::fire_power,
+  &T::pyromaniac,
+  &T::combustion,
+  &T::molten_fury,
+  nullptr,
+  &T::empowered_fire,
+  nullptr,
+  nullptr,
+  &T::hot_streak,
+  &T::burnout,
+  &T::living_bomb,
 };
 const talent_field_t frost_tree[28] = {
-  &T::frostbite, &T::improved_frost_bolt, &T::ice_floes, &T::ice_shards, nullptr,
-  &T::precision, nullptr, &T::piercing_ice, &T::icy_veins, nullptr, nullptr,
-  &T::frost_channeling, &T::shatter, &T::cold_snap, nullptr, nullptr, &T::cold_as_ice,
-  &T::winters_chill, nullptr, nullptr, &T::arctic_winds, &T::empowered_frost_bolt,
-  &T::fingers_of_frost, &T::brain_freeze, &T::summon_water_elemental,
-  &T::improved_water_elemental, &T::chilled_to_the_bone, nullptr,
+  &T::frostbite,
+  &T::improved_frost_bolt,
+  &T::ice_floes,
+  &T::ice_shards,
+  nullptr,
+  &T::precision,
+  nullptr,
+  &T::piercing_ice,
+  &T::icy_veins,
+  nullptr,
+  nullptr,
+  &T::frost_channeling,
+  &T::shatter,
+  &T::cold_snap,
+  nullptr,
+  nullptr,
+  &T::cold_as_ice,
+  &T::winters_chill,
+  nullptr,
+  nullptr,
+  &T::arctic_winds,
+  &T::empowered_frost_bolt,
+  &T::fingers_of_frost,
+  &T::brain_freeze,
+  &T::summon_water_elemental,
+  &T::improved_water_elemental,
+  &T::chilled_to_the_bone,
+  nullptr,
 };
 
 typedef glyph_row_t<mage_t::glyphs_t> glyph_name_t;
 
 typedef mage_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
-  { "arcane_barrage", &G::arcane_barrage },   { "arcane_blast", &G::arcane_blast },
-  { "arcane_missiles", &G::arcane_missiles }, { "arcane_power", &G::arcane_power },
-  { "fire_ball", &G::fire_ball, "fireball" }, { "frost_bolt", &G::frost_bolt, "frostbolt" },
-  { "ice_lance", &G::ice_lance },             { "improved_scorch", &G::improved_scorch },
-  { "living_bomb", &G::living_bomb },         { "mage_armor", &G::mage_armor },
-  { "mana_gem", &G::mana_gem },               { "mirror_image", &G::mirror_image },
-  { "molten_armor", &G::molten_armor },       { "water_elemental", &G::water_elemental },
+  { "arcane_barrage", &G::arcane_barrage },
+  { "arcane_blast", &G::arcane_blast },
+  { "arcane_missiles", &G::arcane_missiles },
+  { "arcane_power", &G::arcane_power },
+  { "fire_ball", &G::fire_ball, "fireball" },
+  { "frost_bolt", &G::frost_bolt, "frostbolt" },
+  { "ice_lance", &G::ice_lance },
+  { "improved_scorch", &G::improved_scorch },
+  { "living_bomb", &G::living_bomb },
+  { "mage_armor", &G::mage_armor },
+  { "mana_gem", &G::mana_gem },
+  { "mirror_image", &G::mirror_image },
+  { "molten_armor", &G::molten_armor },
+  { "water_elemental", &G::water_elemental },
   { "frostfire", &G::frostfire },
 };
 }  // namespace
@@ -598,8 +670,8 @@ std::vector<option_t>& mage_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "armor_type", OPTION_STRING, &armor_type_str });
-  options.push_back(option_t{ "focus_magic_target", OPTION_STRING, &focus_magic_target_str });
+  options.push_back(option_t { "armor_type", OPTION_STRING, &armor_type_str });
+  options.push_back(option_t { "focus_magic_target", OPTION_STRING, &focus_magic_target_str });
   return options;
 }
 
@@ -716,8 +788,7 @@ struct mage_spell_t : public spell_t
   int arcane_power = 0;  // "arcane_power": only under Arcane Power
   int icy_veins = 0;     // "icy_veins": only under Icy Veins
 
-  mage_spell_t(const std::string& n, player_t* p, int s, int t)
-    : spell_t(n, p, RESOURCE_MANA, s, t)
+  mage_spell_t(const std::string& n, player_t* p, int s, int t) : spell_t(n, p, RESOURCE_MANA, s, t)
   {
     base_hit += 0.01 * p->cast_mage()->talents.precision;
   }
@@ -1218,11 +1289,8 @@ void trigger_incanters_absorption(mage_t* p, double amount)
 // ---------------------------------------------------------------------------
 
 const rank_t arcane_blast_ranks[] = {
-  { 80, 4, 1185, 1377, 0, 0.08 },
-  { 76, 3, 1047, 1215, 0, 0.08 },
-  { 71, 2, 897, 1041, 0, 0.08 },
-  { 64, 1, 842, 978, 0, 195 },
-  { 0, 0, 0, 0, 0, 0 },
+  { 80, 4, 1185, 1377, 0, 0.08 }, { 76, 3, 1047, 1215, 0, 0.08 }, { 71, 2, 897, 1041, 0, 0.08 },
+  { 64, 1, 842, 978, 0, 195 },    { 0, 0, 0, 0, 0, 0 },
 };
 
 const rank_t arcane_barrage_ranks[] = {
@@ -1529,7 +1597,7 @@ struct presence_of_mind_t : public mage_spell_t
     {
       log_t::output(sim, "quillbex: The presence_of_mind action must be coupled with a second "
                          "action.");
-      throw run_stop_t{ 1 };
+      throw run_stop_t { 1 };
     }
     size_t cut = options_str.find(',');
     std::string coupled_name = options_str.substr(0, cut);
@@ -2321,8 +2389,7 @@ struct choose_rotation_t : public action_t
   {
     double now = sim->current_time;
     double evocation_ticks = p->set_bonus.tier6_2pc() ? 5 : 4;
-    double evocation_cycle =
-      std::max(240 - 60.0 * p->talents.arcane_flows, evocation_ticks * 2.0);
+    double evocation_cycle = std::max(240 - 60.0 * p->talents.arcane_flows, evocation_ticks * 2.0);
     double gem = 3400 * (1 + (p->glyphs.mana_gem ? 0.4 : 0.0)) *
                  (1 + (p->set_bonus.tier7_2pc() ? 0.4 : 0.0)) / 120;
     return (now > 0 ? p->rotation.mana_gain / now : 0) +

@@ -612,8 +612,8 @@ bool parse_armory_connect(sim_t* sim, const std::string&, const std::string& val
   std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
   std::string port = colon == std::string::npos ? std::string() : value.substr(colon + 1);
   bool valid = !host.empty() && !port.empty() && port.size() <= 5 &&
-               port.find_first_not_of("0123456789") == std::string::npos &&
-               parse_int(port) >= 1 && parse_int(port) <= 65535;
+               port.find_first_not_of("0123456789") == std::string::npos && parse_int(port) >= 1 &&
+               parse_int(port) <= 65535;
   for (unsigned char c : host)
     valid = valid && c > ' ' && c < 0x7f;
   if (!valid)
@@ -642,8 +642,8 @@ bool parse_armory_timeout(sim_t* sim, const std::string&, const std::string& val
 bool parse_player(sim_t* sim, const std::string& key, const std::string& value)
 {
   static const char* const creating_keys[] = {
-    "death_knight", "druid", "hunter", "mage", "priest", "paladin",
-    "rogue", "shaman", "warlock", "warrior", "pet",
+    "death_knight", "druid",  "hunter",  "mage",    "priest", "paladin",
+    "rogue",        "shaman", "warlock", "warrior", "pet",
   };
   for (const char* creating_key : creating_keys)
     if (key == creating_key)
@@ -670,8 +670,7 @@ bool parse_player(sim_t* sim, const std::string& key, const std::string& value)
       // a bad option is reported and the import still goes ahead
       option_t::parse(sim, "player", import_options, value.substr(comma + 1));
     }
-    sim->active_player =
-      armory_t::download_player(sim, region, server, name, talents == "active");
+    sim->active_player = armory_t::download_player(sim, region, server, name, talents == "active");
     return sim->active_player != nullptr;
   }
 

@@ -19,7 +19,11 @@
 // State
 // ---------------------------------------------------------------------------
 
-enum seal_type { SEAL_NONE = 0, SEAL_OF_BLOOD };
+enum seal_type
+{
+  SEAL_NONE = 0,
+  SEAL_OF_BLOOD
+};
 
 // The retribution tree is the paladin's primary one; its abilities belong to it.
 constexpr int TREE_RETRIBUTION = TREE_PALADIN_PRIMARY;
@@ -28,8 +32,8 @@ constexpr int TREE_RETRIBUTION = TREE_PALADIN_PRIMARY;
 // player_t and reaches the class through player_t::cast_paladin.
 struct paladin_t : public player_t
 {
-  int active_seal = SEAL_NONE;                   // the seal in force, for this fight
-  action_t* active_seal_of_blood_proc = nullptr;  // built at the seal's first proc, kept
+  int active_seal = SEAL_NONE;                     // the seal in force, for this fight
+  action_t* active_seal_of_blood_proc = nullptr;   // built at the seal's first proc, kept
   action_t* active_righteous_vengeance = nullptr;  // built at its first trigger, kept
 
   struct paladin_buffs_t
@@ -174,9 +178,9 @@ void paladin_t::reset()
 // into spell power of every school.
 double paladin_t::composite_spell_power(int school) const
 {
-  return player_t::composite_spell_power(school) +
-         0.1 * talents.sheath_of_light * composite_attack_power() *
-           composite_attack_power_multiplier();
+  return player_t::composite_spell_power(school) + 0.1 * talents.sheath_of_light *
+                                                     composite_attack_power() *
+                                                     composite_attack_power_multiplier();
 }
 
 // An interrupt drops the pending swing too; auto_attack starts it again.
@@ -229,18 +233,36 @@ const named_field_t<G> glyph_options[] = {
 // null where the paladin has none.  Holy has none the paladin models.
 const talent_field_t holy_tree[26] = {};
 const talent_field_t protection_tree[26] = {
-  nullptr, &T::divine_strength,
+  nullptr,
+  &T::divine_strength,
 };
 const talent_field_t retribution_tree[26] = {
-  nullptr,               &T::benediction,        &T::improved_judgements,
-  &T::heart_of_the_crusader, &T::improved_bom,   nullptr,
-  &T::conviction,        &T::seal_of_command,    nullptr,
-  nullptr,               &T::sanctity_of_battle, &T::crusade,
-  &T::two_handed_weapon_spec, &T::sanctified_retribution, &T::vengeance,
-  nullptr,               &T::the_art_of_war,     nullptr,
-  &T::judgements_of_the_wise, &T::fanaticism,    &T::sanctified_wrath,
-  &T::swift_retribution, &T::crusader_strike,    &T::sheath_of_light,
-  &T::righteous_vengeance, &T::divine_storm,
+  nullptr,
+  &T::benediction,
+  &T::improved_judgements,
+  &T::heart_of_the_crusader,
+  &T::improved_bom,
+  nullptr,
+  &T::conviction,
+  &T::seal_of_command,
+  nullptr,
+  nullptr,
+  &T::sanctity_of_battle,
+  &T::crusade,
+  &T::two_handed_weapon_spec,
+  &T::sanctified_retribution,
+  &T::vengeance,
+  nullptr,
+  &T::the_art_of_war,
+  nullptr,
+  &T::judgements_of_the_wise,
+  &T::fanaticism,
+  &T::sanctified_wrath,
+  &T::swift_retribution,
+  &T::crusader_strike,
+  &T::sheath_of_light,
+  &T::righteous_vengeance,
+  &T::divine_storm,
 };
 }  // namespace
 
@@ -305,7 +327,8 @@ void paladin_t::init_actions()
 // the generic actions.
 action_t* paladin_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  if (const paladin_action_row_t* row = find_action_row(this, talents, paladin_actions, action_name))
+  if (const paladin_action_row_t* row =
+        find_action_row(this, talents, paladin_actions, action_name))
     return row->create(this, options_str);
   return player_t::create_action(action_name, options_str);
 }
@@ -344,8 +367,8 @@ struct paladin_attack_t : public attack_t
     may_crit = true;
     base_dd_min = base_dd_max = 1;
     base_crit += 0.01 * (p->talents.conviction + p->talents.sanctity_of_battle);
-    base_multiplier *= (1.0 + 0.02 * p->talents.crusade) *
-                       (1.0 + 0.02 * p->talents.two_handed_weapon_spec);
+    base_multiplier *=
+      (1.0 + 0.02 * p->talents.crusade) * (1.0 + 0.02 * p->talents.two_handed_weapon_spec);
   }
 
   paladin_t* paladin() const { return paladin_of(player); }
@@ -471,8 +494,7 @@ struct judgement_t : public paladin_attack_t
       at_least_0(10.0 - p->talents.improved_judgements - (p->set_bonus.tier7_4pc() ? 1 : 0));
     base_cost = 0.05 * p->base_mana();
     base_crit += 0.06 * p->talents.fanaticism;
-    base_multiplier *=
-      (1.0 + 0.05 * p->talents.the_art_of_war) * (1.0 + 0.1 * p->glyphs.judgement);
+    base_multiplier *= (1.0 + 0.05 * p->talents.the_art_of_war) * (1.0 + 0.1 * p->glyphs.judgement);
     may_dodge = may_parry = may_block = false;
     trigger_seal = false;
   }
@@ -543,8 +565,7 @@ void trigger_seal_of_blood(paladin_attack_t* a)
 // Righteous Vengeance.
 struct crusader_strike_t : public paladin_attack_t
 {
-  explicit crusader_strike_t(paladin_t* p)
-    : paladin_attack_t("crusader_strike", p, SCHOOL_PHYSICAL)
+  explicit crusader_strike_t(paladin_t* p) : paladin_attack_t("crusader_strike", p, SCHOOL_PHYSICAL)
   {
     weapon = &p->main_hand_weapon;
     normalize_weapon_speed = true;
@@ -552,8 +573,8 @@ struct crusader_strike_t : public paladin_attack_t
     require_weapon();
     cooldown = 6;
     base_cost = 0.08 * p->base_mana();
-    base_multiplier *= (1.0 + 0.05 * p->talents.sanctity_of_battle) *
-                       (1.0 + 0.05 * p->talents.the_art_of_war);
+    base_multiplier *=
+      (1.0 + 0.05 * p->talents.sanctity_of_battle) * (1.0 + 0.05 * p->talents.the_art_of_war);
     if (p->set_bonus.tier8_4pc())
       base_crit += 0.1;
   }
@@ -594,9 +615,8 @@ struct divine_storm_t : public paladin_attack_t
 
 // Rows by descending level; costs are fractions of the base mana.
 const rank_t hammer_of_wrath_ranks[] = {
-  { 80, 6, 1139, 1257, 0, 0.12 }, { 74, 5, 878, 970, 0, 0.12 },
-  { 68, 4, 733, 809, 0, 0.12 },   { 60, 3, 570, 628, 0, 0.14 },
-  { 52, 2, 459, 507, 0, 0.14 },   { 44, 1, 351, 387, 0, 0.14 },
+  { 80, 6, 1139, 1257, 0, 0.12 }, { 74, 5, 878, 970, 0, 0.12 }, { 68, 4, 733, 809, 0, 0.12 },
+  { 60, 3, 570, 628, 0, 0.14 },   { 52, 2, 459, 507, 0, 0.14 }, { 44, 1, 351, 387, 0, 0.14 },
   { 0, 0, 0, 0, 0, 0 },
 };
 
@@ -605,8 +625,7 @@ const rank_t hammer_of_wrath_ranks[] = {
 // power.  It is never dodged or parried and never fires the seal.
 struct hammer_of_wrath_t : public paladin_attack_t
 {
-  explicit hammer_of_wrath_t(paladin_t* p)
-    : paladin_attack_t("hammer_of_wrath", p, SCHOOL_HOLY)
+  explicit hammer_of_wrath_t(paladin_t* p) : paladin_attack_t("hammer_of_wrath", p, SCHOOL_HOLY)
   {
     init_rank(hammer_of_wrath_ranks);
     cooldown = 6;

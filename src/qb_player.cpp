@@ -62,8 +62,7 @@ struct profession_band_t
 };
 
 const profession_band_t profession_bands[] = {
-  { 450, 50, 32 }, { 375, 30, 20 }, { 300, 10, 12 },
-  { 225, 7, 9 },   { 150, 5, 6 },   { 75, 3, 3 },
+  { 450, 50, 32 }, { 375, 30, 20 }, { 300, 10, 12 }, { 225, 7, 9 }, { 150, 5, 6 }, { 75, 3, 3 },
 };
 
 const profession_band_t* profession_band(int skill)
@@ -98,8 +97,7 @@ const stat_field_t stat_fields[] = {
   { STAT_HIT_RATING, &player_t::initial_spell_hit, &player_t::spell_hit, &rating_t::spell_hit },
   { STAT_CRIT_RATING, &player_t::initial_attack_crit, &player_t::attack_crit,
     &rating_t::attack_crit },
-  { STAT_CRIT_RATING, &player_t::initial_spell_crit, &player_t::spell_crit,
-    &rating_t::spell_crit },
+  { STAT_CRIT_RATING, &player_t::initial_spell_crit, &player_t::spell_crit, &rating_t::spell_crit },
   { STAT_HASTE_RATING, &player_t::initial_haste_rating, &player_t::haste_rating, nullptr },
   { STAT_ARMOR, &player_t::initial_armor, &player_t::armor, nullptr },
 };
@@ -128,18 +126,12 @@ struct scale_mark_t
 };
 
 const scale_mark_t scale_marks[] = {
-  { STAT_STRENGTH, true, false },
-  { STAT_AGILITY, true, false },
-  { STAT_INTELLECT, false, true },
-  { STAT_SPIRIT, false, true },
-  { STAT_SPELL_POWER, false, true },
-  { STAT_ATTACK_POWER, true, false },
-  { STAT_EXPERTISE_RATING, true, false },
-  { STAT_ARMOR_PENETRATION_RATING, true, false },
-  { STAT_HIT_RATING, true, true },
-  { STAT_CRIT_RATING, true, true },
-  { STAT_HASTE_RATING, true, true },
-  { STAT_WEAPON_DPS, true, false },
+  { STAT_STRENGTH, true, false },         { STAT_AGILITY, true, false },
+  { STAT_INTELLECT, false, true },        { STAT_SPIRIT, false, true },
+  { STAT_SPELL_POWER, false, true },      { STAT_ATTACK_POWER, true, false },
+  { STAT_EXPERTISE_RATING, true, false }, { STAT_ARMOR_PENETRATION_RATING, true, false },
+  { STAT_HIT_RATING, true, true },        { STAT_CRIT_RATING, true, true },
+  { STAT_HASTE_RATING, true, true },      { STAT_WEAPON_DPS, true, false },
 };
 
 // What the raid switches write into every player's buff record at combat
@@ -205,8 +197,7 @@ void register_result_callback(std::vector<action_callback_t*> (&lists)[RESULT_MA
 // Refreshes the player's armour snapshot, then posts the next refresh.
 struct armor_snapshot_event_t : public event_t
 {
-  armor_snapshot_event_t(sim_t* sim, player_t* p, double delay)
-    : event_t(sim, p, "Armor Snapshot")
+  armor_snapshot_event_t(sim_t* sim, player_t* p, double delay) : event_t(sim, p, "Armor Snapshot")
   {
     sim->add_event(this, delay);
   }
@@ -455,8 +446,7 @@ void player_t::init_items()
   for (const std::string& piece : pieces)
   {
     if (find_item(piece))
-      sim_t::warning(sim, "quillbex: Player %s has multiple %s equipped.\n", name(),
-                     piece.c_str());
+      sim_t::warning(sim, "quillbex: Player %s has multiple %s equipped.\n", name(), piece.c_str());
     items.push_back(item_t(this, piece));
     init_item(items.back());
   }
@@ -521,8 +511,8 @@ void player_t::init_spell()
 
   spell_power_initial[SCHOOL_MAX] = base_spell_power + stats.spell_power;
   // Heroic Presence is a spell-hit aura only.
-  initial_spell_hit = stats.hit_rating / rating.spell_hit + base_spell_hit +
-                      (sim->heroic_presence ? 0.01 : 0.0);
+  initial_spell_hit =
+    stats.hit_rating / rating.spell_hit + base_spell_hit + (sim->heroic_presence ? 0.01 : 0.0);
   initial_spell_crit = stats.crit_rating / rating.spell_crit + base_spell_crit;
   initial_spell_penetration = base_spell_penetration + stats.spell_penetration;
   initial_mp5 = base_mp5 + stats.mp5;
@@ -540,15 +530,14 @@ void player_t::init_attack()
 {
   stats.attack_power = gear.attack_power + enchant.attack_power;
   stats.expertise_rating = gear.expertise_rating + enchant.expertise_rating;
-  stats.armor_penetration_rating = gear.armor_penetration_rating +
-                                   enchant.armor_penetration_rating;
+  stats.armor_penetration_rating = gear.armor_penetration_rating + enchant.armor_penetration_rating;
 
   initial_attack_power = base_attack_power + stats.attack_power;
   initial_attack_hit = stats.hit_rating / rating.attack_hit + base_attack_hit;
   initial_attack_crit = stats.crit_rating / rating.attack_crit + base_attack_crit;
   initial_attack_expertise = stats.expertise_rating / rating.expertise + base_attack_expertise;
-  initial_attack_penetration = stats.armor_penetration_rating / rating.armor_penetration +
-                               base_attack_penetration;
+  initial_attack_penetration =
+    stats.armor_penetration_rating / rating.armor_penetration + base_attack_penetration;
 }
 
 // Armour starts from base plus gear and enchants.
@@ -908,8 +897,8 @@ void player_t::combat_begin()
   {
     assert(sim->armor_update_interval > 0);
     armor_snapshot = composite_armor();
-    new (sim) armor_snapshot_event_t(sim, this,
-                                     sim->current_iteration % sim->armor_update_interval);
+    new (sim)
+      armor_snapshot_event_t(sim, this, sim->current_iteration % sim->armor_update_interval);
   }
 }
 
@@ -957,7 +946,7 @@ namespace
 {
 // The trace of a gain, out of the way of the untraced path.
 [[gnu::noinline, gnu::cold]] void log_resource_gain(player_t* p, int resource, double amount,
-                                                     double actual, gain_t* source)
+                                                    double actual, gain_t* source)
 {
   log_t::output(p->sim, "%s gains %.0f (%.0f) %s from %s (%.0f)", p->name(), actual, amount,
                 util_t::resource_type_string(resource), source ? source->name.c_str() : "unknown",
@@ -1073,14 +1062,12 @@ void player_t::regen(double periodicity)
         regen_root_of = root_of;
         regen_root = std::sqrt(root_of);
       }
-      double spirit_regen =
-        periodicity * regen_root * std::max(0.0, spirit()) * mana_regen_base;
+      double spirit_regen = periodicity * regen_root * std::max(0.0, spirit()) * mana_regen_base;
 
       if (buffs.innervate != 0)
         regen_gain(RESOURCE_MANA, buffs.innervate * periodicity, gains.innervate);
       if (buffs.glyph_of_innervate != 0)
-        regen_gain(RESOURCE_MANA, buffs.glyph_of_innervate * periodicity,
-                   gains.glyph_of_innervate);
+        regen_gain(RESOURCE_MANA, buffs.glyph_of_innervate * periodicity, gains.glyph_of_innervate);
 
       // the five-second rule: casting keeps only part of spirit regeneration
       if (recent_cast() && mana_regen_while_casting < 1)
@@ -1196,8 +1183,8 @@ void player_t::dismiss_pet(const char* pet_name)
 // Battle Shout and Blessing of Might do not stack: the larger counts.
 double player_t::composite_attack_power() const
 {
-  double shout = buffs.battle_shout > buffs.blessing_of_might ? buffs.battle_shout
-                                                              : buffs.blessing_of_might;
+  double shout =
+    buffs.battle_shout > buffs.blessing_of_might ? buffs.battle_shout : buffs.blessing_of_might;
   // an attribute that gives no attack power would add an exact zero: it is not read
   double ap = attack_power;
   if (attack_power_per_strength != 0)
@@ -1235,7 +1222,7 @@ double player_t::composite_spell_power(int school) const
   double sp = spell_power[school];
   if (school == SCHOOL_FROSTFIRE)
     sp = spell_power[SCHOOL_FIRE] > spell_power[SCHOOL_FROST] ? spell_power[SCHOOL_FIRE]
-                                                             : spell_power[SCHOOL_FROST];
+                                                              : spell_power[SCHOOL_FROST];
   if (school != SCHOOL_MAX)
     sp += spell_power[SCHOOL_MAX];
   sp += intellect() * spell_power_per_intellect + spirit() * spell_power_per_spirit;
@@ -1870,7 +1857,6 @@ void player_t::register_direct_damage_callback(action_callback_t* cb)
 // Factories and the rest
 // ---------------------------------------------------------------------------
 
-
 // The base player has no pets; classes with pets answer the named one.
 pet_t* player_t::create_pet(const std::string&)
 {
@@ -1973,8 +1959,7 @@ struct restart_sequence_t : public action_t
   bool found = false;
 
   restart_sequence_t(player_t* p, const std::string& options_str)
-    : action_t(ACTION_GENERIC, "restart_sequence", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE,
-               false)
+    : action_t(ACTION_GENERIC, "restart_sequence", p, RESOURCE_NONE, SCHOOL_NONE, TREE_NONE, false)
   {
     const option_t options[] = { { "name", OPTION_STRING, &seq_name_str }, end_of_options };
     parse_options(options, options_str);
@@ -2119,8 +2104,8 @@ struct use_item_t : public action_t
       player->aura_gain(item->name(), 0);
       player->stat_gain(item->use.stat, item->use.amount);
       if (item->use.duration != 0)
-        new (sim) expiration_t(sim, player, item->name(), item->use.duration, expire, nullptr, 0,
-                               item);
+        new (sim)
+          expiration_t(sim, player, item->name(), item->use.duration, expire, nullptr, 0, item);
     }
     update_ready();
   }
@@ -2190,7 +2175,8 @@ const generic_action_t generic_actions[] = {
     [](player_t* p, const std::string& o) -> action_t* { return new restart_sequence_t(p, o); } },
   { "restore_mana",
     [](player_t* p, const std::string& o) -> action_t* { return new restore_mana_t(p, o); } },
-  { "use_item", [](player_t* p, const std::string& o) -> action_t* { return new use_item_t(p, o); } },
+  { "use_item",
+    [](player_t* p, const std::string& o) -> action_t* { return new use_item_t(p, o); } },
   { "wait",
     [](player_t* p, const std::string& o) -> action_t* { return new wait_until_ready_t(p, o); } },
 };

@@ -69,13 +69,13 @@ struct priest_t : public player_t
   struct talents_t
   {
     int aspiration, darkness, dispersion, divine_fury, enlightenment, focused_mind, focused_power,
-        force_of_will, holy_specialization, improved_devouring_plague, improved_inner_fire,
-        improved_mind_blast, improved_power_word_fortitude, improved_shadow_word_pain,
-        improved_spirit_tap, improved_vampiric_embrace, inner_focus, meditation, mental_agility,
-        mental_strength, mind_flay, mind_melt, misery, pain_and_suffering, penance, power_infusion,
-        searing_light, shadow_affinity, shadow_focus, shadow_form, shadow_power, shadow_weaving,
-        spirit_of_redemption, spiritual_guidance, surge_of_light, twin_disciplines, twisted_faith,
-        vampiric_embrace, vampiric_touch, veiled_shadows;
+      force_of_will, holy_specialization, improved_devouring_plague, improved_inner_fire,
+      improved_mind_blast, improved_power_word_fortitude, improved_shadow_word_pain,
+      improved_spirit_tap, improved_vampiric_embrace, inner_focus, meditation, mental_agility,
+      mental_strength, mind_flay, mind_melt, misery, pain_and_suffering, penance, power_infusion,
+      searing_light, shadow_affinity, shadow_focus, shadow_form, shadow_power, shadow_weaving,
+      spirit_of_redemption, spiritual_guidance, surge_of_light, twin_disciplines, twisted_faith,
+      vampiric_embrace, vampiric_touch, veiled_shadows;
   } talents = {};
 
   struct glyphs_t
@@ -185,8 +185,8 @@ void devious_mind_start(priest_t* p)
   p->aura_gain("devious_mind");
   p->haste_rating += DEVIOUS_MIND_HASTE_RATING;
   p->recalculate_haste();
-  new (p->sim) expiration_t(p->sim, p, devious_mind_effect.event_name,
-                            devious_mind_effect.duration, devious_mind_effect.expire);
+  new (p->sim) expiration_t(p->sim, p, devious_mind_effect.event_name, devious_mind_effect.duration,
+                            devious_mind_effect.expire);
 }
 
 // Devious Mind's delayed start, "devious_mind_delay" after the blast.
@@ -278,22 +278,22 @@ void priest_t::init_base()
 
   attribute_multiplier_initial[ATTR_STAMINA] *= 1.0 + 0.01 * talents.enlightenment;
   attribute_multiplier_initial[ATTR_SPIRIT] *=
-      (1.0 + 0.01 * talents.enlightenment) * (1.0 + 0.05 * talents.spirit_of_redemption);
+    (1.0 + 0.01 * talents.enlightenment) * (1.0 + 0.05 * talents.spirit_of_redemption);
   attribute_multiplier_initial[ATTR_INTELLECT] *= 1.0 + 0.03 * talents.mental_strength;
   for (int a : { ATTR_STAMINA, ATTR_INTELLECT, ATTR_SPIRIT })
     attribute_multiplier[a] = attribute_multiplier_initial[a];
 
   base_spell_crit = 0.0123765;
   initial_spell_crit_per_intellect = spell_crit_per_intellect =
-      rating_t::interpolate(level, 0.00016666666666666666, 0.000125, 0.00005995300164295205);
+    rating_t::interpolate(level, 0.00016666666666666666, 0.000125, 0.00005995300164295205);
   initial_spell_power_per_spirit = spell_power_per_spirit =
-      0.05 * talents.spiritual_guidance + 0.02 * talents.twisted_faith;
+    0.05 * talents.spiritual_guidance + 0.02 * talents.twisted_faith;
 
   base_attack_power = -10;
   base_attack_crit = 0.0317927;
   initial_attack_power_per_strength = attack_power_per_strength = 1.0;
   initial_attack_crit_per_agility = attack_crit_per_agility = rating_t::interpolate(
-      level, 0.000456000000029184, 0.00040100000000561404, 0.00019158800001758473);
+    level, 0.000456000000029184, 0.00040100000000561404, 0.00019158800001758473);
 
   resource_base[RESOURCE_HEALTH] = by_level(level, &base_row_t::health);
   resource_base[RESOURCE_MANA] = by_level(level, &base_row_t::mana);
@@ -949,7 +949,7 @@ struct shadow_word_pain_t : public shadow_spell_t
     base_tick_time = 3.0;
     tick_power_mod = 0.183333334;
     base_multiplier *=
-        1.0 + 0.02 * t.darkness + 0.01 * t.twin_disciplines + 0.03 * t.improved_shadow_word_pain;
+      1.0 + 0.02 * t.darkness + 0.01 * t.twin_disciplines + 0.03 * t.improved_shadow_word_pain;
     base_crit += 0.03 * t.mind_melt;
     observer = &p->active_shadow_word_pain;
   }
@@ -1550,8 +1550,8 @@ struct fortitude_t : public raid_buff_spell_t
 {
   explicit fortitude_t(priest_t* p)
     : raid_buff_spell_t(p, "fortitude", &player_t::buffs_t::fortitude,
-                          util_t::ability_rank(p->level, 165.0, 80, 79.0, 70, 54.0, 0) *
-                              (1.0 + 0.15 * p->talents.improved_power_word_fortitude))
+                        util_t::ability_rank(p->level, 165.0, 80, 79.0, 70, 54.0, 0) *
+                          (1.0 + 0.15 * p->talents.improved_power_word_fortitude))
   {
   }
 };
@@ -1560,7 +1560,7 @@ struct divine_spirit_t : public raid_buff_spell_t
 {
   explicit divine_spirit_t(priest_t* p)
     : raid_buff_spell_t(p, "divine_spirit", &player_t::buffs_t::divine_spirit,
-                          util_t::ability_rank(p->level, 80.0, 80, 50.0, 70, 40.0, 0))
+                        util_t::ability_rank(p->level, 80.0, 80, 50.0, 70, 40.0, 0))
   {
   }
 };
@@ -1751,7 +1751,7 @@ struct shadow_fiend_pet_t : public pet_t
   struct melee_t : public attack_t
   {
     explicit melee_t(shadow_fiend_pet_t* pet)
-        : attack_t("melee", pet, RESOURCE_NONE, SCHOOL_SHADOW, TREE_NONE, false)
+      : attack_t("melee", pet, RESOURCE_NONE, SCHOOL_SHADOW, TREE_NONE, false)
     {
       weapon = &pet->main_hand_weapon;
       base_dd_min = 101;
@@ -1885,7 +1885,8 @@ const priest_action_row_t priest_actions[] = {
   { "shadow_form", &T::shadow_form, "shadow_form", make_plain_action<shadow_form_t> },
   { "smite", nullptr, nullptr, make_action<smite_t> },
   { "shadow_fiend", nullptr, nullptr, make_action<shadow_fiend_spell_t> },
-  { "vampiric_embrace", &T::vampiric_embrace, "vampiric_embrace", make_plain_action<vampiric_embrace_t> },
+  { "vampiric_embrace", &T::vampiric_embrace, "vampiric_embrace",
+    make_plain_action<vampiric_embrace_t> },
   { "vampiric_touch", &T::vampiric_touch, "vampiric_touch", make_action<vampiric_touch_t> },
 };
 

@@ -58,9 +58,9 @@ struct bonus_switch_t
 
 // The set-bonus switches of the player options, which a profile also writes.
 const bonus_switch_t bonus_switches[] = {
-  { "tier4_2pc", 4, 2 },  { "tier4_4pc", 4, 4 },   { "tier5_2pc", 5, 2 },   { "tier5_4pc", 5, 4 },
-  { "tier6_2pc", 6, 2 },  { "tier6_4pc", 6, 4 },   { "tier7_2pc", 7, 2 },   { "tier7_4pc", 7, 4 },
-  { "tier8_2pc", 8, 2 },  { "tier8_4pc", 8, 4 },   { "tier9_2pc", 9, 2 },   { "tier9_4pc", 9, 4 },
+  { "tier4_2pc", 4, 2 },   { "tier4_4pc", 4, 4 },   { "tier5_2pc", 5, 2 }, { "tier5_4pc", 5, 4 },
+  { "tier6_2pc", 6, 2 },   { "tier6_4pc", 6, 4 },   { "tier7_2pc", 7, 2 }, { "tier7_4pc", 7, 4 },
+  { "tier8_2pc", 8, 2 },   { "tier8_4pc", 8, 4 },   { "tier9_2pc", 9, 2 }, { "tier9_4pc", 9, 4 },
   { "tier10_2pc", 10, 2 }, { "tier10_4pc", 10, 4 },
 };
 

@@ -280,7 +280,8 @@ struct stun_event_t : public raid_event_t
   }
 };
 
-template <class kind_t> raid_event_t* make_kind(sim_t* sim, const std::string& options)
+template <class kind_t>
+raid_event_t* make_kind(sim_t* sim, const std::string& options)
 {
   return new kind_t(sim, options);
 }
@@ -309,8 +310,8 @@ void check_event(const raid_event_t& e, const std::string& piece)
       quit_run("quillbex: Raid event '%s': %s.\n", piece.c_str(), c.failure);
   for (const common_row_t& b : bound_rows)
     if (e.*b.field < 0)
-      quit_run("quillbex: Raid event '%s': the bound '%s' must not be negative.\n",
-               piece.c_str(), b.name);
+      quit_run("quillbex: Raid event '%s': the bound '%s' must not be negative.\n", piece.c_str(),
+               b.name);
 
   // Starts and finishes closer together than one slot of the wheel would
   // pile up without the clock moving: a fight of millions of events.
@@ -427,7 +428,7 @@ void raid_event_t::parse_options(const option_t* kind_options, const std::string
     rows.push_back({ row.name, OPTION_REAL, &(this->*row.field) });
   if (!option_t::parse(sim, name(), rows, options))
     quit_run_in(sim->output_file, "raid_event_t: %s: Unable to parse options str '%s'.\n", name(),
-                   options.c_str());
+                options.c_str());
 }
 
 raid_event_t* raid_event_t::create(sim_t* sim, const std::string& kind, const std::string& options)

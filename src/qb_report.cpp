@@ -36,7 +36,7 @@ double haste_percent(double factor)
   fflush(stdout);
   fflush(stderr);
   http_t::cache_save();
-  throw run_stop_t{ 1 };
+  throw run_stop_t { 1 };
 }
 
 // One action's line; nothing for an action that dealt no damage.  Counts
@@ -49,10 +49,10 @@ void print_action(FILE* file, const stats_t* s)
           "    %-20s  Count=%5.1f|%4.1fsec  DPE=%6.0f|%2.0f%%  DPET=%6.0f  DPR=%6.1f  pDPS=%4.0f",
           s->name.c_str(), s->num_executes, s->frequency, s->dpe, s->portion_dmg * 100, s->dpet,
           s->dpr, s->portion_dps);
-  fprintf(file, "  Miss=%.1f%%",
-          util_t::percent(s->execute_results[RESULT_MISS].count +
-                            s->tick_results[RESULT_MISS].count,
-                          s->num_executes + s->num_ticks));
+  fprintf(
+    file, "  Miss=%.1f%%",
+    util_t::percent(s->execute_results[RESULT_MISS].count + s->tick_results[RESULT_MISS].count,
+                    s->num_executes + s->num_ticks));
 
   const stats_t::stats_results_t& hit = s->execute_results[RESULT_HIT];
   const stats_t::stats_results_t& crit = s->execute_results[RESULT_CRIT];
@@ -414,15 +414,12 @@ std::string wiki_chart(const std::string& chart, const char* missing)
 void print_wiki_player(FILE* file, const player_t* p)
 {
   std::string dpet = wiki_chart(p->action_dpet_chart, "No chart for Damage Per Execute Time");
-  std::string uptimes =
-    wiki_chart(p->uptimes_and_procs_chart, "No chart for Up-Times and Procs");
+  std::string uptimes = wiki_chart(p->uptimes_and_procs_chart, "No chart for Up-Times and Procs");
   std::string sources = wiki_chart(p->action_dmg_chart, "No chart for Damage Sources");
   std::string gains = wiki_chart(p->gains_chart, "No chart for Resource Gains");
   std::string timeline = wiki_chart(p->timeline_dps_chart, "No chart for DPS Timeline");
-  std::string distribution =
-    wiki_chart(p->distribution_dps_chart, "No chart for DPS Distribution");
-  std::string resource =
-    wiki_chart(p->timeline_resource_chart, "No chart for Resource Timeline");
+  std::string distribution = wiki_chart(p->distribution_dps_chart, "No chart for DPS Distribution");
+  std::string resource = wiki_chart(p->timeline_resource_chart, "No chart for Resource Timeline");
 
   fprintf(file, "\n");
   fprintf(file, "----\n----\n----\n");
@@ -446,8 +443,8 @@ void print_html_chart(FILE* file, const sim_t* sim, const char* heading, const s
 }
 
 // A player's HTML image of a chart, grouped by `group` for the menu.
-void print_html_player_chart(FILE* file, const player_t* p, const char* heading,
-                             const char* group, const std::string& chart)
+void print_html_player_chart(FILE* file, const player_t* p, const char* heading, const char* group,
+                             const std::string& chart)
 {
   std::string name = std::string(p->name()) + " " + heading;
   fprintf(file, "\n<!-- %s %s: -->\n", comment(p->name()).c_str(), heading);
@@ -589,7 +586,10 @@ void report_t::print_html(sim_t* sim)
   if (raid)
   {
     fprintf(file, "<h1>Raid</h1>\n");
+    // the assertion's text is what the user reads when it stops the program
+    // clang-format off
     assert(sim -> dps_charts.size() == sim -> gear_charts.size());
+    // clang-format on
     for (size_t i = 0; i < sim->dps_charts.size(); i++)
     {
       print_html_chart(file, sim, "DPS Ranking", sim->dps_charts[i]);
@@ -694,10 +694,13 @@ void report_t::print_wiki(sim_t* sim)
   {
     fprintf(file, "----\n----\n----\n");
     fprintf(file, "= Raid Charts =\n");
+    // the assertion's text is what the user reads when it stops the program
+    // clang-format off
     assert(sim -> dps_charts.size() == sim -> gear_charts.size());
+    // clang-format on
     for (size_t i = 0; i < sim->dps_charts.size(); i++)
-      fprintf(file, "|| %s&dummy=dummy.png || %s&dummy=dummy.png ||\n",
-              sim->dps_charts[i].c_str(), sim->gear_charts[i].c_str());
+      fprintf(file, "|| %s&dummy=dummy.png || %s&dummy=dummy.png ||\n", sim->dps_charts[i].c_str(),
+              sim->gear_charts[i].c_str());
     fprintf(file, "|| %s || %s ||\n",
             wiki_chart(sim->downtime_chart, "No chart for Raid Down-Time").c_str(),
             wiki_chart(sim->uptimes_chart, "No chart for Raid Up-Times").c_str());
@@ -758,7 +761,10 @@ void report_t::print_xml(sim_t* sim)
   fprintf(file, "  <raid_summary>\n");
   if (sim->players_by_name.size() > 1)
   {
+    // the assertion's text is what the user reads when it stops the program
+    // clang-format off
     assert(sim -> dps_charts.size() == sim -> gear_charts.size());
+    // clang-format on
     for (size_t i = 0; i < sim->dps_charts.size(); i++)
     {
       fprintf(file, "    <chart name=\"DPS Ranking\" url=\"%s\" />\n",
@@ -797,8 +803,7 @@ void report_t::print_xml(sim_t* sim)
     if (!p->gains_chart.empty())
       fprintf(file, "      <chart name=\"Resource Gains\" type=\"chart_gains\" url=\"%s\" />\n",
               address(p->gains_chart).c_str());
-    fprintf(file,
-            "      <chart name=\"DPS Timeline\" type=\"chart_dps_timeline\" url=\"%s\" />\n",
+    fprintf(file, "      <chart name=\"DPS Timeline\" type=\"chart_dps_timeline\" url=\"%s\" />\n",
             address(p->timeline_dps_chart).c_str());
     fprintf(file,
             "      <chart name=\"DPS Distribution\" type=\"chart_dps_distribution\" url=\"%s\" "
@@ -883,8 +888,7 @@ void report_t::print_profiles(sim_t* sim)
     FILE* file = fopen(file_name.c_str(), "w");
     if (!file)
     {
-      printf("quillbex: Unable to save profile %s for player %s\n", file_name.c_str(),
-             p->name());
+      printf("quillbex: Unable to save profile %s for player %s\n", file_name.c_str(), p->name());
       failed = true;
       continue;
     }

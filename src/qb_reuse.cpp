@@ -33,7 +33,8 @@ template <typename T>
 bool same_bits(const T& a, const T& b)
 {
   static_assert(std::is_trivially_copyable_v<T>);
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c): bits, not values
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c): bits, not
+  // values
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
@@ -71,9 +72,9 @@ bool watched_unchanged(const player_t* p)
   return same_bits(w.resource_current, p->resource_current) && w.moving == p->moving &&
          w.position == p->position && w.casting == t->casting && w.vulnerable == t->vulnerable &&
          w.invulnerable == t->invulnerable &&
-         same_bits(w.bloodlust_cooldown, p->cooldowns.bloodlust) && same_bits(w.auras, sim->auras) &&
-         same_bits(w.debuffs, t->debuffs) && same_bits(w.buffs, p->buffs) &&
-         same_bits(w.resource_max, p->resource_max);
+         same_bits(w.bloodlust_cooldown, p->cooldowns.bloodlust) &&
+         same_bits(w.auras, sim->auras) && same_bits(w.debuffs, t->debuffs) &&
+         same_bits(w.buffs, p->buffs) && same_bits(w.resource_max, p->resource_max);
 }
 
 // Whether the target's health and time to die are still in the ranges the

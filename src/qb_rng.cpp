@@ -68,10 +68,10 @@ w128_t sfmt_recursion(w128_t a, w128_t b, w128_t c, w128_t d)
   uint64_t x_low = a.low << left;
   uint64_t y_high = c.high >> right;
   uint64_t y_low = (c.low >> right) | (c.high << (64 - right));
-  return { a.low ^ x_low ^ ((b.low >> SFMT_SR1) & MSK_LOW) ^ y_low ^
-             ((d.low << SFMT_SL1) & SL1_KEEP),
-           a.high ^ x_high ^ ((b.high >> SFMT_SR1) & MSK_HIGH) ^ y_high ^
-             ((d.high << SFMT_SL1) & SL1_KEEP) };
+  return {
+    a.low ^ x_low ^ ((b.low >> SFMT_SR1) & MSK_LOW) ^ y_low ^ ((d.low << SFMT_SL1) & SL1_KEEP),
+    a.high ^ x_high ^ ((b.high >> SFMT_SR1) & MSK_HIGH) ^ y_high ^ ((d.high << SFMT_SL1) & SL1_KEEP)
+  };
 }
 #endif
 
@@ -151,17 +151,16 @@ double report_ratio(double actual, double expected)
 
 // Offsets of the cycling and shuffling smoothing streams, in pairs around the
 // middle so that any ten consecutive draws average out exactly.
-constexpr double SMOOTH_RANGE_OFFSETS[rng_normalized_t::TABLE_SIZE] = {
-  0.55, 0.45, 0.65, 0.35, 0.75, 0.25, 0.85, 0.15, 0.95, 0.05
-};
+constexpr double SMOOTH_RANGE_OFFSETS[rng_normalized_t::TABLE_SIZE] = { 0.55, 0.45, 0.65, 0.35,
+                                                                        0.75, 0.25, 0.85, 0.15,
+                                                                        0.95, 0.05 };
 constexpr double SMOOTH_GAUSS_OFFSETS[rng_normalized_t::TABLE_SIZE] = {
   0.3, -0.3, 0.5, -0.5, 0.8, -0.8, 1.3, -1.3, 2.1, -2.1
 };
 
 // Standard normal mass of the six unit-wide buckets centred on -2.5 .. 2.5.
 constexpr int GAUSS_BUCKETS = 6;
-constexpr double GAUSS_BUCKET_CHANCES[GAUSS_BUCKETS] = { 0.022, 0.136, 0.342,
-                                                         0.342, 0.136, 0.022 };
+constexpr double GAUSS_BUCKET_CHANCES[GAUSS_BUCKETS] = { 0.022, 0.136, 0.342, 0.342, 0.136, 0.022 };
 constexpr double GAUSS_BUCKET_VALUES[GAUSS_BUCKETS] = { -2.5, -1.5, -0.5, 0.5, 1.5, 2.5 };
 
 constexpr int RANGE_BUCKETS = 10;
@@ -358,8 +357,8 @@ void rng_sfmt_t::seed(uint32_t seed)
 void rng_sfmt_t::regenerate()
 {
   __m128i* w = reinterpret_cast<__m128i*>(state);
-  const __m128i mask = _mm_set_epi32((int)SFMT_MSK[3], (int)SFMT_MSK[2], (int)SFMT_MSK[1],
-                                     (int)SFMT_MSK[0]);
+  const __m128i mask =
+    _mm_set_epi32((int)SFMT_MSK[3], (int)SFMT_MSK[2], (int)SFMT_MSK[1], (int)SFMT_MSK[0]);
   __m128i r1 = _mm_load_si128(&w[SFMT_N - 2]);
   __m128i r2 = _mm_load_si128(&w[SFMT_N - 1]);
   for (int i = 0; i < SFMT_N; i++)

@@ -47,9 +47,9 @@ struct rogue_t : public player_t
     int poison_doses;  // Deadly Poison on the target, 0 to 5
     int shadow_dance;
     int shadowstep;
-    int shiv;        // set only while Shiv strikes
+    int shiv;  // set only while Shiv strikes
     int slice_and_dice;
-    int stealthed;   // 0 not yet this fight, 1 in stealth, -1 broken
+    int stealthed;     // 0 not yet this fight, 1 in stealth, -1 broken
     int tricks_ready;  // Tricks of the Trade waits for the next landed attack
     player_t* tricks_target;
     double combo_point_time[6];  // [k]: when the k-th current point came; [0] unused
@@ -82,9 +82,9 @@ struct rogue_t : public player_t
         *rng_cut_to_the_chase = nullptr, *rng_deadly_poison = nullptr,
         *rng_focused_attacks = nullptr, *rng_honor_among_thieves = nullptr,
         *rng_HAT_interval = nullptr, *rng_initiative = nullptr, *rng_instant_poison = nullptr,
-        *rng_relentless_strikes = nullptr, *rng_ruthlessness = nullptr,
-        *rng_seal_fate = nullptr, *rng_sinister_strike_glyph = nullptr,
-        *rng_sword_specialization = nullptr, *rng_wound_poison = nullptr;
+        *rng_relentless_strikes = nullptr, *rng_ruthlessness = nullptr, *rng_seal_fate = nullptr,
+        *rng_sinister_strike_glyph = nullptr, *rng_sword_specialization = nullptr,
+        *rng_wound_poison = nullptr;
 
   // The white swings, built by auto_attack; the off hand's only with a weapon there.
   action_t* melee_main_hand = nullptr;
@@ -98,25 +98,24 @@ struct rogue_t : public player_t
   struct talents_t
   {
     int adrenaline_rush, aggression, blade_flurry, blade_twisting, blood_spatter,
-      close_quarters_combat, cold_blood, combat_potency, cut_to_the_chase, deadliness,
-      dirty_deeds, dual_wield_specialization, filthy_tricks, find_weakness, focused_attacks,
-      ghostly_strike, hemorrhage, hunger_for_blood, improved_ambush, improved_eviscerate,
-      improved_expose_armor, improved_poisons, improved_sinister_strike,
-      improved_slice_and_dice, initiative, killing_spree, lethality, lightning_reflexes,
-      mace_specialization, malice, master_of_subtlety, master_poisoner, murder, mutilate,
-      opportunity, overkill, precision, premeditation, preparation, prey_on_the_weak,
-      puncturing_wounds, quick_recovery, relentless_strikes, ruthlessness, savage_combat,
-      seal_fate, serrated_blades, shadow_dance, shadowstep, sinister_calling,
-      slaughter_from_the_shadows, sleight_of_hand, surprise_attacks, sword_specialization,
-      turn_the_tables, vigor, vile_poisons, vitality, weapon_expertise;
+      close_quarters_combat, cold_blood, combat_potency, cut_to_the_chase, deadliness, dirty_deeds,
+      dual_wield_specialization, filthy_tricks, find_weakness, focused_attacks, ghostly_strike,
+      hemorrhage, hunger_for_blood, improved_ambush, improved_eviscerate, improved_expose_armor,
+      improved_poisons, improved_sinister_strike, improved_slice_and_dice, initiative,
+      killing_spree, lethality, lightning_reflexes, mace_specialization, malice, master_of_subtlety,
+      master_poisoner, murder, mutilate, opportunity, overkill, precision, premeditation,
+      preparation, prey_on_the_weak, puncturing_wounds, quick_recovery, relentless_strikes,
+      ruthlessness, savage_combat, seal_fate, serrated_blades, shadow_dance, shadowstep,
+      sinister_calling, slaughter_from_the_shadows, sleight_of_hand, surprise_attacks,
+      sword_specialization, turn_the_tables, vigor, vile_poisons, vitality, weapon_expertise;
     int honor_among_thieves;
   } talents = {};
 
   struct glyphs_t
   {
-    int adrenaline_rush, backstab, blade_flurry, eviscerate, expose_armor, feint,
-      ghostly_strike, hemorrhage, hunger_for_blood, killing_spree, mutilate, preparation,
-      rupture, shadow_dance, sinister_strike, slice_and_dice, tricks_of_the_trade, vigor;
+    int adrenaline_rush, backstab, blade_flurry, eviscerate, expose_armor, feint, ghostly_strike,
+      hemorrhage, hunger_for_blood, killing_spree, mutilate, preparation, rupture, shadow_dance,
+      sinister_strike, slice_and_dice, tricks_of_the_trade, vigor;
   } glyphs = {};
 
   // Talent-string digits at the 23 tree positions the rogue has no talent
@@ -269,28 +268,93 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 60, "60 talent
 // The talents by tree position, in talent-string order; null where the
 // rogue has no talent.
 const talent_field_t assassination_tree[27] = {
-  &T::improved_eviscerate, nullptr, &T::malice, &T::ruthlessness, &T::blood_spatter,
-  &T::puncturing_wounds, &T::vigor, &T::improved_expose_armor, &T::lethality, &T::vile_poisons,
-  &T::improved_poisons, nullptr, &T::cold_blood, nullptr, &T::quick_recovery, &T::seal_fate,
-  &T::murder, nullptr, &T::overkill, nullptr, &T::focused_attacks, &T::find_weakness,
-  &T::master_poisoner, &T::mutilate, &T::turn_the_tables, &T::cut_to_the_chase,
+  &T::improved_eviscerate,
+  nullptr,
+  &T::malice,
+  &T::ruthlessness,
+  &T::blood_spatter,
+  &T::puncturing_wounds,
+  &T::vigor,
+  &T::improved_expose_armor,
+  &T::lethality,
+  &T::vile_poisons,
+  &T::improved_poisons,
+  nullptr,
+  &T::cold_blood,
+  nullptr,
+  &T::quick_recovery,
+  &T::seal_fate,
+  &T::murder,
+  nullptr,
+  &T::overkill,
+  nullptr,
+  &T::focused_attacks,
+  &T::find_weakness,
+  &T::master_poisoner,
+  &T::mutilate,
+  &T::turn_the_tables,
+  &T::cut_to_the_chase,
   &T::hunger_for_blood,
 };
 const talent_field_t combat_tree[28] = {
-  nullptr, &T::improved_sinister_strike, &T::dual_wield_specialization,
-  &T::improved_slice_and_dice, nullptr, &T::precision, nullptr, nullptr,
-  &T::close_quarters_combat, nullptr, nullptr, &T::lightning_reflexes, &T::aggression,
-  &T::mace_specialization, &T::blade_flurry, &T::sword_specialization, &T::weapon_expertise,
-  &T::blade_twisting, &T::vitality, &T::adrenaline_rush, nullptr, nullptr, &T::combat_potency,
-  nullptr, &T::surprise_attacks, &T::savage_combat, &T::prey_on_the_weak, &T::killing_spree,
+  nullptr,
+  &T::improved_sinister_strike,
+  &T::dual_wield_specialization,
+  &T::improved_slice_and_dice,
+  nullptr,
+  &T::precision,
+  nullptr,
+  nullptr,
+  &T::close_quarters_combat,
+  nullptr,
+  nullptr,
+  &T::lightning_reflexes,
+  &T::aggression,
+  &T::mace_specialization,
+  &T::blade_flurry,
+  &T::sword_specialization,
+  &T::weapon_expertise,
+  &T::blade_twisting,
+  &T::vitality,
+  &T::adrenaline_rush,
+  nullptr,
+  nullptr,
+  &T::combat_potency,
+  nullptr,
+  &T::surprise_attacks,
+  &T::savage_combat,
+  &T::prey_on_the_weak,
+  &T::killing_spree,
 };
 const talent_field_t subtlety_tree[28] = {
-  &T::relentless_strikes, nullptr, &T::opportunity, &T::sleight_of_hand, nullptr, nullptr,
-  nullptr, &T::ghostly_strike, &T::serrated_blades, nullptr, &T::initiative,
-  &T::improved_ambush, nullptr, &T::preparation, &T::dirty_deeds, &T::hemorrhage,
-  &T::master_of_subtlety, &T::deadliness, nullptr, &T::premeditation, nullptr,
-  &T::sinister_calling, nullptr, &T::honor_among_thieves, &T::shadowstep, &T::filthy_tricks,
-  &T::slaughter_from_the_shadows, &T::shadow_dance,
+  &T::relentless_strikes,
+  nullptr,
+  &T::opportunity,
+  &T::sleight_of_hand,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::ghostly_strike,
+  &T::serrated_blades,
+  nullptr,
+  &T::initiative,
+  &T::improved_ambush,
+  nullptr,
+  &T::preparation,
+  &T::dirty_deeds,
+  &T::hemorrhage,
+  &T::master_of_subtlety,
+  &T::deadliness,
+  nullptr,
+  &T::premeditation,
+  nullptr,
+  &T::sinister_calling,
+  nullptr,
+  &T::honor_among_thieves,
+  &T::shadowstep,
+  &T::filthy_tricks,
+  &T::slaughter_from_the_shadows,
+  &T::shadow_dance,
 };
 
 typedef named_field_t<rogue_t::glyphs_t> glyph_name_t;
@@ -332,10 +396,10 @@ std::vector<option_t>& rogue_t::get_options()
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(
-    option_t{ "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval, 0 });
+    option_t { "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval, 0 });
   options.push_back(
-    option_t{ "tricks_of_the_trade_target", OPTION_STRING, &tricks_of_the_trade_target });
-  options.push_back(option_t{ "prey_on_the_weak_hp", OPTION_INT, &prey_on_the_weak_hp, 0 });
+    option_t { "tricks_of_the_trade_target", OPTION_STRING, &tricks_of_the_trade_target });
+  options.push_back(option_t { "prey_on_the_weak_hp", OPTION_INT, &prey_on_the_weak_hp, 0 });
   return options;
 }
 
@@ -406,8 +470,7 @@ void rogue_t::init_base()
   base_attack_expertise = talents.weapon_expertise * 0.25 * 0.05;
 
   base_gcd = 1.0;
-  energy_regen_per_second =
-    10 * (1.0 + util_t::talent_rank(talents.vitality, 3, 0.08, 0.16, 0.25));
+  energy_regen_per_second = 10 * (1.0 + util_t::talent_rank(talents.vitality, 3, 0.08, 0.16, 0.25));
 }
 
 void rogue_t::init_gains()
@@ -512,8 +575,7 @@ void rogue_t::regen(double periodicity)
     if (_buffs.overkill)
       resource_gain(RESOURCE_ENERGY, energy * 0.3, gains_overkill);
   }
-  sample(uptimes_energy_cap,
-         resource_current[RESOURCE_ENERGY] == resource_max[RESOURCE_ENERGY]);
+  sample(uptimes_energy_cap, resource_current[RESOURCE_ENERGY] == resource_max[RESOURCE_ENERGY]);
   sample(uptimes_rupture, active_rupture != nullptr);
 }
 
@@ -560,43 +622,43 @@ void rogue_t::init_actions()
       .add_item_uses();
     switch (primary_tree())
     {
-      case TREE_ASSASSINATION:
-        a.add_if(t.hunger_for_blood, "pool_energy,for_next=1/hunger_for_blood,refresh_at=2")
-          .add("slice_and_dice,min_combo_points=1,snd<=1")
-          .add_if(!t.cut_to_the_chase,
-                  "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2")
-          .add("rupture,min_combo_points=4,time_to_die>=15,time>=10,snd>=11")
-          // below Envenom's level Eviscerate is the finisher that spends the points
-          .add_if(t.cold_blood, envenom ? "cold_blood,sync=envenom" : "cold_blood,sync=eviscerate")
-          .add_either(envenom,
-                      "envenom,min_combo_points=4,no_buff=1/envenom,min_combo_points=4,energy>=90"
-                      "/envenom,min_combo_points=2,snd<=2",
-                      "eviscerate,min_combo_points=4")
-          .add("tricks_of_the_trade/mutilate,max_combo_points=3")
-          .add_if(t.overkill, "vanish,time>=30,energy>=50,max_combo_points=1");
-        break;
-      case TREE_COMBAT:
-        a.add("slice_and_dice,min_combo_points=1,time<=4/slice_and_dice,min_combo_points=3,snd<=2")
-          .add("tricks_of_the_trade/killing_spree,energy<=20,snd>=5")
-          .add_if(t.blade_flurry, "blade_flurry,snd>=5")
-          .add("rupture,min_combo_points=5,time_to_die>=10")
-          .add("eviscerate,min_combo_points=5,rup>=6,snd>=7")
-          .add("eviscerate,min_combo_points=4,rup>=5,snd>=4,energy>=40")
-          .add("eviscerate,min_combo_points=5,time_to_die<=10/sinister_strike,max_combo_points=4")
-          .add_if(t.adrenaline_rush, "adrenaline_rush,energy<=20");
-        break;
-      case TREE_SUBTLETY:
-        a.add("pool_energy,for_next=1/slice_and_dice,min_combo_points=4,snd<=3")
-          .add("tricks_of_the_trade/rupture,min_combo_points=4")
-          .add_if(t.improved_poisons && envenom, "envenom,min_combo_points=4,env<=1")
-          .add("eviscerate,min_combo_points=4")
-          .add_either(t.hemorrhage, "hemorrhage,max_combo_points=2,energy>=80",
-                      "sinister_strike,max_combo_points=2,energy>=80");
-        break;
-      default:
-        a.add("pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2")
-          .add("sinister_strike,max_combo_points=4");
-        break;
+    case TREE_ASSASSINATION:
+      a.add_if(t.hunger_for_blood, "pool_energy,for_next=1/hunger_for_blood,refresh_at=2")
+        .add("slice_and_dice,min_combo_points=1,snd<=1")
+        .add_if(!t.cut_to_the_chase,
+                "pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2")
+        .add("rupture,min_combo_points=4,time_to_die>=15,time>=10,snd>=11")
+        // below Envenom's level Eviscerate is the finisher that spends the points
+        .add_if(t.cold_blood, envenom ? "cold_blood,sync=envenom" : "cold_blood,sync=eviscerate")
+        .add_either(envenom,
+                    "envenom,min_combo_points=4,no_buff=1/envenom,min_combo_points=4,energy>=90"
+                    "/envenom,min_combo_points=2,snd<=2",
+                    "eviscerate,min_combo_points=4")
+        .add("tricks_of_the_trade/mutilate,max_combo_points=3")
+        .add_if(t.overkill, "vanish,time>=30,energy>=50,max_combo_points=1");
+      break;
+    case TREE_COMBAT:
+      a.add("slice_and_dice,min_combo_points=1,time<=4/slice_and_dice,min_combo_points=3,snd<=2")
+        .add("tricks_of_the_trade/killing_spree,energy<=20,snd>=5")
+        .add_if(t.blade_flurry, "blade_flurry,snd>=5")
+        .add("rupture,min_combo_points=5,time_to_die>=10")
+        .add("eviscerate,min_combo_points=5,rup>=6,snd>=7")
+        .add("eviscerate,min_combo_points=4,rup>=5,snd>=4,energy>=40")
+        .add("eviscerate,min_combo_points=5,time_to_die<=10/sinister_strike,max_combo_points=4")
+        .add_if(t.adrenaline_rush, "adrenaline_rush,energy<=20");
+      break;
+    case TREE_SUBTLETY:
+      a.add("pool_energy,for_next=1/slice_and_dice,min_combo_points=4,snd<=3")
+        .add("tricks_of_the_trade/rupture,min_combo_points=4")
+        .add_if(t.improved_poisons && envenom, "envenom,min_combo_points=4,env<=1")
+        .add("eviscerate,min_combo_points=4")
+        .add_either(t.hemorrhage, "hemorrhage,max_combo_points=2,energy>=80",
+                    "sinister_strike,max_combo_points=2,energy>=80");
+      break;
+    default:
+      a.add("pool_energy,energy<=60,snd<=5/slice_and_dice,min_combo_points=3,snd<=2")
+        .add("sinister_strike,max_combo_points=4");
+      break;
     }
   }
   player_t::init_actions();
@@ -919,16 +981,16 @@ action_t* poison_of(rogue_t* p, const weapon_t* w)
 {
   switch (w->buff_type)
   {
-    case ANESTHETIC_POISON:
-      return p->active_anesthetic_poison;
-    case DEADLY_POISON:
-      return p->active_deadly_poison;
-    case INSTANT_POISON:
-      return p->active_instant_poison;
-    case WOUND_POISON:
-      return p->active_wound_poison;
-    default:
-      return nullptr;
+  case ANESTHETIC_POISON:
+    return p->active_anesthetic_poison;
+  case DEADLY_POISON:
+    return p->active_deadly_poison;
+  case INSTANT_POISON:
+    return p->active_instant_poison;
+  case WOUND_POISON:
+    return p->active_wound_poison;
+  default:
+    return nullptr;
   }
 }
 
@@ -958,8 +1020,7 @@ void rogue_attack_t::execute()
         poison->execute();
       }
 
-    if (requires_combo_points && t.ruthlessness &&
-        p->rng_ruthlessness->roll(0.2 * t.ruthlessness))
+    if (requires_combo_points && t.ruthlessness && p->rng_ruthlessness->roll(0.2 * t.ruthlessness))
     {
       p->procs_ruthlessness->occur();
       add_combo_point(p, "ruthlessness");
@@ -1213,8 +1274,9 @@ struct deadly_poison_t : public rogue_poison_t
     tick_power_mod = 0.03;
     num_ticks = 4;
     base_tick_time = 3.0;
-    static const level_value_t total[] = { { 80, 296 }, { 76, 244 }, { 70, 204 },
-                                           { 62, 160 }, { 0, 96 } };
+    static const level_value_t total[] = {
+      { 80, 296 }, { 76, 244 }, { 70, 204 }, { 62, 160 }, { 0, 96 }
+    };
     base_td_init = (int)by_level(p->level, total) / 4;  // whole points per tick
   }
 
@@ -1299,7 +1361,8 @@ struct instant_poison_t : public rogue_poison_t
     if (!p->_buffs.shiv)
     {
       double envenom = p->_buffs.envenom ? 0.75 : 0;
-      chance = weapon->proc_chance_on_swing(8.57 * (1 + 0.1 * p->talents.improved_poisons + envenom));
+      chance =
+        weapon->proc_chance_on_swing(8.57 * (1 + 0.1 * p->talents.improved_poisons + envenom));
     }
     if (p->rng_instant_poison->roll(chance))
       rogue_poison_t::execute();
@@ -1308,14 +1371,14 @@ struct instant_poison_t : public rogue_poison_t
 };
 
 const effect_t wound_poison_effect = { "Wound Poison Expiration", 15, [](expiration_t& e) {
-  rogue_t* p = e.player->cast_rogue();
-  target_t::debuff_t& d = e.sim->target->debuffs;
-  if (p->talents.master_poisoner)
-    d.master_poisoner--;
-  if (p->talents.savage_combat)
-    d.savage_combat--;
-  d.poisoned--;
-} };
+                                        rogue_t* p = e.player->cast_rogue();
+                                        target_t::debuff_t& d = e.sim->target->debuffs;
+                                        if (p->talents.master_poisoner)
+                                          d.master_poisoner--;
+                                        if (p->talents.savage_combat)
+                                          d.savage_combat--;
+                                        d.poisoned--;
+                                      } };
 
 // 21.43 procs per minute; a hit keeps the poison on the target for 15 s.
 struct wound_poison_t : public rogue_poison_t
@@ -1468,8 +1531,8 @@ struct backstab_t : public rogue_builder_t
     may_crit = true;
     base_cost = std::max(0.0, base_cost - 3 * t.slaughter_from_the_shadows);
     base_multiplier *= 1.0 + 0.03 * t.aggression + 0.05 * t.blade_twisting +
-                       0.02 * t.find_weakness + 0.10 * t.opportunity +
-                       0.10 * t.surprise_attacks + tier6_4pc(p);
+                       0.02 * t.find_weakness + 0.10 * t.opportunity + 0.10 * t.surprise_attacks +
+                       tier6_4pc(p);
     base_crit += 0.02 * t.turn_the_tables + 0.10 * t.puncturing_wounds;
     base_crit_bonus_multiplier *= lethality(p);
   }
@@ -1572,7 +1635,8 @@ struct sinister_strike_t : public rogue_builder_t
     init_rank(sinister_strike_ranks);
     use_weapon(&p->main_hand_weapon, 1);
     may_crit = true;
-    base_cost = std::max(0, (int)base_cost - util_t::talent_rank(t.improved_sinister_strike, 2, 3, 5));
+    base_cost =
+      std::max(0, (int)base_cost - util_t::talent_rank(t.improved_sinister_strike, 2, 3, 5));
     base_multiplier *= 1.0 + 0.03 * t.aggression + 0.05 * t.blade_twisting +
                        0.02 * t.find_weakness + 0.10 * t.surprise_attacks + tier6_4pc(p);
     base_crit += 0.02 * t.turn_the_tables;
@@ -1920,8 +1984,8 @@ struct envenom_t : public rogue_finisher_t
     may_crit = true;
     static const level_value_t per_dose[] = { { 80, 216 }, { 74, 176 }, { 69, 148 }, { 0, 118 } };
     dmg_per_dose = by_level(p->level, per_dose);
-    base_multiplier *= 1.0 + 0.02 * t.find_weakness +
-                       util_t::talent_rank(t.vile_poisons, 3, 0.07, 0.14, 0.20);
+    base_multiplier *=
+      1.0 + 0.02 * t.find_weakness + util_t::talent_rank(t.vile_poisons, 3, 0.07, 0.14, 0.20);
   }
 
   int doses_used() const
@@ -2172,8 +2236,8 @@ struct adrenaline_rush_t : public rogue_utility_t
     update_ready();
     p->aura_gain("Adrenaline Rush");
     p->_buffs.adrenaline_rush = 1;
-    new (sim) expiration_t(sim, p, "Adrenaline Rush Expiration", p->glyphs.adrenaline_rush ? 20 : 15,
-                           [](expiration_t& e) {
+    new (sim) expiration_t(sim, p, "Adrenaline Rush Expiration",
+                           p->glyphs.adrenaline_rush ? 20 : 15, [](expiration_t& e) {
                              e.player->aura_loss("Adrenaline Rush");
                              e.player->cast_rogue()->_buffs.adrenaline_rush = 0;
                            });
@@ -2228,12 +2292,11 @@ struct cold_blood_t : public spell_t
   }
 };
 
-const effect_t hunger_for_blood_effect = { "Hunger For Blood Expiration", 60,
-                                           [](expiration_t& e) {
-                                             rogue_t* p = e.player->cast_rogue();
-                                             p->aura_loss("Hunger For Blood");
-                                             p->_buffs.hunger_for_blood = 0;
-                                           } };
+const effect_t hunger_for_blood_effect = { "Hunger For Blood Expiration", 60, [](expiration_t& e) {
+                                            rogue_t* p = e.player->cast_rogue();
+                                            p->aura_loss("Hunger For Blood");
+                                            p->_buffs.hunger_for_blood = 0;
+                                          } };
 
 // 15 % more damage for 60 s while the target bleeds; free and off the
 // global cooldown before the fight's first blow.
@@ -2514,8 +2577,7 @@ struct stealth_t : public spell_t
 // Stealth again, from any state but stealth.
 struct vanish_t : public rogue_utility_t
 {
-  vanish_t(rogue_t* p, const std::string& options_str)
-    : rogue_utility_t("vanish", p, TREE_SUBTLETY)
+  vanish_t(rogue_t* p, const std::string& options_str) : rogue_utility_t("vanish", p, TREE_SUBTLETY)
   {
     parse_options(nullptr, options_str);
     cooldown = 180;
@@ -2656,8 +2718,8 @@ struct honor_among_thieves_proc_t : public event_t
     add_combo_point(p, "honor_among_thieves");
     p->procs_honor_among_thieves_receiver->occur();
     double interval = p->honor_among_thieves_interval;
-    new (sim) honor_among_thieves_proc_t(p, p->rng_HAT_interval->range(0.5 * interval,
-                                                                         1.5 * interval));
+    new (sim)
+      honor_among_thieves_proc_t(p, p->rng_HAT_interval->range(0.5 * interval, 1.5 * interval));
   }
 };
 }  // namespace
@@ -2692,12 +2754,14 @@ void rogue_t::register_callbacks()
   reuse.written_by_others = true;
   for (player_t* q = sim->player_list; q; q = q->next)
   {
-    bool member = honor_among_thieves_interval == 0 && party != 0 && q->party == party &&
-                  !q->is_pet();
+    bool member =
+      honor_among_thieves_interval == 0 && party != 0 && q->party == party && !q->is_pet();
     if (q != this && !member)
       continue;
-    q->register_attack_result_callback(1 << RESULT_CRIT, new honor_among_thieves_callback_t(q, this));
-    q->register_spell_result_callback(1 << RESULT_CRIT, new honor_among_thieves_callback_t(q, this));
+    q->register_attack_result_callback(1 << RESULT_CRIT,
+                                       new honor_among_thieves_callback_t(q, this));
+    q->register_spell_result_callback(1 << RESULT_CRIT,
+                                      new honor_among_thieves_callback_t(q, this));
   }
 }
 

@@ -100,8 +100,8 @@ bool anyone_scales_with(const sim_t* sim, int stat)
 // The dps difference of one player between two simulations per unit of
 // `separation`, the player found by its place in the list (two may share a
 // name); false when either lacks it.
-bool dps_difference(const player_t* p, const sim_t* higher, const sim_t* lower,
-                    double separation, double& factor)
+bool dps_difference(const player_t* p, const sim_t* higher, const sim_t* lower, double separation,
+                    double& factor)
 {
   const player_t* high = higher->counterpart(p);
   const player_t* low = lower->counterpart(p);
@@ -167,8 +167,8 @@ void scaling_t::analyze_stats()
 
     // Downward deltas are never centred; a delta of one has no halves.
     double half = std::trunc(delta / 2);
-    bool centred = center_scale_delta && i != STAT_HIT_RATING && i != STAT_EXPERTISE_RATING &&
-                   half != 0;
+    bool centred =
+      center_scale_delta && i != STAT_HIT_RATING && i != STAT_EXPERTISE_RATING && half != 0;
     std::unique_ptr<sim_t> changed = scaled_sim(sim, i, centred ? half : delta);
     run_scaled(sim, changed.get());
     std::unique_ptr<sim_t> lowered;

@@ -31,14 +31,14 @@ struct shaman_t : public player_t
   struct shaman_buffs_t
   {
     int elemental_devastation;
-    int elemental_focus;        // cost-free charges left
-    int elemental_mastery;      // 0 off, 1 up and unused, 2 up and used by a nuke
-    int flurry;                 // charges
+    int elemental_focus;    // cost-free charges left
+    int elemental_mastery;  // 0 off, 1 up and unused, 2 up and used by a nuke
+    int flurry;             // charges
     int totem_of_indomitability;
     int lightning_charges;
     int lightning_shield;
-    int maelstrom_weapon;       // stacks, 0 to 5
-    int nature_vulnerability;   // nature damage percent
+    int maelstrom_weapon;      // stacks, 0 to 5
+    int nature_vulnerability;  // nature damage percent
     int nature_vulnerability_charges;
     int natures_swiftness;
     int shamanistic_rage;
@@ -91,11 +91,11 @@ struct shaman_t : public player_t
     int ancestral_knowledge, blessing_of_the_eternals, booming_echoes, call_of_flame,
       call_of_thunder, concussion, convection, dual_wield, dual_wield_specialization,
       elemental_devastation, elemental_focus, elemental_fury, elemental_mastery, elemental_oath,
-      elemental_precision, elemental_weapons, enhancing_totems, feral_spirit, flurry,
-      frozen_power, improved_shields, improved_stormstrike, improved_windfury_totem, lava_flows,
-      lava_lash, lightning_mastery, lightning_overload, maelstrom_weapon, mana_tide_totem,
-      mental_dexterity, mental_quickness, natures_swiftness, restorative_totems, reverberation,
-      shamanism, shamanistic_focus, shamanistic_rage, spirit_weapons, static_shock, stormstrike,
+      elemental_precision, elemental_weapons, enhancing_totems, feral_spirit, flurry, frozen_power,
+      improved_shields, improved_stormstrike, improved_windfury_totem, lava_flows, lava_lash,
+      lightning_mastery, lightning_overload, maelstrom_weapon, mana_tide_totem, mental_dexterity,
+      mental_quickness, natures_swiftness, restorative_totems, reverberation, shamanism,
+      shamanistic_focus, shamanistic_rage, spirit_weapons, static_shock, stormstrike,
       storm_earth_and_fire, toughness, thundering_strikes, thunderstorm, tidal_mastery,
       totem_of_wrath, totemic_focus, unrelenting_storm, unleashed_rage, weapon_mastery;
   } talents = {};
@@ -120,10 +120,9 @@ struct shaman_t : public player_t
     int tier4_2pc_elemental, tier4_4pc_elemental, tier5_2pc_elemental, tier5_4pc_elemental,
       tier6_2pc_elemental, tier6_4pc_elemental, tier7_2pc_elemental, tier7_4pc_elemental,
       tier8_2pc_elemental, tier8_4pc_elemental;
-    int tier4_2pc_enhancement, tier4_4pc_enhancement, tier5_2pc_enhancement,
-      tier5_4pc_enhancement, tier6_2pc_enhancement, tier6_4pc_enhancement,
-      tier7_2pc_enhancement, tier7_4pc_enhancement, tier8_2pc_enhancement,
-      tier8_4pc_enhancement;
+    int tier4_2pc_enhancement, tier4_4pc_enhancement, tier5_2pc_enhancement, tier5_4pc_enhancement,
+      tier6_2pc_enhancement, tier6_4pc_enhancement, tier7_2pc_enhancement, tier7_4pc_enhancement,
+      tier8_2pc_enhancement, tier8_4pc_enhancement;
   } tiers = {};
 
   // Talent-string digits at the tree positions the shaman has no talent for
@@ -433,63 +432,105 @@ struct talent_position_t
 };
 
 const talent_position_t elemental_tree[] = {
-  { 1, &T::convection },          { 2, &T::concussion },
-  { 3, &T::call_of_flame },       { 5, &T::elemental_devastation },
-  { 6, &T::reverberation },       { 7, &T::elemental_focus },
-  { 8, &T::elemental_fury },      { 12, &T::call_of_thunder },
-  { 13, &T::unrelenting_storm },  { 14, &T::elemental_precision },
-  { 15, &T::lightning_mastery },  { 16, &T::elemental_mastery },
-  { 17, &T::storm_earth_and_fire }, { 18, &T::booming_echoes },
-  { 19, &T::elemental_oath },     { 20, &T::lightning_overload },
-  { 22, &T::totem_of_wrath },     { 23, &T::lava_flows },
-  { 24, &T::shamanism },          { 25, &T::thunderstorm },
+  { 1, &T::convection },
+  { 2, &T::concussion },
+  { 3, &T::call_of_flame },
+  { 5, &T::elemental_devastation },
+  { 6, &T::reverberation },
+  { 7, &T::elemental_focus },
+  { 8, &T::elemental_fury },
+  { 12, &T::call_of_thunder },
+  { 13, &T::unrelenting_storm },
+  { 14, &T::elemental_precision },
+  { 15, &T::lightning_mastery },
+  { 16, &T::elemental_mastery },
+  { 17, &T::storm_earth_and_fire },
+  { 18, &T::booming_echoes },
+  { 19, &T::elemental_oath },
+  { 20, &T::lightning_overload },
+  { 22, &T::totem_of_wrath },
+  { 23, &T::lava_flows },
+  { 24, &T::shamanism },
+  { 25, &T::thunderstorm },
 };
 // Before 3.1.0 there is no Booming Echoes: every talent after it is one
 // position earlier.
 const talent_position_t elemental_tree_before_3_1[] = {
-  { 1, &T::convection },          { 2, &T::concussion },
-  { 3, &T::call_of_flame },       { 5, &T::elemental_devastation },
-  { 6, &T::reverberation },       { 7, &T::elemental_focus },
-  { 8, &T::elemental_fury },      { 12, &T::call_of_thunder },
-  { 13, &T::unrelenting_storm },  { 14, &T::elemental_precision },
-  { 15, &T::lightning_mastery },  { 16, &T::elemental_mastery },
-  { 17, &T::storm_earth_and_fire }, { 18, &T::elemental_oath },
-  { 19, &T::lightning_overload }, { 21, &T::totem_of_wrath },
-  { 22, &T::lava_flows },         { 23, &T::shamanism },
+  { 1, &T::convection },
+  { 2, &T::concussion },
+  { 3, &T::call_of_flame },
+  { 5, &T::elemental_devastation },
+  { 6, &T::reverberation },
+  { 7, &T::elemental_focus },
+  { 8, &T::elemental_fury },
+  { 12, &T::call_of_thunder },
+  { 13, &T::unrelenting_storm },
+  { 14, &T::elemental_precision },
+  { 15, &T::lightning_mastery },
+  { 16, &T::elemental_mastery },
+  { 17, &T::storm_earth_and_fire },
+  { 18, &T::elemental_oath },
+  { 19, &T::lightning_overload },
+  { 21, &T::totem_of_wrath },
+  { 22, &T::lava_flows },
+  { 23, &T::shamanism },
   { 24, &T::thunderstorm },
 };
 const talent_position_t enhancement_tree[] = {
-  { 1, &T::enhancing_totems },          { 3, &T::ancestral_knowledge },
-  { 5, &T::thundering_strikes },        { 7, &T::improved_shields },
-  { 8, &T::elemental_weapons },         { 9, &T::shamanistic_focus },
-  { 11, &T::flurry },                   { 13, &T::improved_windfury_totem },
-  { 14, &T::spirit_weapons },           { 15, &T::mental_dexterity },
-  { 16, &T::unleashed_rage },           { 17, &T::weapon_mastery },
-  { 18, &T::frozen_power },             { 19, &T::dual_wield_specialization },
-  { 20, &T::dual_wield },               { 21, &T::stormstrike },
-  { 22, &T::static_shock },             { 23, &T::lava_lash },
-  { 24, &T::improved_stormstrike },     { 25, &T::mental_quickness },
-  { 26, &T::shamanistic_rage },         { 28, &T::maelstrom_weapon },
+  { 1, &T::enhancing_totems },
+  { 3, &T::ancestral_knowledge },
+  { 5, &T::thundering_strikes },
+  { 7, &T::improved_shields },
+  { 8, &T::elemental_weapons },
+  { 9, &T::shamanistic_focus },
+  { 11, &T::flurry },
+  { 13, &T::improved_windfury_totem },
+  { 14, &T::spirit_weapons },
+  { 15, &T::mental_dexterity },
+  { 16, &T::unleashed_rage },
+  { 17, &T::weapon_mastery },
+  { 18, &T::frozen_power },
+  { 19, &T::dual_wield_specialization },
+  { 20, &T::dual_wield },
+  { 21, &T::stormstrike },
+  { 22, &T::static_shock },
+  { 23, &T::lava_lash },
+  { 24, &T::improved_stormstrike },
+  { 25, &T::mental_quickness },
+  { 26, &T::shamanistic_rage },
+  { 28, &T::maelstrom_weapon },
   { 29, &T::feral_spirit },
 };
 // Before 3.1.0 there is no Frozen Power: every talent after it is one
 // position earlier.
 const talent_position_t enhancement_tree_before_3_1[] = {
-  { 1, &T::enhancing_totems },          { 3, &T::ancestral_knowledge },
-  { 5, &T::thundering_strikes },        { 7, &T::improved_shields },
-  { 8, &T::elemental_weapons },         { 9, &T::shamanistic_focus },
-  { 11, &T::flurry },                   { 13, &T::improved_windfury_totem },
-  { 14, &T::spirit_weapons },           { 15, &T::mental_dexterity },
-  { 16, &T::unleashed_rage },           { 17, &T::weapon_mastery },
-  { 18, &T::dual_wield_specialization }, { 19, &T::dual_wield },
-  { 20, &T::stormstrike },              { 21, &T::static_shock },
-  { 22, &T::lava_lash },                { 23, &T::improved_stormstrike },
-  { 24, &T::mental_quickness },         { 25, &T::shamanistic_rage },
-  { 27, &T::maelstrom_weapon },         { 28, &T::feral_spirit },
+  { 1, &T::enhancing_totems },
+  { 3, &T::ancestral_knowledge },
+  { 5, &T::thundering_strikes },
+  { 7, &T::improved_shields },
+  { 8, &T::elemental_weapons },
+  { 9, &T::shamanistic_focus },
+  { 11, &T::flurry },
+  { 13, &T::improved_windfury_totem },
+  { 14, &T::spirit_weapons },
+  { 15, &T::mental_dexterity },
+  { 16, &T::unleashed_rage },
+  { 17, &T::weapon_mastery },
+  { 18, &T::dual_wield_specialization },
+  { 19, &T::dual_wield },
+  { 20, &T::stormstrike },
+  { 21, &T::static_shock },
+  { 22, &T::lava_lash },
+  { 23, &T::improved_stormstrike },
+  { 24, &T::mental_quickness },
+  { 25, &T::shamanistic_rage },
+  { 27, &T::maelstrom_weapon },
+  { 28, &T::feral_spirit },
 };
 const talent_position_t restoration_tree[] = {
-  { 2, &T::totemic_focus },     { 10, &T::restorative_totems }, { 11, &T::tidal_mastery },
-  { 13, &T::natures_swiftness }, { 17, &T::mana_tide_totem },    { 19, &T::blessing_of_the_eternals },
+  { 2, &T::totemic_focus },    { 10, &T::restorative_totems },
+  { 11, &T::tidal_mastery },   { 13, &T::natures_swiftness },
+  { 17, &T::mana_tide_totem }, { 19, &T::blessing_of_the_eternals },
 };
 
 struct talent_tree_t
@@ -502,7 +543,7 @@ struct talent_tree_t
 template <size_t N>
 constexpr talent_tree_t tree(int positions, const talent_position_t (&talents)[N])
 {
-  return talent_tree_t{ positions, talents, N };
+  return talent_tree_t { positions, talents, N };
 }
 
 // The three trees of each layout, in talent-string order.
@@ -579,7 +620,7 @@ std::vector<option_t>& shaman_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "totem", OPTION_STRING, &items[SLOT_RANGED].options_str });
+  options.push_back(option_t { "totem", OPTION_STRING, &items[SLOT_RANGED].options_str });
   return options;
 }
 
@@ -597,7 +638,7 @@ bool shaman_t::get_talent_trees(std::vector<int*>& elemental, std::vector<int*>&
   {
     const talent_tree_t& t = layout[k];
     for (int i = 0; i < t.positions; i++)
-      translation[i][k] = talent_translation_t{ i + 1, nullptr };
+      translation[i][k] = talent_translation_t { i + 1, nullptr };
     for (size_t j = 0; j < t.count; j++)
       translation[t.talents[j].position - 1][k].address = &(talents.*t.talents[j].field);
     for (int i = 0; i < t.positions; i++)
@@ -733,11 +774,12 @@ const effect_t elemental_devastation_effect = { "Elemental Devastation Expiratio
 
 // Every player's count falls by one, whoever's increment it was.
 const effect_t elemental_oath_effect = { "Elemental Oath Expiration", 15, [](expiration_t& e) {
-  for_every_player(e.sim, [](player_t* q) {
-    if (q->buffs.elemental_oath > 0 && --q->buffs.elemental_oath == 0)
-      q->aura_loss("Elemental Oath");
-  });
-} };
+                                          for_every_player(e.sim, [](player_t* q) {
+                                            if (q->buffs.elemental_oath > 0 &&
+                                                --q->buffs.elemental_oath == 0)
+                                              q->aura_loss("Elemental Oath");
+                                          });
+                                        } };
 
 // What every shaman spell, totem, imbue and spell-like cooldown shares: the
 // cost rules, Nature's Swiftness, the spell-side buffs and, after a crit,
@@ -751,8 +793,8 @@ struct shaman_spell_t : public spell_t
     : spell_t(n, p, RESOURCE_MANA, s, t)
   {
     const shaman_t* sh = shaman_of(p);
-    base_crit += 0.01 * sh->talents.thundering_strikes +
-                 0.02 * sh->talents.blessing_of_the_eternals;
+    base_crit +=
+      0.01 * sh->talents.thundering_strikes + 0.02 * sh->talents.blessing_of_the_eternals;
   }
 
   // the constructor checked that the player is a shaman
@@ -811,7 +853,7 @@ struct shaman_spell_t : public spell_t
       player_multiplier *= 1.0 + p->_buffs.nature_vulnerability / 100.0;
     sample(p->_uptimes.nature_vulnerability, p->_buffs.nature_vulnerability != 0);
     if (p->glyphs.flametongue_weapon && (p->main_hand_weapon.buff_type == FLAMETONGUE ||
-                                          p->off_hand_weapon.buff_type == FLAMETONGUE))
+                                         p->off_hand_weapon.buff_type == FLAMETONGUE))
       player_crit += 0.02;
     if (p->talents.elemental_oath)
     {
@@ -894,8 +936,7 @@ struct shaman_spell_t : public spell_t
     spell_t::assess_damage(amount, dmg_type);
     shaman_t* p = shaman();
     if (dmg_type == DMG_DIRECT && school == SCHOOL_NATURE &&
-        p->_buffs.nature_vulnerability_charges > 0 &&
-        --p->_buffs.nature_vulnerability_charges == 0)
+        p->_buffs.nature_vulnerability_charges > 0 && --p->_buffs.nature_vulnerability_charges == 0)
       expiration_t::end_early(p->_expirations.nature_vulnerability);
   }
 };
@@ -1226,8 +1267,8 @@ struct lava_burst_t : public shaman_spell_t
     base_execute_time = at_least_0(2.0 - 0.1 * t.lightning_mastery);
     cooldown = 8;
     may_crit = true;
-    direct_power_mod = (p->glyphs.lava ? 0.6714285714285714 : 0.5714285714285714) +
-                       0.04 * t.shamanism;
+    direct_power_mod =
+      (p->glyphs.lava ? 0.6714285714285714 : 0.5714285714285714) + 0.04 * t.shamanism;
     base_cost_reduction += 0.02 * t.convection;
     base_multiplier *= (1.0 + 0.01 * t.concussion) * (1.0 + 0.02 * t.call_of_flame);
     base_hit += 0.01 * t.elemental_precision;
@@ -1325,8 +1366,8 @@ struct shock_t : public shaman_spell_t
     cooldown_group = "shock";
     cooldown = at_least_0(shock_cooldown);
     base_hit += 0.01 * t.elemental_precision;
-    base_cost_reduction += 0.02 * t.convection + 0.02 * t.mental_quickness +
-                           0.45 * t.shamanistic_focus;
+    base_cost_reduction +=
+      0.02 * t.convection + 0.02 * t.mental_quickness + 0.45 * t.shamanistic_focus;
     base_crit_bonus_multiplier *= 1.0 + 0.2 * t.elemental_fury;
     if (shaman()->glyphs.shocking)
       trigger_gcd = min_gcd = 0.5;
@@ -1398,7 +1439,8 @@ struct frost_shock_t : public shock_t
 // locks the damage shocks too.
 struct wind_shock_t : public shaman_spell_t
 {
-  explicit wind_shock_t(shaman_t* p) : shaman_spell_t("wind_shock", p, SCHOOL_NATURE, TREE_ELEMENTAL)
+  explicit wind_shock_t(shaman_t* p)
+    : shaman_spell_t("wind_shock", p, SCHOOL_NATURE, TREE_ELEMENTAL)
   {
     cooldown_group = "shock";
     cooldown = at_least_0(6.0 - reverberation(p));
@@ -1604,12 +1646,11 @@ struct totem_of_wrath_t : public raid_totem_t
     {
       sim->target->debuffs.totem_of_wrath++;
       sim->raise_raid_buff(&B::totem_of_wrath, bonus, "Totem of Wrath");
-      new (sim) expiration_t(sim, p, "Totem of Wrath Expiration", TOTEM_DURATION,
-                             [](expiration_t& e) {
-                               e.sim->target->debuffs.totem_of_wrath--;
-                               expire_raid_buff(e.sim, &B::totem_of_wrath, "Totem of Wrath",
-                                                EVERY_VALUE);
-                             });
+      new (sim)
+        expiration_t(sim, p, "Totem of Wrath Expiration", TOTEM_DURATION, [](expiration_t& e) {
+          e.sim->target->debuffs.totem_of_wrath--;
+          expire_raid_buff(e.sim, &B::totem_of_wrath, "Totem of Wrath", EVERY_VALUE);
+        });
     }
     if (p->glyphs.totem_of_wrath)
     {
@@ -1649,11 +1690,10 @@ struct flametongue_totem_t : public raid_totem_t
   {
     cast();
     sim->raise_raid_buff(&B::flametongue_totem, bonus, "Flametongue Totem");
-    new (sim) expiration_t(sim, player, "Flametongue Totem Expiration", TOTEM_DURATION,
-                           [](expiration_t& e) {
-                             expire_raid_buff(e.sim, &B::flametongue_totem, "Flametongue Totem",
-                                              EVERY_VALUE);
-                           });
+    new (sim) expiration_t(
+      sim, player, "Flametongue Totem Expiration", TOTEM_DURATION, [](expiration_t& e) {
+        expire_raid_buff(e.sim, &B::flametongue_totem, "Flametongue Totem", EVERY_VALUE);
+      });
   }
 };
 
@@ -1696,20 +1736,16 @@ struct wrath_of_air_totem_t : public raid_totem_t
     base_cost = 320;
   }
 
-  bool ready() override
-  {
-    return ready_and<shaman_spell_t>(shaman()->buffs.wrath_of_air == 0);
-  }
+  bool ready() override { return ready_and<shaman_spell_t>(shaman()->buffs.wrath_of_air == 0); }
 
   void execute() override
   {
     cast();
     sim->raise_raid_buff(&B::wrath_of_air, 1, "Wrath of Air Totem");
-    new (sim) expiration_t(sim, player, "Wrath of Air Totem Expiration", TOTEM_DURATION,
-                           [](expiration_t& e) {
-                             expire_raid_buff(e.sim, &B::wrath_of_air, "Wrath of Air Totem",
-                                              EVERY_VALUE);
-                           });
+    new (sim) expiration_t(
+      sim, player, "Wrath of Air Totem Expiration", TOTEM_DURATION, [](expiration_t& e) {
+        expire_raid_buff(e.sim, &B::wrath_of_air, "Wrath of Air Totem", EVERY_VALUE);
+      });
   }
 };
 
@@ -1820,10 +1856,10 @@ struct mana_tide_totem_t : public totem_t
 // ---------------------------------------------------------------------------
 
 const effect_t maelstrom_weapon_effect = { "Maelstrom Weapon Expiration", 30, [](expiration_t& e) {
-  shaman_t* p = shaman_of(e.player);
-  p->aura_loss("Maelstrom Weapon");
-  p->_buffs.maelstrom_weapon = 0;
-} };
+                                            shaman_t* p = shaman_of(e.player);
+                                            p->aura_loss("Maelstrom Weapon");
+                                            p->_buffs.maelstrom_weapon = 0;
+                                          } };
 
 const effect_t nature_vulnerability_effect = { "Nature Vulnerability Expiration", 12,
                                                [](expiration_t& e) {
@@ -1834,21 +1870,21 @@ const effect_t nature_vulnerability_effect = { "Nature Vulnerability Expiration"
                                                } };
 
 const effect_t indomitability_effect = { "Indomitability Expiration", 10, [](expiration_t& e) {
-  shaman_of(e.player)->_buffs.totem_of_indomitability = 0;
-} };
+                                          shaman_of(e.player)->_buffs.totem_of_indomitability = 0;
+                                        } };
 
 // Raid-wide: it ends the shaman's Unleashed Rage on everyone, down to what
 // the raid switch gives.
 const effect_t unleashed_rage_effect = { "Unleashed Rage Expiration", 10, [](expiration_t& e) {
-  for_every_player(e.sim, [](player_t* q) {
-    int floor = q->raid_buff_floor(&B::unleashed_rage);
-    if (q->buffs.unleashed_rage > floor)
-    {
-      q->buffs.unleashed_rage = floor;
-      q->aura_loss("Unleashed Rage");
-    }
-  });
-} };
+                                          for_every_player(e.sim, [](player_t* q) {
+                                            int floor = q->raid_buff_floor(&B::unleashed_rage);
+                                            if (q->buffs.unleashed_rage > floor)
+                                            {
+                                              q->buffs.unleashed_rage = floor;
+                                              q->aura_loss("Unleashed Rage");
+                                            }
+                                          });
+                                        } };
 
 constexpr double TOTEM_OF_DUELING_HASTE = 60;
 constexpr double TOTEM_OF_DUELING_DURATION = 6;
@@ -1940,8 +1976,8 @@ struct shaman_attack_t : public attack_t
       return;
     p->_buffs.lightning_charges--;
     if (sim->log)
-      log_t::output(sim, "%s discharges Static Shock (%d Lightning Shield charges left)",
-                    p->name(), p->_buffs.lightning_charges);
+      log_t::output(sim, "%s discharges Static Shock (%d Lightning Shield charges left)", p->name(),
+                    p->_buffs.lightning_charges);
     action_t* charge = p->active_lightning_charge;
     charge->execute();
     if (p->_buffs.lightning_charges == 0)
@@ -2275,8 +2311,8 @@ struct imbue_t : public shaman_spell_t
   {
     log_performs();
     shaman_t* p = shaman();
-    for (auto [hand, w] : { std::pair<int, weapon_t*>{ main_hand, &p->main_hand_weapon },
-                            std::pair<int, weapon_t*>{ off_hand, &p->off_hand_weapon } })
+    for (auto [hand, w] : { std::pair<int, weapon_t*> { main_hand, &p->main_hand_weapon },
+                            std::pair<int, weapon_t*> { off_hand, &p->off_hand_weapon } })
       if (takes(hand, *w))
         p->put_weapon_buff(*w, kind, bonus);
   }
@@ -2373,16 +2409,16 @@ struct bloodlust_t : public shaman_spell_t
       q->cooldowns.bloodlust = now + BLOODLUST_LOCKOUT;
     });
     // it ends Bloodlust on everyone, whoever gave it
-    new (sim) expiration_t(sim, player, "Bloodlust Expiration", BLOODLUST_DURATION,
-                           [](expiration_t& e) {
-                             for_every_player(e.sim, [](player_t* q) {
-                               if (q->buffs.bloodlust > 0)
-                               {
-                                 q->aura_loss("Bloodlust");
-                                 q->buffs.bloodlust = 0;
-                               }
-                             });
-                           });
+    new (sim)
+      expiration_t(sim, player, "Bloodlust Expiration", BLOODLUST_DURATION, [](expiration_t& e) {
+        for_every_player(e.sim, [](player_t* q) {
+          if (q->buffs.bloodlust > 0)
+          {
+            q->aura_loss("Bloodlust");
+            q->buffs.bloodlust = 0;
+          }
+        });
+      });
   }
 };
 
@@ -2669,7 +2705,8 @@ const shaman_action_row_t shaman_actions[29] = {
   { "lightning_shield", nullptr, nullptr, make_action<lightning_shield_t> },
   { "mana_spring_totem", nullptr, nullptr, make_action<mana_spring_totem_t> },
   { "mana_tide_totem", &T::mana_tide_totem, "mana_tide_totem", make_action<mana_tide_totem_t> },
-  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness", make_action<shamans_swiftness_t> },
+  { "natures_swiftness", &T::natures_swiftness, "natures_swiftness",
+    make_action<shamans_swiftness_t> },
   { "searing_totem", nullptr, nullptr, make_action<searing_totem_t> },
   { "magma_totem", nullptr, nullptr, make_action<magma_totem_t> },
   { "shamanistic_rage", nullptr, nullptr, make_action<shamanistic_rage_t> },

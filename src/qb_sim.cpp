@@ -533,7 +533,7 @@ void sim_t::combat(int iteration)
   {
     sim_reuse_t& reuse;
     ~reuse_off_t() { reuse.end_fight(); }
-  } reuse_off{ reuse };
+  } reuse_off { reuse };
   reuse.begin_fight(this);
   while (events_remaining > 0)
   {
@@ -655,20 +655,51 @@ player_t* sim_t::counterpart(const player_t* p) const
 void sim_t::use_optimal_buffs_and_debuffs(int value)
 {
   static int sim_t::*const raid_switches[] = {
-    &sim_t::abominations_might, &sim_t::arcane_brilliance, &sim_t::battle_shout,
-    &sim_t::bleeding, &sim_t::blessing_of_kings, &sim_t::blessing_of_might,
-    &sim_t::blessing_of_wisdom, &sim_t::blood_frenzy, &sim_t::bloodlust, &sim_t::crypt_fever,
-    &sim_t::curse_of_elements, &sim_t::divine_spirit, &sim_t::earth_and_moon,
-    &sim_t::faerie_fire, &sim_t::ferocious_inspiration, &sim_t::fortitude,
-    &sim_t::hunters_mark, &sim_t::improved_moonkin_aura, &sim_t::improved_scorch,
-    &sim_t::improved_shadow_bolt, &sim_t::judgement_of_wisdom, &sim_t::leader_of_the_pack,
-    &sim_t::mana_spring, &sim_t::mangle, &sim_t::mark_of_the_wild, &sim_t::master_poisoner,
-    &sim_t::misery, &sim_t::moonkin_aura, &sim_t::poisoned, &sim_t::replenishment,
-    &sim_t::sanctified_retribution, &sim_t::savage_combat, &sim_t::snare,
-    &sim_t::strength_of_earth, &sim_t::sunder_armor, &sim_t::swift_retribution,
-    &sim_t::thunder_clap, &sim_t::totem_of_wrath, &sim_t::trauma, &sim_t::trueshot_aura,
-    &sim_t::unleashed_rage, &sim_t::windfury_totem, &sim_t::winters_chill,
-    &sim_t::wrath_of_air, &sim_t::rampage,
+    &sim_t::abominations_might,
+    &sim_t::arcane_brilliance,
+    &sim_t::battle_shout,
+    &sim_t::bleeding,
+    &sim_t::blessing_of_kings,
+    &sim_t::blessing_of_might,
+    &sim_t::blessing_of_wisdom,
+    &sim_t::blood_frenzy,
+    &sim_t::bloodlust,
+    &sim_t::crypt_fever,
+    &sim_t::curse_of_elements,
+    &sim_t::divine_spirit,
+    &sim_t::earth_and_moon,
+    &sim_t::faerie_fire,
+    &sim_t::ferocious_inspiration,
+    &sim_t::fortitude,
+    &sim_t::hunters_mark,
+    &sim_t::improved_moonkin_aura,
+    &sim_t::improved_scorch,
+    &sim_t::improved_shadow_bolt,
+    &sim_t::judgement_of_wisdom,
+    &sim_t::leader_of_the_pack,
+    &sim_t::mana_spring,
+    &sim_t::mangle,
+    &sim_t::mark_of_the_wild,
+    &sim_t::master_poisoner,
+    &sim_t::misery,
+    &sim_t::moonkin_aura,
+    &sim_t::poisoned,
+    &sim_t::replenishment,
+    &sim_t::sanctified_retribution,
+    &sim_t::savage_combat,
+    &sim_t::snare,
+    &sim_t::strength_of_earth,
+    &sim_t::sunder_armor,
+    &sim_t::swift_retribution,
+    &sim_t::thunder_clap,
+    &sim_t::totem_of_wrath,
+    &sim_t::trauma,
+    &sim_t::trueshot_aura,
+    &sim_t::unleashed_rage,
+    &sim_t::windfury_totem,
+    &sim_t::winters_chill,
+    &sim_t::wrath_of_air,
+    &sim_t::rampage,
   };
   optimal_raid = value;
   for (int sim_t::*s : raid_switches)
@@ -810,7 +841,7 @@ void sim_t::merge()
   {
     fputs(message.c_str(), stdout);
     fflush(stdout);
-    throw run_stop_t{ status };
+    throw run_stop_t { status };
   }
 }
 
@@ -953,7 +984,7 @@ void sim_t::analyze()
     }
 
     // one value per iteration of every share, or a merge went wrong
-    assert(p -> iteration_dps.size() == ( size_t ) iterations);
+    assert(p->iteration_dps.size() == (size_t)iterations);
     p->dps_min = p->dps_max = p->iteration_dps[0];
     double squares = 0;
     for (double x : p->iteration_dps)

@@ -99,7 +99,8 @@ void spell_t::target_debuff(int dmg_type)
   target_t* t = sim->target;
   const target_t::debuff_t& d = t->debuffs;
   target_hit += std::max(d.improved_faerie_fire, d.misery) / 100.0;
-  target_crit += std::max(std::max(d.improved_scorch, d.winters_chill), d.improved_shadow_bolt) / 100.0;
+  target_crit +=
+    std::max(std::max(d.improved_scorch, d.winters_chill), d.improved_shadow_bolt) / 100.0;
   sample(t->uptimes.winters_chill, d.winters_chill != 0);
   sample(t->uptimes.improved_scorch, d.improved_scorch != 0);
   sample(t->uptimes.improved_shadow_bolt, d.improved_shadow_bolt != 0);
@@ -128,9 +129,8 @@ void spell_t::calculate_result()
   if (!harmful)
     return;
 
-  if (may_miss &&
-      rng[RESULT_MISS]->roll(level_based_miss_chance(player->level, sim->target->level) -
-                             total_hit()))
+  if (may_miss && rng[RESULT_MISS]->roll(
+                    level_based_miss_chance(player->level, sim->target->level) - total_hit()))
     result = RESULT_MISS;
 
   if (result == RESULT_NONE)

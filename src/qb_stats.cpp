@@ -253,14 +253,17 @@ typedef player_t::uptimes_t uptimes_t;
 typedef player_t::rngs_t rngs_t;
 
 // The fourteen set-bonus slots, in the order every fixed set requests them.
-#define QB_SET_BONUS_ROWS(slots)                                                             \
-  { "tier4_2pc", &slots::tier4_2pc }, { "tier4_4pc", &slots::tier4_4pc },                     \
-    { "tier5_2pc", &slots::tier5_2pc }, { "tier5_4pc", &slots::tier5_4pc },                   \
-    { "tier6_2pc", &slots::tier6_2pc }, { "tier6_4pc", &slots::tier6_4pc },                   \
-    { "tier7_2pc", &slots::tier7_2pc }, { "tier7_4pc", &slots::tier7_4pc },                   \
-    { "tier8_2pc", &slots::tier8_2pc }, { "tier8_4pc", &slots::tier8_4pc },                   \
-    { "tier9_2pc", &slots::tier9_2pc }, { "tier9_4pc", &slots::tier9_4pc },                   \
-    { "tier10_2pc", &slots::tier10_2pc }, { "tier10_4pc", &slots::tier10_4pc }
+#define QB_SET_BONUS_ROWS(slots)                                                                   \
+  { "tier4_2pc", &slots::tier4_2pc }, { "tier4_4pc", &slots::tier4_4pc },                          \
+    { "tier5_2pc", &slots::tier5_2pc }, { "tier5_4pc", &slots::tier5_4pc },                        \
+    { "tier6_2pc", &slots::tier6_2pc }, { "tier6_4pc", &slots::tier6_4pc },                        \
+    { "tier7_2pc", &slots::tier7_2pc }, { "tier7_4pc", &slots::tier7_4pc },                        \
+    { "tier8_2pc", &slots::tier8_2pc }, { "tier8_4pc", &slots::tier8_4pc },                        \
+    { "tier9_2pc", &slots::tier9_2pc }, { "tier9_4pc", &slots::tier9_4pc },                        \
+    { "tier10_2pc", &slots::tier10_2pc },                                                          \
+  {                                                                                                \
+    "tier10_4pc", &slots::tier10_4pc                                                               \
+  }
 
 const record_row_t<gains_t, gain_t> gain_rows[] = {
   { "blessing_of_wisdom", &gains_t::blessing_of_wisdom },
@@ -313,12 +316,8 @@ constexpr int rng_stream_kind[RNG_KIND_MAX] = {
   RNG_KIND_DETERMINISTIC,   // deterministic: the simulation's
   RNG_KIND_PHASE_SHIFT,     // cyclic
   RNG_KIND_DISTANCE_BANDS,  // distributed
-  RNG_KIND_RUNTIME,
-  RNG_KIND_SFMT,
-  RNG_KIND_PHASE_SHIFT,
-  RNG_KIND_DISTANCE_SIMPLE,
-  RNG_KIND_DISTANCE_BANDS,
-  RNG_KIND_PRE_FILL,
+  RNG_KIND_RUNTIME,         RNG_KIND_SFMT,           RNG_KIND_PHASE_SHIFT,
+  RNG_KIND_DISTANCE_SIMPLE, RNG_KIND_DISTANCE_BANDS, RNG_KIND_PRE_FILL,
 };
 
 // A player's view of a shared stream with an averaging flag of its own:

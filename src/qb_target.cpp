@@ -45,14 +45,14 @@ const int_debuff_row_t int_debuffs[] = {
   { &sim_t::bleeding, &debuff_t::bleeding, 1 },
   { &sim_t::blood_frenzy, &debuff_t::blood_frenzy, 1 },
   { &sim_t::crypt_fever, &debuff_t::crypt_fever, 1 },
-  { &sim_t::curse_of_elements, &debuff_t::curse_of_elements, 13 }, // percent
-  { &sim_t::earth_and_moon, &debuff_t::earth_and_moon, 13 },       // percent
-  { &sim_t::improved_scorch, &debuff_t::improved_scorch, 5 },      // stacks
+  { &sim_t::curse_of_elements, &debuff_t::curse_of_elements, 13 },  // percent
+  { &sim_t::earth_and_moon, &debuff_t::earth_and_moon, 13 },        // percent
+  { &sim_t::improved_scorch, &debuff_t::improved_scorch, 5 },       // stacks
   { &sim_t::improved_shadow_bolt, &debuff_t::improved_shadow_bolt, 5 },
   { &sim_t::judgement_of_wisdom, &debuff_t::judgement_of_wisdom, 1 },
   { &sim_t::mangle, &debuff_t::mangle, 1 },
   { &sim_t::master_poisoner, &debuff_t::master_poisoner, 1 },
-  { &sim_t::misery, &debuff_t::misery, 3 }, // spell hit percent
+  { &sim_t::misery, &debuff_t::misery, 3 },  // spell hit percent
   // the raid's Misery counts as one effect holding it
   { &sim_t::misery, &debuff_t::misery_stack, 1 },
   { &sim_t::poisoned, &debuff_t::poisoned, 1 },
@@ -61,12 +61,12 @@ const int_debuff_row_t int_debuffs[] = {
   { &sim_t::thunder_clap, &debuff_t::thunder_clap, 1 },
   { &sim_t::totem_of_wrath, &debuff_t::totem_of_wrath, 1 },
   { &sim_t::trauma, &debuff_t::trauma, 1 },
-  { &sim_t::winters_chill, &debuff_t::winters_chill, 5 }, // stacks
+  { &sim_t::winters_chill, &debuff_t::winters_chill, 5 },  // stacks
 };
 
 const real_debuff_row_t real_debuffs[] = {
-  { &sim_t::faerie_fire, &debuff_t::faerie_fire, 0.05 },  // armour fraction
-  { &sim_t::sunder_armor, &debuff_t::sunder_armor, 0.2 }, // armour fraction
+  { &sim_t::faerie_fire, &debuff_t::faerie_fire, 0.05 },   // armour fraction
+  { &sim_t::sunder_armor, &debuff_t::sunder_armor, 0.2 },  // armour fraction
 };
 
 // The target's up-time records, in the order the report lists them.
@@ -138,7 +138,7 @@ struct bloodlust_check_t : public event_t
       new (sim) bloodlust_check_t(sim);
   }
 };
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction and options

@@ -18,7 +18,7 @@ struct thread_lock_t
 namespace
 {
 std::mutex global_mutex;
-std::atomic<bool> thread_initialized{ false };
+std::atomic<bool> thread_initialized { false };
 
 // A worker's whole life.  A user error stops this simulation and asks the
 // others to stop after their current fight; its status and message wait in

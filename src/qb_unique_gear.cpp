@@ -81,12 +81,18 @@ bool find_encoding(const known_item_t (&table)[N], std::string& encoding, const 
 // ---------------------------------------------------------------------------
 
 // Results of a spell or attack that landed: block, glance, crit and hit.
-constexpr int LANDED_MASK = (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) |
-                            (1 << RESULT_HIT);
+constexpr int LANDED_MASK =
+  (1 << RESULT_BLOCK) | (1 << RESULT_GLANCE) | (1 << RESULT_CRIT) | (1 << RESULT_HIT);
 constexpr int CRIT_MASK = 1 << RESULT_CRIT;
 constexpr int MISS_MASK = 1 << RESULT_MISS;
 
-enum trigger_list_type { ON_DAMAGE, ON_TICK, ON_SPELL_RESULT, ON_ATTACK_RESULT };
+enum trigger_list_type
+{
+  ON_DAMAGE,
+  ON_TICK,
+  ON_SPELL_RESULT,
+  ON_ATTACK_RESULT
+};
 
 struct trigger_row_t
 {
@@ -119,19 +125,19 @@ void register_by_trigger(player_t* p, const trigger_row_t& row, action_callback_
 {
   switch (row.list)
   {
-    case ON_DAMAGE:
-      p->register_tick_damage_callback(cb);
-      p->register_direct_damage_callback(cb);
-      break;
-    case ON_TICK:
-      p->register_tick_callback(cb);
-      break;
-    case ON_SPELL_RESULT:
-      p->register_spell_result_callback(row.mask, cb);
-      break;
-    default:
-      p->register_attack_result_callback(row.mask, cb);
-      break;
+  case ON_DAMAGE:
+    p->register_tick_damage_callback(cb);
+    p->register_direct_damage_callback(cb);
+    break;
+  case ON_TICK:
+    p->register_tick_callback(cb);
+    break;
+  case ON_SPELL_RESULT:
+    p->register_spell_result_callback(row.mask, cb);
+    break;
+  default:
+    p->register_attack_result_callback(row.mask, cb);
+    break;
   }
 }
 
@@ -242,8 +248,8 @@ struct discharge_proc_callback_t : public action_callback_t
 
   discharge_proc_callback_t(player_t* p, const std::string& name, int school, int max_stacks,
                             double amount, double proc_chance, double cooldown)
-    : action_callback_t(p->sim, p), name(name), max_stacks(max_stacks),
-      proc_chance(proc_chance), cooldown(cooldown)
+    : action_callback_t(p->sim, p), name(name), max_stacks(max_stacks), proc_chance(proc_chance),
+      cooldown(cooldown)
   {
     spell = new discharge_spell_t(name, p, school, amount);
     proc = p->get_proc(name);
@@ -388,8 +394,8 @@ void unique_gear_t::register_callbacks(player_t* p)
   const item_t* back = p->slot_item(SLOT_BACK);
   if (back && back->enchant == ENCHANT_LIGHTWEAVE)
     p->register_spell_result_callback(
-      LANDED_MASK, new stat_proc_callback_t(p, "lightweave_embroidery", STAT_SPELL_POWER, 1, 250,
-                                            0.5, 15, 45));
+      LANDED_MASK,
+      new stat_proc_callback_t(p, "lightweave_embroidery", STAT_SPELL_POWER, 1, 250, 0.5, 15, 45));
 
   if (item_t* greatness = p->find_item("darkmoon_card_greatness"))
   {

@@ -21,7 +21,8 @@
 namespace
 {
 // A null entry is a code that exists but has no name.
-template <size_t N> const char* name_of(const char* const (&table)[N], int type)
+template <size_t N>
+const char* name_of(const char* const (&table)[N], int type)
 {
   if (type < 0 || (size_t)type >= N || !table[type])
     return "unknown";
@@ -727,7 +728,7 @@ const char* read_numeral(const char* p, const char* end, double& value)
     if (hex)
     {
       const char* exponent =
-          std::find_if(p + 2, parsed.ptr, [](char c) { return c == 'p' || c == 'P'; });
+        std::find_if(p + 2, parsed.ptr, [](char c) { return c == 'p' || c == 'P'; });
       overflow = !(exponent + 1 < parsed.ptr && exponent[1] == '-');
     }
     else
@@ -862,18 +863,28 @@ std::string markup(const std::string& text, bool keep_escaped)
     }
     switch (c)
     {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t':
-      case '\n':
-      case '\r': out += (char)c; break;
-      default:
-        if (c < 0x20)
-          out += replacement;
-        else
-          out += (char)c;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\t':
+    case '\n':
+    case '\r':
+      out += (char)c;
+      break;
+    default:
+      if (c < 0x20)
+        out += replacement;
+      else
+        out += (char)c;
     }
     i++;
   }

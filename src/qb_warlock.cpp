@@ -62,13 +62,13 @@ struct warlock_t : public player_t
     }
   };
 
-  warlock_pet_t* active_pet = nullptr;          // the demon now summoned
-  action_t* active_corruption = nullptr;        // while cast or ticking
-  action_t* active_curse = nullptr;             // the one curse on the target
-  action_t* active_immolate = nullptr;          // while cast or ticking
-  action_t* active_shadowflame = nullptr;       // while cast or ticking
-  int active_dots = 0;                          // the warlock's dots on the target
-  int affliction_effects = 0;                   // its affliction effects on the target
+  warlock_pet_t* active_pet = nullptr;     // the demon now summoned
+  action_t* active_corruption = nullptr;   // while cast or ticking
+  action_t* active_curse = nullptr;        // the one curse on the target
+  action_t* active_immolate = nullptr;     // while cast or ticking
+  action_t* active_shadowflame = nullptr;  // while cast or ticking
+  int active_dots = 0;                     // the warlock's dots on the target
+  int affliction_effects = 0;              // its affliction effects on the target
   landing_queue_t decimation_queue;
 
   struct warlock_buffs_t
@@ -115,25 +115,24 @@ struct warlock_t : public player_t
     int aftermath, amplify_curse, backdraft, backlash, bane, cataclysm, chaos_bolt, conflagrate,
       contagion, dark_pact, deaths_embrace, decimation, demonic_aegis, demonic_brutality,
       demonic_embrace, demonic_empathy, demonic_empowerment, demonic_knowledge, demonic_pact,
-      demonic_power, demonic_sacrifice, demonic_tactics, destructive_reach, devastation,
-      emberstorm, empowered_corruption, empowered_imp, eradication, everlasting_affliction,
-      fel_domination, fel_intellect, fel_stamina, fel_synergy, fel_vitality, fire_and_brimstone,
-      haunt, improved_corruption, improved_curse_of_agony, improved_demonic_tactics,
-      improved_drain_soul, improved_felhunter, improved_fire_bolt, improved_immolate,
-      improved_imp, improved_lash_of_pain, improved_life_tap, improved_searing_pain,
-      improved_shadow_bolt, improved_soul_leech, improved_succubus, improved_voidwalker,
-      malediction, mana_feed, master_conjuror, master_demonologist, master_summoner,
-      metamorphosis, molten_core, nemesis, nightfall, pandemic, pyroclasm, ruin,
-      shadow_and_flame, shadow_burn, shadow_embrace, shadowfury, shadow_mastery, siphon_life,
-      soul_leech, soul_link, soul_siphon, summon_felguard, suppression, unholy_power,
-      unstable_affliction;
+      demonic_power, demonic_sacrifice, demonic_tactics, destructive_reach, devastation, emberstorm,
+      empowered_corruption, empowered_imp, eradication, everlasting_affliction, fel_domination,
+      fel_intellect, fel_stamina, fel_synergy, fel_vitality, fire_and_brimstone, haunt,
+      improved_corruption, improved_curse_of_agony, improved_demonic_tactics, improved_drain_soul,
+      improved_felhunter, improved_fire_bolt, improved_immolate, improved_imp,
+      improved_lash_of_pain, improved_life_tap, improved_searing_pain, improved_shadow_bolt,
+      improved_soul_leech, improved_succubus, improved_voidwalker, malediction, mana_feed,
+      master_conjuror, master_demonologist, master_summoner, metamorphosis, molten_core, nemesis,
+      nightfall, pandemic, pyroclasm, ruin, shadow_and_flame, shadow_burn, shadow_embrace,
+      shadowfury, shadow_mastery, siphon_life, soul_leech, soul_link, soul_siphon, summon_felguard,
+      suppression, unholy_power, unstable_affliction;
   } talents = {};
 
   struct glyphs_t
   {
     int chaos_bolt, conflagrate, corruption, curse_of_agony, felguard, felhunter, haunt, immolate,
-      imp, incinerate, life_tap, metamorphosis, searing_pain, shadow_bolt, shadow_burn,
-      siphon_life, unstable_affliction;
+      imp, incinerate, life_tap, metamorphosis, searing_pain, shadow_bolt, shadow_burn, siphon_life,
+      unstable_affliction;
   } glyphs = {};
 
   // Talent-string digits at the 15 tree positions the warlock has no talent
@@ -164,10 +163,7 @@ struct warlock_t : public player_t
     double evaluate() const override;
   };
 
-  warlock_t(sim_t* sim, const std::string& name) : player_t(sim, WARLOCK, name)
-  {
-    distance = 30;
-  }
+  warlock_t(sim_t* sim, const std::string& name) : player_t(sim, WARLOCK, name) { distance = 30; }
 
   void init_glyphs() override;
   void init_base() override;
@@ -204,8 +200,15 @@ typedef warlock_t::talents_t T;
 typedef warlock_t::glyphs_t G;
 
 // The demon kinds; 4 is not used.
-enum demon_kind { DEMON_FELGUARD = 1, DEMON_FELHUNTER = 2, DEMON_IMP = 3, DEMON_SUCCUBUS = 5,
-                  DEMON_INFERNAL = 6, DEMON_DOOMGUARD = 7 };
+enum demon_kind
+{
+  DEMON_FELGUARD = 1,
+  DEMON_FELHUNTER = 2,
+  DEMON_IMP = 3,
+  DEMON_SUCCUBUS = 5,
+  DEMON_INFERNAL = 6,
+  DEMON_DOOMGUARD = 7
+};
 
 // The share of a destruction spell's cost Cataclysm saves: 4, 7 and 10 percent.
 double cataclysm_reduction(const warlock_t::talents_t& t)
@@ -351,8 +354,8 @@ void warlock_t::init_uptimes()
     new pbuff_t(this, "eradication", 10, 0, 47195 + t.eradication,
                 1.0 / (1.0 + 0.06 * t.eradication + (t.eradication == 3 ? 0.02 : 0.0)),
                 t.eradication == 0, 0.06);
-  _pbuffs.life_tap = new pbuff_t(this, "life_tap", patch_3_2_0 ? 40 : 20, 0, 63941, 0.2,
-                                 glyphs.life_tap == 0, 0);
+  _pbuffs.life_tap =
+    new pbuff_t(this, "life_tap", patch_3_2_0 ? 40 : 20, 0, 63941, 0.2, glyphs.life_tap == 0, 0);
   _pbuffs.molten_core = new pbuff_t(this, "molten_core", 12, 0, 47244 + t.molten_core, 1.1,
                                     t.molten_core == 0, 0.05 * t.molten_core);
   _pbuffs.pyroclasm =
@@ -541,28 +544,91 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 73, "73 talent
 // The talents by tree position, in talent-string order; null where the
 // warlock models no talent.
 const talent_field_t affliction_tree[28] = {
-  &T::improved_curse_of_agony, &T::suppression, &T::improved_corruption, nullptr,
-  &T::improved_drain_soul, &T::improved_life_tap, &T::soul_siphon, nullptr, nullptr,
-  &T::amplify_curse, nullptr, &T::nightfall, &T::empowered_corruption, &T::shadow_embrace,
-  &T::siphon_life, nullptr, &T::improved_felhunter, &T::shadow_mastery, &T::eradication,
-  &T::contagion, &T::dark_pact, nullptr, &T::malediction, &T::deaths_embrace,
-  &T::unstable_affliction, &T::pandemic, &T::everlasting_affliction, &T::haunt,
+  &T::improved_curse_of_agony,
+  &T::suppression,
+  &T::improved_corruption,
+  nullptr,
+  &T::improved_drain_soul,
+  &T::improved_life_tap,
+  &T::soul_siphon,
+  nullptr,
+  nullptr,
+  &T::amplify_curse,
+  nullptr,
+  &T::nightfall,
+  &T::empowered_corruption,
+  &T::shadow_embrace,
+  &T::siphon_life,
+  nullptr,
+  &T::improved_felhunter,
+  &T::shadow_mastery,
+  &T::eradication,
+  &T::contagion,
+  &T::dark_pact,
+  nullptr,
+  &T::malediction,
+  &T::deaths_embrace,
+  &T::unstable_affliction,
+  &T::pandemic,
+  &T::everlasting_affliction,
+  &T::haunt,
 };
 const talent_field_t demonology_tree[27] = {
-  nullptr, &T::improved_imp, &T::demonic_embrace, nullptr, nullptr, &T::demonic_brutality,
-  &T::fel_vitality, nullptr, nullptr, &T::fel_domination, &T::demonic_aegis, &T::unholy_power,
-  &T::master_summoner, &T::mana_feed, &T::master_conjuror, &T::master_demonologist,
-  &T::molten_core, nullptr, &T::demonic_empowerment, &T::demonic_knowledge,
-  &T::demonic_tactics, &T::decimation, &T::improved_demonic_tactics, &T::summon_felguard,
-  &T::nemesis, &T::demonic_pact, &T::metamorphosis,
+  nullptr,
+  &T::improved_imp,
+  &T::demonic_embrace,
+  nullptr,
+  nullptr,
+  &T::demonic_brutality,
+  &T::fel_vitality,
+  nullptr,
+  nullptr,
+  &T::fel_domination,
+  &T::demonic_aegis,
+  &T::unholy_power,
+  &T::master_summoner,
+  &T::mana_feed,
+  &T::master_conjuror,
+  &T::master_demonologist,
+  &T::molten_core,
+  nullptr,
+  &T::demonic_empowerment,
+  &T::demonic_knowledge,
+  &T::demonic_tactics,
+  &T::decimation,
+  &T::improved_demonic_tactics,
+  &T::summon_felguard,
+  &T::nemesis,
+  &T::demonic_pact,
+  &T::metamorphosis,
 };
 const talent_field_t destruction_tree[26] = {
-  &T::improved_shadow_bolt, &T::bane, &T::aftermath, nullptr, &T::cataclysm, &T::demonic_power,
-  &T::shadow_burn, &T::ruin, nullptr, &T::destructive_reach, &T::improved_searing_pain,
-  &T::backlash, &T::improved_immolate, &T::devastation, nullptr, &T::emberstorm,
-  &T::conflagrate, &T::soul_leech, &T::pyroclasm, &T::shadow_and_flame,
-  &T::improved_soul_leech, &T::backdraft, &T::shadowfury, &T::empowered_imp,
-  &T::fire_and_brimstone, &T::chaos_bolt,
+  &T::improved_shadow_bolt,
+  &T::bane,
+  &T::aftermath,
+  nullptr,
+  &T::cataclysm,
+  &T::demonic_power,
+  &T::shadow_burn,
+  &T::ruin,
+  nullptr,
+  &T::destructive_reach,
+  &T::improved_searing_pain,
+  &T::backlash,
+  &T::improved_immolate,
+  &T::devastation,
+  nullptr,
+  &T::emberstorm,
+  &T::conflagrate,
+  &T::soul_leech,
+  &T::pyroclasm,
+  &T::shadow_and_flame,
+  &T::improved_soul_leech,
+  &T::backdraft,
+  &T::shadowfury,
+  &T::empowered_imp,
+  &T::fire_and_brimstone,
+  &T::chaos_bolt,
 };
 
 typedef glyph_row_t<warlock_t::glyphs_t> glyph_name_t;
@@ -657,9 +723,9 @@ void warlock_t::init_actions()
     a.add("flask,type=frost_wyrm/food,type=tender_shoveltusk_steak")
       .add_either(t.emberstorm, "fire_stone", "spell_stone")
       .add("fel_armor")
-      .add(t.summon_felguard                      ? "summon_pet,felguard"
+      .add(t.summon_felguard                   ? "summon_pet,felguard"
            : t.empowered_imp || t.improved_imp ? "summon_pet,imp"
-                                                  : "summon_pet,succubus")
+                                               : "summon_pet,succubus")
       .add_item_uses();
 
     if (t.haunt)
@@ -736,8 +802,8 @@ const warlock_buff_term_t warlock_buff_terms[] = {
 // decimation queue: "decimation_queue" its size, "decimation_queue.empty"
 // whether no bolt is in flight.
 act_expression_t* warlock_t::create_expression(action_t* action, const std::string& term,
-                                               const std::string& prefix,
-                                               const std::string& suffix, int kind)
+                                               const std::string& prefix, const std::string& suffix,
+                                               int kind)
 {
   if (act_expression_t* node = player_t::create_expression(action, term, prefix, suffix, kind))
     return node;
@@ -764,7 +830,6 @@ act_expression_t* warlock_t::create_expression(action_t* action, const std::stri
     return new warlock_expression_t(full_name, this, suffix == "empty" ? 2 : 1);
   return nullptr;
 }
-
 
 // ---------------------------------------------------------------------------
 // The spell base
@@ -994,9 +1059,9 @@ struct warlock_spell_t : public spell_t
   // are never kept, so the note of until when the answer holds is not read.
   bool reading_gate(bool pass) const
   {
-    return pass || !(if_state == 0 && !player->moving &&
-                     (duration_ready <= 0 || allow_early_recast) && !backdraft &&
-                     !no_backdraft && !molten_core);
+    return pass ||
+           !(if_state == 0 && !player->moving && (duration_ready <= 0 || allow_early_recast) &&
+             !backdraft && !no_backdraft && !molten_core);
   }
 
   // The "metamorphosis" option's gate, which only reads.
@@ -1042,31 +1107,31 @@ void target_log(sim_t* sim, const char* format)
 const int decimation_auras[] = { 63156, 63158 };
 
 const effect_t decimation_effect = { "Decimation Expiration", 10, [](expiration_t& e) {
-  warlock_t* p = e.player->cast_warlock();
-  p->aura_loss("Decimation", util_t::rank_value(p->talents.decimation, decimation_auras));
-  p->_buffs.decimation = 0;
-} };
+                                      warlock_t* p = e.player->cast_warlock();
+                                      p->aura_loss("Decimation",
+                                                   util_t::rank_value(p->talents.decimation,
+                                                                      decimation_auras));
+                                      p->_buffs.decimation = 0;
+                                    } };
 
 const effect_t haunted_effect = { "Haunt Expiration", 12, [](expiration_t& e) {
-  warlock_t* p = e.player->cast_warlock();
-  p->aura_loss("Haunted", 59164);
-  p->affliction_effects--;
-  p->_buffs.haunted = 0;
-} };
+                                   warlock_t* p = e.player->cast_warlock();
+                                   p->aura_loss("Haunted", 59164);
+                                   p->affliction_effects--;
+                                   p->_buffs.haunted = 0;
+                                 } };
 
-const effect_t flame_shadow_effect = { "Tier4 2-Piece Buff Expiration", 15,
-                                       [](expiration_t& e) {
-                                         warlock_t* p = e.player->cast_warlock();
-                                         p->aura_loss("flame_shadow");
-                                         p->_buffs.flame_shadow = 0;
-                                       } };
+const effect_t flame_shadow_effect = { "Tier4 2-Piece Buff Expiration", 15, [](expiration_t& e) {
+                                        warlock_t* p = e.player->cast_warlock();
+                                        p->aura_loss("flame_shadow");
+                                        p->_buffs.flame_shadow = 0;
+                                      } };
 
-const effect_t shadow_flame_effect = { "Tier4 2-Piece Buff Expiration", 15,
-                                       [](expiration_t& e) {
-                                         warlock_t* p = e.player->cast_warlock();
-                                         p->aura_loss("shadow_flame");
-                                         p->_buffs.shadow_flame = 0;
-                                       } };
+const effect_t shadow_flame_effect = { "Tier4 2-Piece Buff Expiration", 15, [](expiration_t& e) {
+                                        warlock_t* p = e.player->cast_warlock();
+                                        p->aura_loss("shadow_flame");
+                                        p->_buffs.shadow_flame = 0;
+                                      } };
 
 constexpr double SPIRITS_OF_THE_DAMNED_SPIRIT = 300;
 
@@ -1080,27 +1145,25 @@ const effect_t spirits_of_the_damned_effect = { "Spirits of the Damned Expiratio
                                                 } };
 
 // Ends on the value the raid's own Improved Shadow Bolt keeps up, if any.
-const effect_t improved_shadow_bolt_effect = {
-  "Improved Shadow Bolt Expiration", 30, [](expiration_t& e) {
-    target_t* t = e.sim->target;
-    target_log(e.sim, "%s loses Improved Shadow Bolt");
-    t->debuffs.improved_shadow_bolt = t->raid_debuff(&target_t::debuff_t::improved_shadow_bolt);
-  }
-};
+const effect_t improved_shadow_bolt_effect = { "Improved Shadow Bolt Expiration", 30,
+                                               [](expiration_t& e) {
+                                                 target_t* t = e.sim->target;
+                                                 target_log(e.sim, "%s loses Improved Shadow Bolt");
+                                                 t->debuffs.improved_shadow_bolt = t->raid_debuff(
+                                                   &target_t::debuff_t::improved_shadow_bolt);
+                                               } };
 
-const effect_t warlock_empathy_effect = { "Demonic Empathy Expiration", 15,
-                                          [](expiration_t& e) {
-                                            warlock_t* p = e.player->cast_warlock();
-                                            p->aura_loss("Demonic Empathy", 0);
-                                            p->_buffs.demonic_empathy = 0;
-                                          } };
+const effect_t warlock_empathy_effect = { "Demonic Empathy Expiration", 15, [](expiration_t& e) {
+                                           warlock_t* p = e.player->cast_warlock();
+                                           p->aura_loss("Demonic Empathy", 0);
+                                           p->_buffs.demonic_empathy = 0;
+                                         } };
 
-const effect_t demon_empathy_effect = { "Demonic Empathy Expiration", 15,
-                                        [](expiration_t& e) {
-                                          warlock_pet_t* pet = as_demon(e.player);
-                                          pet->aura_loss("Demonic Empathy", 0);
-                                          pet->_buffs.demonic_empathy = 0;
-                                        } };
+const effect_t demon_empathy_effect = { "Demonic Empathy Expiration", 15, [](expiration_t& e) {
+                                         warlock_pet_t* pet = as_demon(e.player);
+                                         pet->aura_loss("Demonic Empathy", 0);
+                                         pet->_buffs.demonic_empathy = 0;
+                                       } };
 
 // A landed hit may heal the warlock for a fifth of its damage; with Improved
 // Soul Leech it also returns mana (to the demon too, with Mana Feed) and may
@@ -1200,9 +1263,8 @@ void trigger_improved_shadow_bolt(action_t* spell)
   if (sim->log)
     log_t::output(sim, "%s gains Improved Shadow Bolt %d", t->name.c_str(),
                   t->debuffs.improved_shadow_bolt);
-  t->debuffs.improved_shadow_bolt =
-    std::max(p->talents.improved_shadow_bolt,
-             t->raid_debuff(&target_t::debuff_t::improved_shadow_bolt));
+  t->debuffs.improved_shadow_bolt = std::max(
+    p->talents.improved_shadow_bolt, t->raid_debuff(&target_t::debuff_t::improved_shadow_bolt));
 }
 
 // A critical warlock spell gives the summoned demon three Demonic Empathy
@@ -1396,10 +1458,7 @@ struct unstable_affliction_t : public warlock_spell_t
       base_execute_time = 1.3;
   }
 
-  bool ready() override
-  {
-    return talents().unstable_affliction > 0 && warlock_spell_t::ready();
-  }
+  bool ready() override { return talents().unstable_affliction > 0 && warlock_spell_t::ready(); }
 
   void execute() override
   {
@@ -1631,7 +1690,7 @@ struct life_tap_t : public warlock_spell_t
   int tier7_4pc_skip = 0;  // "tier7_4pc_skip": not while it is up
   int max = 0;             // "max": only when the whole tap fits under the maximum
   double base_tap;
-  double mana_perc = 0;    // "mana_perc<" or "mana_perc": only at or below this percentage
+  double mana_perc = 0;  // "mana_perc<" or "mana_perc": only at or below this percentage
 
   life_tap_t(warlock_t* p, const std::string& options_str)
     : warlock_spell_t("life_tap", p, SCHOOL_SHADOW, TREE_AFFLICTION)
@@ -2295,8 +2354,7 @@ constexpr option_name_t demon_names[] = {
 // no cost, no roll, no global cooldown, nothing booked.
 struct warlock_utility_t : public warlock_spell_t
 {
-  warlock_utility_t(const char* n, warlock_t* p, int s)
-    : warlock_spell_t(n, p, s, TREE_DEMONOLOGY)
+  warlock_utility_t(const char* n, warlock_t* p, int s) : warlock_spell_t(n, p, s, TREE_DEMONOLOGY)
   {
     harmful = false;
     trigger_gcd = 0;
@@ -2567,12 +2625,12 @@ struct demonic_empowerment_t : public warlock_spell_t
     pet->aura_gain("Demonic Empowerment", 0);
     pet->_buffs.demonic_empowerment = 1;
     double duration = pet->pet_type == DEMON_FELGUARD ? 15 : pet->pet_type == DEMON_IMP ? 30 : 0.01;
-    new (sim) expiration_t(sim, pet, "Demonic Empowerment Expiration", duration,
-                           [](expiration_t& e) {
-                             warlock_pet_t* demon = as_demon(e.player);
-                             demon->aura_loss("Demonic Empowerment", 0);
-                             demon->_buffs.demonic_empowerment = 0;
-                           });
+    new (sim)
+      expiration_t(sim, pet, "Demonic Empowerment Expiration", duration, [](expiration_t& e) {
+        warlock_pet_t* demon = as_demon(e.player);
+        demon->aura_loss("Demonic Empowerment", 0);
+        demon->_buffs.demonic_empowerment = 0;
+      });
   }
 };
 
@@ -2582,9 +2640,9 @@ const rank_t inferno_ranks[] = {
 };
 
 const effect_t infernal_effect = { "Infernal Expiration", 60, [](expiration_t& e) {
-  warlock_t* p = e.player->cast_warlock();
-  p->dismiss_pet("infernal");
-} };
+                                    warlock_t* p = e.player->cast_warlock();
+                                    p->dismiss_pet("infernal");
+                                  } };
 
 // Hits the target and calls the infernal for 60 s in place of the demon
 // out, which does not come back.  By default only when the target dies
@@ -3346,8 +3404,7 @@ void arm_demon(warlock_pet_t* pet)
 double frenzied(const warlock_pet_t* pet, double attack_power)
 {
   const warlock_t* p = pet->warlock();
-  attack_power *=
-    1.0 + pet->_buffs.demonic_frenzy * (0.05 + 0.01 * p->talents.demonic_brutality);
+  attack_power *= 1.0 + pet->_buffs.demonic_frenzy * (0.05 + 0.01 * p->talents.demonic_brutality);
   if (p->glyphs.felguard)
     attack_power *= 1.2;
   return attack_power;
@@ -3403,7 +3460,8 @@ struct felguard_pet_t : public warlock_pet_t
     }
   };
 
-  felguard_pet_t(sim_t* sim, player_t* owner) : warlock_pet_t(sim, owner, "felguard", DEMON_FELGUARD)
+  felguard_pet_t(sim_t* sim, player_t* owner)
+    : warlock_pet_t(sim, owner, "felguard", DEMON_FELGUARD)
   {
     arm_demon(this);
     damage_multiplier = 1.05;
@@ -3743,7 +3801,8 @@ static_assert(sizeof warlock_actions / sizeof warlock_actions[0] == 31, "31 warl
 // before anything is built.
 action_t* warlock_t::create_action(const std::string& action_name, const std::string& options_str)
 {
-  if (const warlock_action_row_t* row = find_action_row(this, talents, warlock_actions, action_name))
+  if (const warlock_action_row_t* row =
+        find_action_row(this, talents, warlock_actions, action_name))
     return row->create(this, options_str);
   return player_t::create_action(action_name, options_str);
 }

@@ -21,8 +21,14 @@
 
 // Single bits, so that an action's mask of stances tests against the stance
 // in force with a bitwise and.
-enum stance_type { STANCE_NONE = 0, STANCE_BATTLE = 1, STANCE_BERSERKER = 2, STANCE_DEFENSIVE = 4,
-                   STANCE_ALL = 7 };
+enum stance_type
+{
+  STANCE_NONE = 0,
+  STANCE_BATTLE = 1,
+  STANCE_BERSERKER = 2,
+  STANCE_DEFENSIVE = 4,
+  STANCE_ALL = 7
+};
 
 // Built only by player_t::create_warrior; code outside this file sees a
 // player_t and reaches the class through player_t::cast_warrior.
@@ -68,8 +74,7 @@ struct warrior_t : public player_t
   proc_t *procs_bloodsurge = nullptr, *procs_glyph_of_overpower = nullptr,
          *procs_sudden_death = nullptr, *procs_sword_and_board = nullptr,
          *procs_sword_specialization = nullptr, *procs_taste_for_blood = nullptr;
-  uptime_t *uptimes_flurry = nullptr, *uptimes_heroic_strike = nullptr,
-           *uptimes_rage_cap = nullptr;
+  uptime_t *uptimes_flurry = nullptr, *uptimes_heroic_strike = nullptr, *uptimes_rage_cap = nullptr;
   rng_t *rng_bloodsurge = nullptr, *rng_sudden_death = nullptr, *rng_sword_and_board = nullptr,
         *rng_sword_specialization = nullptr, *rng_taste_for_blood = nullptr,
         *rng_unbridled_wrath = nullptr;
@@ -81,18 +86,18 @@ struct warrior_t : public player_t
 
   struct talents_t
   {
-    int armored_to_the_teeth, anger_management, bladestorm, blood_frenzy, bloodsurge,
-      bloodthirst, booming_voice, commanding_presence, concussion_blow, critical_block, cruelty,
-      death_wish, deep_wounds, devastate, dual_wield_specialization, endless_rage, flurry,
-      focused_rage, gag_order, impale, improved_berserker_rage, improved_berserker_stance,
-      improved_bloodrage, improved_defensive_stance, improved_execute, improved_heroic_strike,
-      improved_mortal_strike, improved_overpower, improved_rend, improved_slam,
-      improved_revenge, improved_thunderclap, improved_whirlwind, incite, intensify_rage,
-      mace_specialization, mortal_strike, onhanded_weapon_specialization,
-      poleaxe_specialization, precision, puncture, rampage, shield_mastery, shockwave,
-      strength_of_arms, sudden_death, sword_and_board, sword_specialization, taste_for_blood,
-      titans_grip, toughness, trauma, twohanded_weapon_specialization, unbridled_wrath,
-      unending_fury, unrelenting_assault, vitality, weapon_mastery, wrecking_crew;
+    int armored_to_the_teeth, anger_management, bladestorm, blood_frenzy, bloodsurge, bloodthirst,
+      booming_voice, commanding_presence, concussion_blow, critical_block, cruelty, death_wish,
+      deep_wounds, devastate, dual_wield_specialization, endless_rage, flurry, focused_rage,
+      gag_order, impale, improved_berserker_rage, improved_berserker_stance, improved_bloodrage,
+      improved_defensive_stance, improved_execute, improved_heroic_strike, improved_mortal_strike,
+      improved_overpower, improved_rend, improved_slam, improved_revenge, improved_thunderclap,
+      improved_whirlwind, incite, intensify_rage, mace_specialization, mortal_strike,
+      onhanded_weapon_specialization, poleaxe_specialization, precision, puncture, rampage,
+      shield_mastery, shockwave, strength_of_arms, sudden_death, sword_and_board,
+      sword_specialization, taste_for_blood, titans_grip, toughness, trauma,
+      twohanded_weapon_specialization, unbridled_wrath, unending_fury, unrelenting_assault,
+      vitality, weapon_mastery, wrecking_crew;
   } talents = {};
 
   struct glyphs_t
@@ -233,37 +238,104 @@ static_assert(sizeof talent_options / sizeof talent_options[0] == 59, "59 talent
 // The talents by tree position, in talent-string order; null where the
 // warrior has no talent.
 const talent_field_t arms_tree[31] = {
-  &T::improved_heroic_strike, nullptr, &T::improved_rend, nullptr, nullptr, nullptr,
-  &T::improved_overpower, &T::anger_management, &T::impale, &T::deep_wounds,
-  &T::twohanded_weapon_specialization, &T::taste_for_blood, &T::poleaxe_specialization, nullptr,
-  &T::mace_specialization, &T::sword_specialization, &T::weapon_mastery, nullptr, &T::trauma,
-  nullptr, &T::mortal_strike, &T::strength_of_arms, &T::improved_slam, nullptr,
-  &T::improved_mortal_strike, &T::unrelenting_assault, &T::sudden_death, &T::endless_rage,
-  &T::blood_frenzy, &T::wrecking_crew, &T::bladestorm,
+  &T::improved_heroic_strike,
+  nullptr,
+  &T::improved_rend,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::improved_overpower,
+  &T::anger_management,
+  &T::impale,
+  &T::deep_wounds,
+  &T::twohanded_weapon_specialization,
+  &T::taste_for_blood,
+  &T::poleaxe_specialization,
+  nullptr,
+  &T::mace_specialization,
+  &T::sword_specialization,
+  &T::weapon_mastery,
+  nullptr,
+  &T::trauma,
+  nullptr,
+  &T::mortal_strike,
+  &T::strength_of_arms,
+  &T::improved_slam,
+  nullptr,
+  &T::improved_mortal_strike,
+  &T::unrelenting_assault,
+  &T::sudden_death,
+  &T::endless_rage,
+  &T::blood_frenzy,
+  &T::wrecking_crew,
+  &T::bladestorm,
 };
 const talent_field_t fury_tree[27] = {
-  &T::armored_to_the_teeth, &T::booming_voice, &T::cruelty, nullptr, &T::unbridled_wrath,
-  nullptr, nullptr, nullptr, &T::commanding_presence, &T::dual_wield_specialization,
-  &T::improved_execute, nullptr, &T::precision, &T::death_wish, nullptr,
-  &T::improved_berserker_rage, &T::flurry, &T::intensify_rage, &T::bloodthirst,
-  &T::improved_whirlwind, nullptr, &T::improved_berserker_stance, nullptr, &T::rampage,
-  &T::bloodsurge, &T::unending_fury, &T::titans_grip,
+  &T::armored_to_the_teeth,
+  &T::booming_voice,
+  &T::cruelty,
+  nullptr,
+  &T::unbridled_wrath,
+  nullptr,
+  nullptr,
+  nullptr,
+  &T::commanding_presence,
+  &T::dual_wield_specialization,
+  &T::improved_execute,
+  nullptr,
+  &T::precision,
+  &T::death_wish,
+  nullptr,
+  &T::improved_berserker_rage,
+  &T::flurry,
+  &T::intensify_rage,
+  &T::bloodthirst,
+  &T::improved_whirlwind,
+  nullptr,
+  &T::improved_berserker_stance,
+  nullptr,
+  &T::rampage,
+  &T::bloodsurge,
+  &T::unending_fury,
+  &T::titans_grip,
 };
 const talent_field_t protection_tree[27] = {
-  &T::improved_bloodrage, nullptr, &T::improved_thunderclap, &T::incite, nullptr, nullptr,
-  &T::improved_revenge, &T::shield_mastery, &T::toughness, nullptr, nullptr, &T::puncture,
-  nullptr, &T::concussion_blow, &T::gag_order, &T::onhanded_weapon_specialization,
-  &T::improved_defensive_stance, nullptr, &T::focused_rage, &T::vitality, nullptr, nullptr,
-  &T::devastate, &T::critical_block, &T::sword_and_board, nullptr, &T::shockwave,
+  &T::improved_bloodrage,
+  nullptr,
+  &T::improved_thunderclap,
+  &T::incite,
+  nullptr,
+  nullptr,
+  &T::improved_revenge,
+  &T::shield_mastery,
+  &T::toughness,
+  nullptr,
+  nullptr,
+  &T::puncture,
+  nullptr,
+  &T::concussion_blow,
+  &T::gag_order,
+  &T::onhanded_weapon_specialization,
+  &T::improved_defensive_stance,
+  nullptr,
+  &T::focused_rage,
+  &T::vitality,
+  nullptr,
+  nullptr,
+  &T::devastate,
+  &T::critical_block,
+  &T::sword_and_board,
+  nullptr,
+  &T::shockwave,
 };
 
 typedef named_field_t<warrior_t::glyphs_t> glyph_name_t;
 
 typedef warrior_t::glyphs_t G;
 const glyph_name_t glyph_names[] = {
-  { "bladestorm", &G::bladestorm },   { "execution", &G::execution },
+  { "bladestorm", &G::bladestorm },       { "execution", &G::execution },
   { "heroic_strike", &G::heroic_strike }, { "mortal_strike", &G::mortal_strike },
-  { "overpower", &G::overpower },     { "rending", &G::rending },
+  { "overpower", &G::overpower },         { "rending", &G::rending },
   { "whirlwind", &G::whirlwind },
 };
 }  // namespace
@@ -276,7 +348,7 @@ std::vector<option_t>& warrior_t::get_options()
     return options;
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
-  options.push_back(option_t{ "glyph_of_blocking", OPTION_SWITCH, &glyphs.blocking });
+  options.push_back(option_t { "glyph_of_blocking", OPTION_SWITCH, &glyphs.blocking });
   return options;
 }
 
@@ -688,8 +760,8 @@ struct warrior_attack_t : public warrior_action_t<attack_t>
     else if (p->active_stance == STANCE_DEFENSIVE)
       player_multiplier *= 0.95;
 
-    player_multiplier *=
-      (1.0 + p->_buffs.death_wish) * (1.0 + p->_buffs.wrecking_crew) * (1.0 + p->_buffs.titans_grip);
+    player_multiplier *= (1.0 + p->_buffs.death_wish) * (1.0 + p->_buffs.wrecking_crew) *
+                         (1.0 + p->_buffs.titans_grip);
     if (p->_buffs.recklessness > 0 && special)
       player_crit += 1.0;
 
@@ -778,7 +850,6 @@ struct warrior_spell_t : public warrior_action_t<spell_t>
   }
 };
 
-
 // ---------------------------------------------------------------------------
 // Talent procs and set bonuses
 // ---------------------------------------------------------------------------
@@ -798,22 +869,22 @@ void undo_blood_frenzy(expiration_t& e)
 }
 
 const effect_t trauma_effect = { "Trauma Expiration", 15, [](expiration_t& e) {
-  drop_holder(e.sim->target, &target_t::debuff_t::trauma);
-} };
+                                  drop_holder(e.sim->target, &target_t::debuff_t::trauma);
+                                } };
 
 const effect_t wrecking_crew_effect = { "Wrecking Crew Expiration", 12, [](expiration_t& e) {
-  warrior_of(e.player)->_buffs.wrecking_crew = 0;
-} };
+                                         warrior_of(e.player)->_buffs.wrecking_crew = 0;
+                                       } };
 
 const effect_t bloodsurge_effect = { "Bloodsurge Expiration", 5, [](expiration_t& e) {
-  e.player->aura_loss("Bloodsurge");
-  warrior_of(e.player)->_buffs.bloodsurge = 0;
-} };
+                                      e.player->aura_loss("Bloodsurge");
+                                      warrior_of(e.player)->_buffs.bloodsurge = 0;
+                                    } };
 
 const effect_t sword_and_board_effect = { "Sword and Board Expiration", 5, [](expiration_t& e) {
-  e.player->aura_loss("Sword and Board");
-  warrior_of(e.player)->_buffs.sword_and_board = 0;
-} };
+                                           e.player->aura_loss("Sword and Board");
+                                           warrior_of(e.player)->_buffs.sword_and_board = 0;
+                                         } };
 
 // Where the raid switch gives Rampage for the whole fight, the end of a
 // warrior's takes nothing away.
@@ -1368,8 +1439,7 @@ struct whirlwind_t : public warrior_attack_t
     base_dd_min = base_dd_max = 1;
     may_crit = true;
     stancemask = STANCE_BERSERKER;
-    base_multiplier *=
-      1.0 + 0.10 * p->talents.improved_whirlwind + 0.02 * p->talents.unending_fury;
+    base_multiplier *= 1.0 + 0.10 * p->talents.improved_whirlwind + 0.02 * p->talents.unending_fury;
   }
 
   void consume_resource() override {}
@@ -1429,8 +1499,7 @@ struct execute_t : public warrior_attack_t
     stancemask = STANCE_BATTLE | STANCE_BERSERKER;
     static const double cheaper[] = { 2, 5 };
     base_cost = std::max(0.0, base_cost - util_t::rank_value(p->talents.improved_execute, cheaper));
-    dmg_per_rage =
-      util_t::ability_rank(p->level, 38.0, 80, 30.0, 73, 21.0, 70, 18.0, 65, 15.0, 0);
+    dmg_per_rage = util_t::ability_rank(p->level, 38.0, 80, 30.0, 73, 21.0, 70, 18.0, 65, 15.0, 0);
   }
 
   void consume_resource() override
@@ -1650,7 +1719,9 @@ struct rend_t : public warrior_attack_t
 };
 
 const rank_t devastate_ranks[] = {
-  { 80, 5, 505, 505, 0, 15 }, { 75, 4, 425, 425, 0, 15 }, { 70, 3, 280, 280, 0, 15 },
+  { 80, 5, 505, 505, 0, 15 },
+  { 75, 4, 425, 425, 0, 15 },
+  { 70, 3, 280, 280, 0, 15 },
   { 0, 0, 0, 0, 0, 0 },
 };
 
@@ -1845,9 +1916,12 @@ struct stance_t : public warrior_spell_t
 
     // left empty, the battle stance
     static constexpr option_name_t choices[] = {
-      { "", STANCE_BATTLE },             { "battle", STANCE_BATTLE },
-      { "berserker", STANCE_BERSERKER }, { "zerker", STANCE_BERSERKER },
-      { "def", STANCE_DEFENSIVE },       { "defensive", STANCE_DEFENSIVE },
+      { "", STANCE_BATTLE },
+      { "battle", STANCE_BATTLE },
+      { "berserker", STANCE_BERSERKER },
+      { "zerker", STANCE_BERSERKER },
+      { "def", STANCE_DEFENSIVE },
+      { "defensive", STANCE_DEFENSIVE },
     };
     switch_to = option_value("choose", choose_str, choices);
   }
@@ -1888,8 +1962,7 @@ struct bloodrage_buff_t : public event_t
   void execute() override
   {
     warrior_t* p = warrior_of(player);
-    p->resource_gain(RESOURCE_RAGE, 1.0 + 0.25 * p->talents.improved_bloodrage,
-                     p->gains_bloodrage);
+    p->resource_gain(RESOURCE_RAGE, 1.0 + 0.25 * p->talents.improved_bloodrage, p->gains_bloodrage);
     if (--p->_buffs.bloodrage > 0)
       new (sim) bloodrage_buff_t(p);
   }
@@ -1944,9 +2017,9 @@ struct berserker_rage_t : public warrior_spell_t
 };
 
 const effect_t death_wish_effect = { "Death Wish Expiration", 30, [](expiration_t& e) {
-  e.player->aura_loss("Death Wish");
-  warrior_of(e.player)->_buffs.death_wish = 0;
-} };
+                                      e.player->aura_loss("Death Wish");
+                                      warrior_of(e.player)->_buffs.death_wish = 0;
+                                    } };
 
 struct death_wish_t : public warrior_spell_t
 {
@@ -1976,9 +2049,9 @@ struct death_wish_t : public warrior_spell_t
 };
 
 const effect_t recklessness_effect = { "Recklessness Expiration", 12, [](expiration_t& e) {
-  e.player->aura_loss("Recklessness");
-  warrior_of(e.player)->_buffs.recklessness = 0;
-} };
+                                        e.player->aura_loss("Recklessness");
+                                        warrior_of(e.player)->_buffs.recklessness = 0;
+                                      } };
 
 // Three special attacks within 12 s crit for sure.
 struct recklessness_t : public warrior_spell_t

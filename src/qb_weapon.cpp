@@ -15,28 +15,28 @@ struct weapon_class_t
 };
 
 constexpr weapon_class_t weapon_classes[] = {
-  { WEAPON_NONE, 0 },     // none
-  { WEAPON_SMALL, 1.7 },  // dagger
-  { WEAPON_SMALL, 1.7 },  // small
-  { WEAPON_NONE, 0 },     // beast
-  { WEAPON_1H, 2.4 },     // sword
-  { WEAPON_1H, 2.4 },     // mace
-  { WEAPON_1H, 2.4 },     // axe
-  { WEAPON_1H, 2.4 },     // fist
-  { WEAPON_1H, 2.4 },     // one-handed
-  { WEAPON_NONE, 0 },     // beast2h
-  { WEAPON_2H, 3.3 },     // sword2h
-  { WEAPON_2H, 3.3 },     // mace2h
-  { WEAPON_2H, 3.3 },     // axe2h
-  { WEAPON_2H, 3.3 },     // staff
-  { WEAPON_2H, 3.3 },     // polearm
-  { WEAPON_2H, 3.3 },     // two-handed
-  { WEAPON_RANGED, 2.8 }, // bow
-  { WEAPON_RANGED, 2.8 }, // crossbow
-  { WEAPON_RANGED, 2.8 }, // gun
-  { WEAPON_RANGED, 2.8 }, // wand
-  { WEAPON_RANGED, 2.8 }, // thrown
-  { WEAPON_RANGED, 2.8 }, // ranged
+  { WEAPON_NONE, 0 },      // none
+  { WEAPON_SMALL, 1.7 },   // dagger
+  { WEAPON_SMALL, 1.7 },   // small
+  { WEAPON_NONE, 0 },      // beast
+  { WEAPON_1H, 2.4 },      // sword
+  { WEAPON_1H, 2.4 },      // mace
+  { WEAPON_1H, 2.4 },      // axe
+  { WEAPON_1H, 2.4 },      // fist
+  { WEAPON_1H, 2.4 },      // one-handed
+  { WEAPON_NONE, 0 },      // beast2h
+  { WEAPON_2H, 3.3 },      // sword2h
+  { WEAPON_2H, 3.3 },      // mace2h
+  { WEAPON_2H, 3.3 },      // axe2h
+  { WEAPON_2H, 3.3 },      // staff
+  { WEAPON_2H, 3.3 },      // polearm
+  { WEAPON_2H, 3.3 },      // two-handed
+  { WEAPON_RANGED, 2.8 },  // bow
+  { WEAPON_RANGED, 2.8 },  // crossbow
+  { WEAPON_RANGED, 2.8 },  // gun
+  { WEAPON_RANGED, 2.8 },  // wand
+  { WEAPON_RANGED, 2.8 },  // thrown
+  { WEAPON_RANGED, 2.8 },  // ranged
 };
 static_assert(std::size(weapon_classes) == WEAPON_MAX);
 

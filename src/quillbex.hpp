@@ -41,80 +41,307 @@ struct uptime_t;
 // Shared enumerations.  The codes are fixed: fields and option texts hold them.
 // ---------------------------------------------------------------------------
 
-enum result_type { RESULT_NONE = 0, RESULT_MISS, RESULT_RESIST, RESULT_DODGE, RESULT_PARRY,
-                   RESULT_BLOCK, RESULT_GLANCE, RESULT_CRIT, RESULT_HIT, RESULT_MAX };
+enum result_type
+{
+  RESULT_NONE = 0,
+  RESULT_MISS,
+  RESULT_RESIST,
+  RESULT_DODGE,
+  RESULT_PARRY,
+  RESULT_BLOCK,
+  RESULT_GLANCE,
+  RESULT_CRIT,
+  RESULT_HIT,
+  RESULT_MAX
+};
 
-enum resource_type { RESOURCE_NONE = 0, RESOURCE_HEALTH, RESOURCE_MANA, RESOURCE_RAGE,
-                     RESOURCE_ENERGY, RESOURCE_FOCUS, RESOURCE_RUNIC, RESOURCE_MAX };
+enum resource_type
+{
+  RESOURCE_NONE = 0,
+  RESOURCE_HEALTH,
+  RESOURCE_MANA,
+  RESOURCE_RAGE,
+  RESOURCE_ENERGY,
+  RESOURCE_FOCUS,
+  RESOURCE_RUNIC,
+  RESOURCE_MAX
+};
 
-enum school_type { SCHOOL_NONE = 0, SCHOOL_ARCANE, SCHOOL_BLEED, SCHOOL_CHAOS, SCHOOL_FIRE,
-                   SCHOOL_FROST, SCHOOL_FROSTFIRE, SCHOOL_HOLY, SCHOOL_NATURE, SCHOOL_PHYSICAL,
-                   SCHOOL_SHADOW, SCHOOL_MAX };
+enum school_type
+{
+  SCHOOL_NONE = 0,
+  SCHOOL_ARCANE,
+  SCHOOL_BLEED,
+  SCHOOL_CHAOS,
+  SCHOOL_FIRE,
+  SCHOOL_FROST,
+  SCHOOL_FROSTFIRE,
+  SCHOOL_HOLY,
+  SCHOOL_NATURE,
+  SCHOOL_PHYSICAL,
+  SCHOOL_SHADOW,
+  SCHOOL_MAX
+};
 
-enum dmg_type { DMG_DIRECT = 0, DMG_OVER_TIME = 1 };
+enum dmg_type
+{
+  DMG_DIRECT = 0,
+  DMG_OVER_TIME = 1
+};
 
-enum player_type { PLAYER_NONE = 0, DEATH_KNIGHT, DRUID, HUNTER, MAGE, PALADIN, PRIEST, ROGUE,
-                   SHAMAN, WARLOCK, WARRIOR, PLAYER_PET, PLAYER_GUARDIAN, PLAYER_MAX };
+enum player_type
+{
+  PLAYER_NONE = 0,
+  DEATH_KNIGHT,
+  DRUID,
+  HUNTER,
+  MAGE,
+  PALADIN,
+  PRIEST,
+  ROGUE,
+  SHAMAN,
+  WARLOCK,
+  WARRIOR,
+  PLAYER_PET,
+  PLAYER_GUARDIAN,
+  PLAYER_MAX
+};
 
-enum race_type { RACE_NONE = 0, RACE_BEAST, RACE_DRAGONKIN, RACE_GIANT, RACE_HUMANOID,
-                 RACE_NIGHT_ELF, RACE_HUMAN, RACE_GNOME, RACE_DWARF, RACE_DRAENEI, RACE_ORC,
-                 RACE_TROLL, RACE_UNDEAD, RACE_BLOOD_ELF, RACE_TAUREN, RACE_MAX };
+enum race_type
+{
+  RACE_NONE = 0,
+  RACE_BEAST,
+  RACE_DRAGONKIN,
+  RACE_GIANT,
+  RACE_HUMANOID,
+  RACE_NIGHT_ELF,
+  RACE_HUMAN,
+  RACE_GNOME,
+  RACE_DWARF,
+  RACE_DRAENEI,
+  RACE_ORC,
+  RACE_TROLL,
+  RACE_UNDEAD,
+  RACE_BLOOD_ELF,
+  RACE_TAUREN,
+  RACE_MAX
+};
 
-enum profession_type { PROF_NONE = 0, PROF_ALCHEMY, PROF_MINING, PROF_HERBALISM,
-                       PROF_LEATHERWORKING, PROF_ENGINEERING, PROF_BLACKSMITHING,
-                       PROF_INSCRIPTION, PROF_SKINNING, PROF_TAILORING, PROF_JEWELCRAFTING,
-                       PROF_ENCHANTING, PROFESSION_MAX };
+enum profession_type
+{
+  PROF_NONE = 0,
+  PROF_ALCHEMY,
+  PROF_MINING,
+  PROF_HERBALISM,
+  PROF_LEATHERWORKING,
+  PROF_ENGINEERING,
+  PROF_BLACKSMITHING,
+  PROF_INSCRIPTION,
+  PROF_SKINNING,
+  PROF_TAILORING,
+  PROF_JEWELCRAFTING,
+  PROF_ENCHANTING,
+  PROFESSION_MAX
+};
 
-enum attribute_type { ATTRIBUTE_NONE = 0, ATTR_STRENGTH, ATTR_AGILITY, ATTR_STAMINA,
-                      ATTR_INTELLECT, ATTR_SPIRIT, ATTRIBUTE_MAX };
+enum attribute_type
+{
+  ATTRIBUTE_NONE = 0,
+  ATTR_STRENGTH,
+  ATTR_AGILITY,
+  ATTR_STAMINA,
+  ATTR_INTELLECT,
+  ATTR_SPIRIT,
+  ATTRIBUTE_MAX
+};
 
-enum stat_type { STAT_NONE = 0, STAT_STRENGTH, STAT_AGILITY, STAT_STAMINA, STAT_INTELLECT,
-                 STAT_SPIRIT, STAT_HEALTH, STAT_MANA, STAT_RAGE, STAT_ENERGY, STAT_FOCUS,
-                 STAT_RUNIC, STAT_SPELL_POWER, STAT_SPELL_PENETRATION, STAT_MP5,
-                 STAT_ATTACK_POWER, STAT_EXPERTISE_RATING, STAT_ARMOR_PENETRATION_RATING,
-                 STAT_HIT_RATING, STAT_CRIT_RATING, STAT_HASTE_RATING, STAT_WEAPON_DPS,
-                 STAT_WEAPON_SPEED, STAT_ARMOR, STAT_ALL, STAT_MAX };
+enum stat_type
+{
+  STAT_NONE = 0,
+  STAT_STRENGTH,
+  STAT_AGILITY,
+  STAT_STAMINA,
+  STAT_INTELLECT,
+  STAT_SPIRIT,
+  STAT_HEALTH,
+  STAT_MANA,
+  STAT_RAGE,
+  STAT_ENERGY,
+  STAT_FOCUS,
+  STAT_RUNIC,
+  STAT_SPELL_POWER,
+  STAT_SPELL_PENETRATION,
+  STAT_MP5,
+  STAT_ATTACK_POWER,
+  STAT_EXPERTISE_RATING,
+  STAT_ARMOR_PENETRATION_RATING,
+  STAT_HIT_RATING,
+  STAT_CRIT_RATING,
+  STAT_HASTE_RATING,
+  STAT_WEAPON_DPS,
+  STAT_WEAPON_SPEED,
+  STAT_ARMOR,
+  STAT_ALL,
+  STAT_MAX
+};
 
-enum slot_type { SLOT_NONE = -1, SLOT_HEAD = 0, SLOT_NECK, SLOT_SHOULDERS, SLOT_SHIRT,
-                 SLOT_CHEST, SLOT_WAIST, SLOT_LEGS, SLOT_FEET, SLOT_WRISTS, SLOT_HANDS,
-                 SLOT_FINGER_1, SLOT_FINGER_2, SLOT_TRINKET_1, SLOT_TRINKET_2, SLOT_BACK,
-                 SLOT_MAIN_HAND, SLOT_OFF_HAND, SLOT_RANGED, SLOT_TABARD, SLOT_MAX };
+enum slot_type
+{
+  SLOT_NONE = -1,
+  SLOT_HEAD = 0,
+  SLOT_NECK,
+  SLOT_SHOULDERS,
+  SLOT_SHIRT,
+  SLOT_CHEST,
+  SLOT_WAIST,
+  SLOT_LEGS,
+  SLOT_FEET,
+  SLOT_WRISTS,
+  SLOT_HANDS,
+  SLOT_FINGER_1,
+  SLOT_FINGER_2,
+  SLOT_TRINKET_1,
+  SLOT_TRINKET_2,
+  SLOT_BACK,
+  SLOT_MAIN_HAND,
+  SLOT_OFF_HAND,
+  SLOT_RANGED,
+  SLOT_TABARD,
+  SLOT_MAX
+};
 
-enum talent_tree_type { TREE_NONE = 0, TREE_BLOOD, TREE_UNHOLY, TREE_BALANCE, TREE_FERAL,
-                        TREE_RESTORATION, TREE_BEAST_MASTERY, TREE_MARKSMANSHIP, TREE_SURVIVAL,
-                        TREE_ARCANE, TREE_FIRE, TREE_FROST, TREE_PALADIN_PRIMARY,
-                        TREE_DISCIPLINE, TREE_HOLY, TREE_SHADOW, TREE_ASSASSINATION,
-                        TREE_COMBAT, TREE_SUBTLETY, TREE_ELEMENTAL, TREE_ENHANCEMENT,
-                        TREE_AFFLICTION, TREE_DEMONOLOGY, TREE_DESTRUCTION, TREE_ARMS,
-                        TREE_PROTECTION, TREE_FURY, TALENT_TREE_MAX };
+enum talent_tree_type
+{
+  TREE_NONE = 0,
+  TREE_BLOOD,
+  TREE_UNHOLY,
+  TREE_BALANCE,
+  TREE_FERAL,
+  TREE_RESTORATION,
+  TREE_BEAST_MASTERY,
+  TREE_MARKSMANSHIP,
+  TREE_SURVIVAL,
+  TREE_ARCANE,
+  TREE_FIRE,
+  TREE_FROST,
+  TREE_PALADIN_PRIMARY,
+  TREE_DISCIPLINE,
+  TREE_HOLY,
+  TREE_SHADOW,
+  TREE_ASSASSINATION,
+  TREE_COMBAT,
+  TREE_SUBTLETY,
+  TREE_ELEMENTAL,
+  TREE_ENHANCEMENT,
+  TREE_AFFLICTION,
+  TREE_DEMONOLOGY,
+  TREE_DESTRUCTION,
+  TREE_ARMS,
+  TREE_PROTECTION,
+  TREE_FURY,
+  TALENT_TREE_MAX
+};
 
-enum weapon_type { WEAPON_NONE = 0, WEAPON_DAGGER, WEAPON_SMALL, WEAPON_BEAST, WEAPON_SWORD,
-                   WEAPON_MACE, WEAPON_AXE, WEAPON_FIST, WEAPON_1H, WEAPON_BEAST_2H,
-                   WEAPON_SWORD_2H, WEAPON_MACE_2H, WEAPON_AXE_2H, WEAPON_STAFF,
-                   WEAPON_POLEARM, WEAPON_2H, WEAPON_BOW, WEAPON_CROSSBOW, WEAPON_GUN,
-                   WEAPON_WAND, WEAPON_THROWN, WEAPON_RANGED, WEAPON_MAX };
+enum weapon_type
+{
+  WEAPON_NONE = 0,
+  WEAPON_DAGGER,
+  WEAPON_SMALL,
+  WEAPON_BEAST,
+  WEAPON_SWORD,
+  WEAPON_MACE,
+  WEAPON_AXE,
+  WEAPON_FIST,
+  WEAPON_1H,
+  WEAPON_BEAST_2H,
+  WEAPON_SWORD_2H,
+  WEAPON_MACE_2H,
+  WEAPON_AXE_2H,
+  WEAPON_STAFF,
+  WEAPON_POLEARM,
+  WEAPON_2H,
+  WEAPON_BOW,
+  WEAPON_CROSSBOW,
+  WEAPON_GUN,
+  WEAPON_WAND,
+  WEAPON_THROWN,
+  WEAPON_RANGED,
+  WEAPON_MAX
+};
 
-enum enchant_type { ENCHANT_NONE = 0, ENCHANT_BERSERKING, ENCHANT_MONGOOSE,
-                    ENCHANT_EXECUTIONER, ENCHANT_DEATHFROST, ENCHANT_SCOPE,
-                    ENCHANT_LIGHTWEAVE, ENCHANT_SPELLSURGE, ENCHANT_MAX };
+enum enchant_type
+{
+  ENCHANT_NONE = 0,
+  ENCHANT_BERSERKING,
+  ENCHANT_MONGOOSE,
+  ENCHANT_EXECUTIONER,
+  ENCHANT_DEATHFROST,
+  ENCHANT_SCOPE,
+  ENCHANT_LIGHTWEAVE,
+  ENCHANT_SPELLSURGE,
+  ENCHANT_MAX
+};
 
-enum weapon_buff_type { WEAPON_BUFF_NONE = 0, ANESTHETIC_POISON, DEADLY_POISON, FIRE_STONE,
-                        FLAMETONGUE, INSTANT_POISON, SHARPENING_STONE, SPELL_STONE, WINDFURY,
-                        WIZARD_OIL, WOUND_POISON, WEAPON_BUFF_MAX };
+enum weapon_buff_type
+{
+  WEAPON_BUFF_NONE = 0,
+  ANESTHETIC_POISON,
+  DEADLY_POISON,
+  FIRE_STONE,
+  FLAMETONGUE,
+  INSTANT_POISON,
+  SHARPENING_STONE,
+  SPELL_STONE,
+  WINDFURY,
+  WIZARD_OIL,
+  WOUND_POISON,
+  WEAPON_BUFF_MAX
+};
 
-enum flask_type { FLASK_NONE = 0, FLASK_BLINDING_LIGHT, FLASK_DISTILLED_WISDOM,
-                  FLASK_ENDLESS_RAGE, FLASK_FROST_WYRM, FLASK_MIGHTY_RESTORATION,
-                  FLASK_PURE_DEATH, FLASK_RELENTLESS_ASSAULT, FLASK_SUPREME_POWER, FLASK_MAX };
+enum flask_type
+{
+  FLASK_NONE = 0,
+  FLASK_BLINDING_LIGHT,
+  FLASK_DISTILLED_WISDOM,
+  FLASK_ENDLESS_RAGE,
+  FLASK_FROST_WYRM,
+  FLASK_MIGHTY_RESTORATION,
+  FLASK_PURE_DEATH,
+  FLASK_RELENTLESS_ASSAULT,
+  FLASK_SUPREME_POWER,
+  FLASK_MAX
+};
 
-enum food_type { FOOD_NONE = 0, FOOD_TENDER_SHOVELTUSK_STEAK, FOOD_SMOKED_SALMON,
-                 FOOD_SNAPPER_EXTREME, FOOD_POACHED_BLUEFISH, FOOD_BLACKENED_BASILISK,
-                 FOOD_GOLDEN_FISHSTICKS, FOOD_CRUNCHY_SERPENT, FOOD_BLACKENED_DRAGONFIN,
-                 FOOD_DRAGONFIN_FILET, FOOD_HEARTY_RHINO, FOOD_GREAT_FEAST, FOOD_FISH_FEAST,
-                 FOOD_MAX };
+enum food_type
+{
+  FOOD_NONE = 0,
+  FOOD_TENDER_SHOVELTUSK_STEAK,
+  FOOD_SMOKED_SALMON,
+  FOOD_SNAPPER_EXTREME,
+  FOOD_POACHED_BLUEFISH,
+  FOOD_BLACKENED_BASILISK,
+  FOOD_GOLDEN_FISHSTICKS,
+  FOOD_CRUNCHY_SERPENT,
+  FOOD_BLACKENED_DRAGONFIN,
+  FOOD_DRAGONFIN_FILET,
+  FOOD_HEARTY_RHINO,
+  FOOD_GREAT_FEAST,
+  FOOD_FISH_FEAST,
+  FOOD_MAX
+};
 
-enum meta_gem_type { META_GEM_NONE = 0, META_AUSTERE_EARTHSIEGE, META_CHAOTIC_SKYFIRE,
-                     META_CHAOTIC_SKYFLARE, META_EMBER_SKYFLARE, META_RELENTLESS_EARTHSIEGE,
-                     META_RELENTLESS_EARTHSTORM, META_MYSTICAL_SKYFIRE, META_GEM_MAX };
+enum meta_gem_type
+{
+  META_GEM_NONE = 0,
+  META_AUSTERE_EARTHSIEGE,
+  META_CHAOTIC_SKYFIRE,
+  META_CHAOTIC_SKYFLARE,
+  META_EMBER_SKYFLARE,
+  META_RELENTLESS_EARTHSIEGE,
+  META_RELENTLESS_EARTHSTORM,
+  META_MYSTICAL_SKYFIRE,
+  META_GEM_MAX
+};
 
 // ---------------------------------------------------------------------------
 // Stopping the run.  A user error that ends the run prints its message, then
@@ -240,8 +467,7 @@ struct util_t
   // letter of format ("i" int*, "f"/"d" double*, "S" std::string*, and "s" a
   // char buffer passed as two arguments, char* and its size_t size, filled
   // with at most size - 1 characters).  Stores nothing when the counts differ.
-  static int string_split(const std::string& text, const char* delimiters, const char* format,
-                          ...);
+  static int string_split(const std::string& text, const char* delimiters, const char* format, ...);
 };
 
 // Text for an address (RFC 3986): unreserved bytes stay, every other byte
@@ -292,9 +518,21 @@ bool read_int(const std::string& text, int& value);
 
 // OPTION_TALENT is an integer row holding a talent's rank: a negative rank
 // ends the run.
-enum option_kind { OPTION_NONE = 0, OPTION_STRING, OPTION_APPEND, OPTION_COPY, OPTION_SWITCH,
-                   OPTION_INT, OPTION_REAL, OPTION_LIST, OPTION_HANDLER, OPTION_DEPRECATED,
-                   OPTION_END, OPTION_TALENT };
+enum option_kind
+{
+  OPTION_NONE = 0,
+  OPTION_STRING,
+  OPTION_APPEND,
+  OPTION_COPY,
+  OPTION_SWITCH,
+  OPTION_INT,
+  OPTION_REAL,
+  OPTION_LIST,
+  OPTION_HANDLER,
+  OPTION_DEPRECATED,
+  OPTION_END,
+  OPTION_TALENT
+};
 
 typedef bool (*option_handler_t)(sim_t* sim, const std::string& key, const std::string& value);
 
@@ -371,10 +609,21 @@ struct runtime_rng_t
   }
 };
 
-enum rng_kind { RNG_KIND_DEFAULT = 0, RNG_KIND_GLOBAL, RNG_KIND_DETERMINISTIC, RNG_KIND_CYCLIC,
-                RNG_KIND_DISTRIBUTED, RNG_KIND_RUNTIME, RNG_KIND_SFMT, RNG_KIND_PHASE_SHIFT,
-                RNG_KIND_DISTANCE_SIMPLE, RNG_KIND_DISTANCE_BANDS, RNG_KIND_PRE_FILL,
-                RNG_KIND_MAX };
+enum rng_kind
+{
+  RNG_KIND_DEFAULT = 0,
+  RNG_KIND_GLOBAL,
+  RNG_KIND_DETERMINISTIC,
+  RNG_KIND_CYCLIC,
+  RNG_KIND_DISTRIBUTED,
+  RNG_KIND_RUNTIME,
+  RNG_KIND_SFMT,
+  RNG_KIND_PHASE_SHIFT,
+  RNG_KIND_DISTANCE_SIMPLE,
+  RNG_KIND_DISTANCE_BANDS,
+  RNG_KIND_PRE_FILL,
+  RNG_KIND_MAX
+};
 
 // A random stream.  The base class draws from its simulation's runtime
 // generator.  Counters add up over every iteration and are never reset.
@@ -495,8 +744,7 @@ struct rng_normalized_t : public rng_t
   static constexpr int TABLE_SIZE = 10;  // entries of every offset table and roll block
   rng_t* source;
 
-  rng_normalized_t(const std::string& name, rng_t* source, bool average_range,
-                   bool average_gauss);
+  rng_normalized_t(const std::string& name, rng_t* source, bool average_range, bool average_gauss);
   double real() override;
   bool roll(double chance) override;
   double range(double min, double max) override;
@@ -511,8 +759,7 @@ struct rng_phase_shift_t : public rng_normalized_t
   double gauss_offsets[TABLE_SIZE];
   int range_position, gauss_position;  // entry used last
 
-  rng_phase_shift_t(const std::string& name, rng_t* source, bool average_range,
-                    bool average_gauss);
+  rng_phase_shift_t(const std::string& name, rng_t* source, bool average_range, bool average_gauss);
   int type() const override { return RNG_KIND_PHASE_SHIFT; }
   bool roll(double chance) override;
   double range(double min, double max) override;
@@ -560,8 +807,7 @@ struct rng_pre_fill_t : public rng_normalized_t
   int roll_position;  // entry used last; TABLE_SIZE is a used-up block
   int range_position, gauss_position;
 
-  rng_pre_fill_t(const std::string& name, rng_t* source, bool average_range,
-                 bool average_gauss);
+  rng_pre_fill_t(const std::string& name, rng_t* source, bool average_range, bool average_gauss);
   int type() const override { return RNG_KIND_PRE_FILL; }
   bool roll(double chance) override;
   double range(double min, double max) override;
@@ -895,7 +1141,10 @@ struct target_t
   // while nothing happens, could first cross `value` from the side it is on:
   // INFINITY when it moves away, the current time when that is not known.
   double time_to_die_reaches(double value) const;
-  double base_armor() const { return armor; }
+  double base_armor() const
+  {
+    return armor;
+  }
   const char* id();
   uptime_t* get_uptime(const std::string& name);
 };
@@ -1133,8 +1382,7 @@ struct http_t
   static bool fresh(uint32_t time_stamp, uint32_t now);
   static bool cache_get(std::string& result, const std::string& url, bool forced = false);
   // A stamp of 0 means now.  A URL already present keeps its place.
-  static void cache_set(const std::string& url, const std::string& result,
-                        uint32_t time_stamp = 0);
+  static void cache_set(const std::string& url, const std::string& result, uint32_t time_stamp = 0);
   static void cache_clear();
   static std::vector<url_cache_t> cache_entries();  // a copy, in cache order
 
@@ -1171,9 +1419,8 @@ struct armory_t
   // and items, or null after a message; a player half built is removed
   // again (with its pets).  `active` picks the character's active talent
   // group, else the other one.
-  static player_t* download_player(sim_t* sim, const std::string& region,
-                                   const std::string& server, const std::string& name,
-                                   bool active);
+  static player_t* download_player(sim_t* sim, const std::string& region, const std::string& server,
+                                   const std::string& name, bool active);
   // Fills the item from the tooltip its owner wears it with (name, stats,
   // gems, enchant, weapon); `character` is the character's name as the user
   // gave it.  False after printing why.
@@ -1290,11 +1537,11 @@ struct alias_t
 struct raid_event_t
 {
   sim_t* sim;
-  std::string name_str;  // the kind's name: "stun", "movement", ...
-  int starts = 0;        // starts in the current iteration
-  double first = 0;      // the first start is put off at least this long
-  double last = 0;       // no start at or after this time; 0 means no limit
-  double cooldown = 0, cooldown_stddev = 0;  // seconds from one start to the next
+  std::string name_str;                       // the kind's name: "stun", "movement", ...
+  int starts = 0;                             // starts in the current iteration
+  double first = 0;                           // the first start is put off at least this long
+  double last = 0;                            // no start at or after this time; 0 means no limit
+  double cooldown = 0, cooldown_stddev = 0;   // seconds from one start to the next
   double cooldown_min = 0, cooldown_max = 0;  // 0 becomes 0.5 and 1.5 x cooldown at reset
   double duration = 0, duration_stddev = 0;   // seconds from a start to its finish
   double duration_min = 0, duration_max = 0;  // 0 becomes 0.5 and 1.5 x duration at reset
@@ -1452,8 +1699,8 @@ struct item_t
   player_t* player = nullptr;
   int slot = SLOT_NONE;
   std::string options_str;  // as the user gave it; the canonical form once init succeeds
-  std::string option_name_str, option_id_str, option_stats_str, option_gems_str,
-    option_enchant_str, option_equip_str, option_use_str, option_weapon_str;
+  std::string option_name_str, option_id_str, option_stats_str, option_gems_str, option_enchant_str,
+    option_equip_str, option_use_str, option_weapon_str;
   std::string armory_name_str;  // the name a download gave
   std::string armory_id_str, armory_stats_str, armory_gems_str, armory_enchant_str,
     armory_weapon_str;
@@ -1517,8 +1764,7 @@ struct consumable_t
   static void init_flask(player_t* p);
   static void init_elixirs(player_t* p);
   static void init_food(player_t* p);
-  static action_t* create_action(player_t* p, const std::string& name,
-                                 const std::string& options);
+  static action_t* create_action(player_t* p, const std::string& name, const std::string& options);
 };
 
 // Completes the "min", "max" and "trigger" options of a mana restore (a
@@ -1657,7 +1903,7 @@ struct pbuff_t
   buff_expiration_t* expiration = nullptr;  // pending, or null
   std::string expiration_name;              // name + "_Expiration"
   void (*on_expire)() = nullptr;            // run after each expiry
-  int* counter = nullptr;  // when set, raised by one while the buff is up
+  int* counter = nullptr;                   // when set, raised by one while the buff is up
   double last_trigger = NEVER;
   double expires_at = 0;
   double uptime_since = 0;
@@ -1878,8 +2124,7 @@ struct player_t
     resource_loss_callbacks[RESOURCE_MAX];
   std::vector<action_callback_t*> attack_result_callbacks[RESULT_MAX],
     spell_result_callbacks[RESULT_MAX];
-  std::vector<action_callback_t*> tick_callbacks, tick_damage_callbacks,
-    direct_damage_callbacks;
+  std::vector<action_callback_t*> tick_callbacks, tick_damage_callbacks, direct_damage_callbacks;
 
   // Action list
   action_t* action_list = nullptr;
@@ -2030,17 +2275,17 @@ struct player_t
   struct cooldowns_t
   {
     double bloodlust;
-    double tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc,
-      tier7_4pc, tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
+    double tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc, tier7_4pc,
+      tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
   } cooldowns = {};
 
   // The base player's fixed named records, made by the initialisation chain.
   struct gains_t
   {
     gain_t *blessing_of_wisdom, *dark_rune, *energy_regen, *focus_regen, *innervate,
-      *glyph_of_innervate, *judgement_of_wisdom, *mana_potion, *mana_spring, *mana_tide,
-      *mp5_regen, *replenishment, *restore_mana, *spellsurge, *spirit_intellect_regen,
-      *vampiric_touch, *water_elemental;
+      *glyph_of_innervate, *judgement_of_wisdom, *mana_potion, *mana_spring, *mana_tide, *mp5_regen,
+      *replenishment, *restore_mana, *spellsurge, *spirit_intellect_regen, *vampiric_touch,
+      *water_elemental;
     gain_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
       *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
   } gains = {};
@@ -2053,9 +2298,8 @@ struct player_t
   struct uptimes_t
   {
     uptime_t *moving, *replenishment, *stunned;
-    uptime_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc,
-      *tier7_2pc, *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc,
-      *tier10_4pc;
+    uptime_t *tier4_2pc, *tier4_4pc, *tier5_2pc, *tier5_4pc, *tier6_2pc, *tier6_4pc, *tier7_2pc,
+      *tier7_4pc, *tier8_2pc, *tier8_4pc, *tier9_2pc, *tier9_4pc, *tier10_2pc, *tier10_4pc;
   } uptimes = {};
   struct rngs_t
   {
@@ -2071,7 +2315,10 @@ struct player_t
   player_t(const player_t&) = delete;
   player_t& operator=(const player_t&) = delete;
 
-  virtual const char* name() const { return name_str.c_str(); }
+  virtual const char* name() const
+  {
+    return name_str.c_str();
+  }
   virtual const char* id();
 
   // The initialisation chain, run once by init in a fixed order.
@@ -2107,19 +2354,40 @@ struct player_t
   // Composite statistics: what actions read
   virtual double composite_attack_power() const;
   virtual double composite_attack_crit() const;
-  virtual double composite_attack_expertise() const { return attack_expertise; }
-  virtual double composite_attack_hit() const { return attack_hit; }
-  virtual double composite_attack_penetration() const { return attack_penetration; }
+  virtual double composite_attack_expertise() const
+  {
+    return attack_expertise;
+  }
+  virtual double composite_attack_hit() const
+  {
+    return attack_hit;
+  }
+  virtual double composite_attack_penetration() const
+  {
+    return attack_penetration;
+  }
   virtual double composite_armor() const;
-  virtual double composite_armor_snapshot() const { return armor_snapshot; }
+  virtual double composite_armor_snapshot() const
+  {
+    return armor_snapshot;
+  }
   virtual double composite_spell_power(int school) const;
   // The raid's spell-power term of composite_spell_power (0 for guardians).
   double raid_spell_power() const;
   virtual double composite_spell_crit() const;
-  virtual double composite_spell_hit() const { return spell_hit; }
-  double composite_spell_penetration() const { return spell_penetration; }
+  virtual double composite_spell_hit() const
+  {
+    return spell_hit;
+  }
+  double composite_spell_penetration() const
+  {
+    return spell_penetration;
+  }
   virtual double composite_attack_power_multiplier() const;
-  double composite_spell_power_multiplier() const { return spell_power_multiplier; }
+  double composite_spell_power_multiplier() const
+  {
+    return spell_power_multiplier;
+  }
   virtual double composite_attribute_multiplier(int attr) const;
   virtual double strength() const;
   virtual double agility() const;
@@ -2135,7 +2403,10 @@ struct player_t
   // hold that begins later, with start_booked_wait.
   void book_waiting(double seconds, bool held_now = true);
   void start_booked_wait(double hold);
-  virtual double available() const { return 0.1; }
+  virtual double available() const
+  {
+    return 0.1;
+  }
   virtual action_t* execute_action();
   void lend_foreground(action_t* a);
 
@@ -2151,9 +2422,18 @@ struct player_t
   // (a raid buff cast mid-fight): every maximum is derived afresh and each
   // current value moves only by its maximum's rise, so nobody is refilled.
   void recalculate_resources();
-  virtual int primary_resource() const { return RESOURCE_NONE; }
-  virtual int primary_role() const { return 4; }
-  virtual int primary_tree() const { return TALENT_TREE_MAX; }
+  virtual int primary_resource() const
+  {
+    return RESOURCE_NONE;
+  }
+  virtual int primary_role() const
+  {
+    return 4;
+  }
+  virtual int primary_tree() const
+  {
+    return TALENT_TREE_MAX;
+  }
   virtual void stat_gain(int stat, double amount);
   virtual void stat_loss(int stat, double amount);
 
@@ -2173,7 +2453,8 @@ struct player_t
 
   // Talents and options
   virtual bool get_talent_trees(std::vector<int*>& tree1, std::vector<int*>& tree2,
-                                std::vector<int*>& tree3, const talent_translation_t translation[][3]);
+                                std::vector<int*>& tree3,
+                                const talent_translation_t translation[][3]);
   virtual bool get_talent_trees(std::vector<int*>& tree1, std::vector<int*>& tree2,
                                 std::vector<int*>& tree3);
   virtual bool parse_talents(std::vector<int*>& talent_tree, const std::string& talent_string);
@@ -2194,7 +2475,10 @@ struct player_t
                                                      const std::string& suffix, int kind);
 
   // Non-virtual services
-  bool is_pet() const { return type == PLAYER_PET || type == PLAYER_GUARDIAN; }
+  bool is_pet() const
+  {
+    return type == PLAYER_PET || type == PLAYER_GUARDIAN;
+  }
   // Both hands hold a weapon.
   bool dual_wield() const
   {
@@ -2367,8 +2651,14 @@ struct action_list_builder_t
 // The action base
 // ---------------------------------------------------------------------------
 
-enum action_type { ACTION_OTHER = 0, ACTION_SPELL, ACTION_ATTACK, ACTION_SEQUENCE,
-                   ACTION_GENERIC };
+enum action_type
+{
+  ACTION_OTHER = 0,
+  ACTION_SPELL,
+  ACTION_ATTACK,
+  ACTION_SEQUENCE,
+  ACTION_GENERIC
+};
 
 // One row of an ability's rank table.  Tables are static, read-only data
 // shared by every player and thread; rows run from the highest rank down and
@@ -2388,12 +2678,35 @@ int lowest_rank_level(const rank_t* ranks);
 // ---------------------------------------------------------------------------
 
 // What the construct around a piece of condition text wants of it.
-enum exp_res_t { EXP_RES_BOOL = 1, EXP_RES_NUMBER = 2 };
+enum exp_res_t
+{
+  EXP_RES_BOOL = 1,
+  EXP_RES_NUMBER = 2
+};
 
 // Node types.  1 to 13 are the operators, also the codes of the operator table.
-enum aexp_type { AEXP_NONE = 0, AEXP_AND, AEXP_OR, AEXP_NOT, AEXP_EQ, AEXP_NEQ, AEXP_GT, AEXP_LT,
-                 AEXP_GE, AEXP_LE, AEXP_PLUS, AEXP_MINUS, AEXP_MUL, AEXP_DIV, AEXP_VALUE,
-                 AEXP_INT_PTR, AEXP_DOUBLE_PTR, AEXP_BUFF, AEXP_FUNC };
+enum aexp_type
+{
+  AEXP_NONE = 0,
+  AEXP_AND,
+  AEXP_OR,
+  AEXP_NOT,
+  AEXP_EQ,
+  AEXP_NEQ,
+  AEXP_GT,
+  AEXP_LT,
+  AEXP_GE,
+  AEXP_LE,
+  AEXP_PLUS,
+  AEXP_MINUS,
+  AEXP_MUL,
+  AEXP_DIV,
+  AEXP_VALUE,
+  AEXP_INT_PTR,
+  AEXP_DOUBLE_PTR,
+  AEXP_BUFF,
+  AEXP_FUNC
+};
 
 // One row of the operator table: its characters, the node type it builds,
 // whether it takes two operands (else one, from its right) and the kind of
@@ -2416,12 +2729,12 @@ struct operator_def_t
 struct act_expression_t
 {
   int type;
-  double value;                     // a constant's value; 0 in every other node
-  const void* data = nullptr;       // what a pointer node reads: an int or a double
-  std::string_view name;            // the text it was built from; printed only
+  double value;                      // a constant's value; 0 in every other node
+  const void* data = nullptr;        // what a pointer node reads: an int or a double
+  std::string_view name;             // the text it was built from; printed only
   act_expression_t* left = nullptr;  // the first or only operand
   act_expression_t* right = nullptr;
-  std::string own_name;             // holds the name given to the constructor
+  std::string own_name;  // holds the name given to the constructor
   // Only in a root: the condition's normalised texts (its own and those of
   // the aliases it used), which the names of the tree's nodes point into.
   std::vector<std::unique_ptr<const std::string>> texts;
@@ -2487,10 +2800,25 @@ struct op_not_expression_t : public act_expression_t
 };
 
 // The terms of global_expression_t.
-enum expression_term { TERM_NONE = 0, TERM_GCD, TERM_TIME, TERM_TIME_TO_DIE,
-                       TERM_HEALTH_PERCENTAGE, TERM_VULNERABLE, TERM_INVULNERABLE, TERM_TICKING,
-                       TERM_CURRENT_TICK, TERM_NUM_TICKS, TERM_EXPIRE_TIME, TERM_REMAINS_TIME,
-                       TERM_EXECUTE_TIME, TERM_MOVING, TERM_DISTANCE, TERM_MANA_PERCENTAGE };
+enum expression_term
+{
+  TERM_NONE = 0,
+  TERM_GCD,
+  TERM_TIME,
+  TERM_TIME_TO_DIE,
+  TERM_HEALTH_PERCENTAGE,
+  TERM_VULNERABLE,
+  TERM_INVULNERABLE,
+  TERM_TICKING,
+  TERM_CURRENT_TICK,
+  TERM_NUM_TICKS,
+  TERM_EXPIRE_TIME,
+  TERM_REMAINS_TIME,
+  TERM_EXECUTE_TIME,
+  TERM_MOVING,
+  TERM_DISTANCE,
+  TERM_MANA_PERCENTAGE
+};
 
 // A value of an action, or of the clock, the target or the player reached
 // through it.
@@ -2507,7 +2835,13 @@ struct global_expression_t : public act_expression_t
 };
 
 // What a pbuff_expression_t reads of its buff.
-enum pbuff_term { PBUFF_REMAINS = 1, PBUFF_MAY_REACT, PBUFF_LASTS_THROUGH, PBUFF_REACT_AND_LAST };
+enum pbuff_term
+{
+  PBUFF_REMAINS = 1,
+  PBUFF_MAY_REACT,
+  PBUFF_LASTS_THROUGH,
+  PBUFF_REACT_AND_LAST
+};
 
 // A buff of the player's buff list: its time left, or whether it can be
 // reacted to or lasts through the compiling action's cast.
@@ -2667,8 +3001,8 @@ struct alignas(64) action_t
   // A player's action, appended to its list; the player must have begun its
   // initialisation.  Every result stream and the statistics record are
   // looked up here, once, by name.
-  action_t(int type, const std::string& name, player_t* player, int resource, int school,
-           int tree, bool special);
+  action_t(int type, const std::string& name, player_t* player, int resource, int school, int tree,
+           bool special);
   // A detached action: in no list, with no streams or record.  It can be
   // traced but never executed.
   action_t(int type, const char* name, player_t* player, int school);
@@ -3056,7 +3390,7 @@ struct auto_attack_t : public attack_t
 struct sequence_t : public action_t
 {
   std::vector<action_t*> sequence_actions;
-  int current_action = -1;     // next sub-action to run; -1 until the first reset
+  int current_action = -1;      // next sub-action to run; -1 until the first reset
   action_t* running = nullptr;  // sub-action lent to the foreground for its execution
 
   // The sub-actions are the ":" pieces of `sub_actions` after the first, each
@@ -3183,12 +3517,12 @@ struct sim_t
   int thread_index;
   std::vector<sim_t*> children;
   void* thread_handle = nullptr;
-  int thread_stop_status = 0;      // a worker's user error, kept for its parent to end the run with
+  int thread_stop_status = 0;  // a worker's user error, kept for its parent to end the run with
   std::string thread_stop_message;  // and its message, when quit_run kept it there
   // Set when this simulation or one of its workers stopped on an error: the
   // others leave their iteration loops at the next iteration.  Only the
   // simulation that split its iterations owns the flag its workers read.
-  std::atomic<bool> workers_stop{ false };
+  std::atomic<bool> workers_stop { false };
   void stop_workers() { stop_owner()->workers_stop.store(true, std::memory_order_relaxed); }
   bool workers_stopped() { return stop_owner()->workers_stop.load(std::memory_order_relaxed); }
   sim_t* stop_owner() { return thread_index > 0 && parent ? parent : this; }
@@ -3225,7 +3559,7 @@ struct sim_t
   // above.  Events posted beyond the wheel's span wait on the time-ordered
   // overflow list until the clock brings them within reach.
  private:
-  friend struct event_t;  // takes and returns pool blocks
+  friend struct event_t;            // takes and returns pool blocks
   friend struct wheel_internals_t;  // qb_event.cpp's helpers
   void insert_event(event_t* event, double delay);
   void remove_event(event_t* event);
@@ -3237,7 +3571,7 @@ struct sim_t
   int timing_slice = 0;
   event_t* overflow_list = nullptr;
   int64_t canceled_held = 0;  // events in the two heaps of canceled events below
-  int64_t wheel_events = 0;      // events in the slots (the rest are on the overflow list)
+  int64_t wheel_events = 0;   // events in the slots (the rest are on the overflow list)
   // One bit per slot, set while the slot holds an event: a walk over every
   // pending event (a dismissed pet's) skips the empty slots 64 at a time.
   std::vector<uint64_t> wheel_occupied;
@@ -3247,8 +3581,8 @@ struct sim_t
   // come up at their time.
   std::vector<event_t*> canceled_events;    // within the wheel's reach
   std::vector<event_t*> canceled_overflow;  // beyond it, until the clock brings them within
-  double timing_granularity = 0;  // slots per second in effect
-  double wheel_reach = 0;         // events due this far ahead or more wait on the overflow list
+  double timing_granularity = 0;            // slots per second in effect
+  double wheel_reach = 0;  // events due this far ahead or more wait on the overflow list
 
  public:
   // What the wheel holds, for the tests and the raid-event checks: none of
@@ -3349,15 +3683,14 @@ struct sim_t
   // Raid switches: buffs and debuffs the raid is assumed to provide.
   int abominations_might = 1, arcane_brilliance = 1, battle_shout = 1, bleeding = 1,
       blessing_of_kings = 1, blessing_of_might = 1, blessing_of_wisdom = 1, blood_frenzy = 1,
-      bloodlust = 1, bloodlust_early = 0, crypt_fever = 1, curse_of_elements = 1,
-      divine_spirit = 1, earth_and_moon = 1, faerie_fire = 1, ferocious_inspiration = 1,
-      fortitude = 1, heroic_presence = 0, hunters_mark = 1, improved_moonkin_aura = 1,
-      improved_scorch = 1, improved_shadow_bolt = 1, judgement_of_wisdom = 1,
-      leader_of_the_pack = 1, mana_spring = 1, mangle = 1, mark_of_the_wild = 1,
-      master_poisoner = 1, misery = 1, moonkin_aura = 1, poisoned = 1, replenishment = 1,
-      sanctified_retribution = 1, savage_combat = 1, snare = 1, strength_of_earth = 1,
-      sunder_armor = 1, swift_retribution = 1, thunder_clap = 1, totem_of_wrath = 1,
-      trauma = 1, trueshot_aura = 1, unleashed_rage = 1, windfury_totem = 1,
+      bloodlust = 1, bloodlust_early = 0, crypt_fever = 1, curse_of_elements = 1, divine_spirit = 1,
+      earth_and_moon = 1, faerie_fire = 1, ferocious_inspiration = 1, fortitude = 1,
+      heroic_presence = 0, hunters_mark = 1, improved_moonkin_aura = 1, improved_scorch = 1,
+      improved_shadow_bolt = 1, judgement_of_wisdom = 1, leader_of_the_pack = 1, mana_spring = 1,
+      mangle = 1, mark_of_the_wild = 1, master_poisoner = 1, misery = 1, moonkin_aura = 1,
+      poisoned = 1, replenishment = 1, sanctified_retribution = 1, savage_combat = 1, snare = 1,
+      strength_of_earth = 1, sunder_armor = 1, swift_retribution = 1, thunder_clap = 1,
+      totem_of_wrath = 1, trauma = 1, trueshot_aura = 1, unleashed_rage = 1, windfury_totem = 1,
       winters_chill = 1, wrath_of_air = 1;
   int rampage = 1;  // set only through "optimal_raid"
 
@@ -3445,7 +3778,11 @@ struct sim_t
   // named and takes `value`, or the raid switch's value where that is larger
   // (someone else keeps that one up all fight).  A buff the resources follow
   // (RAID_BUFF_MOVES_RESOURCES) then recalculates them: nobody is refilled.
-  enum raid_buff_reach { RAID_BUFF_VALUE_ONLY = 0, RAID_BUFF_MOVES_RESOURCES };
+  enum raid_buff_reach
+  {
+    RAID_BUFF_VALUE_ONLY = 0,
+    RAID_BUFF_MOVES_RESOURCES
+  };
   void raise_raid_buff(double player_t::buffs_t::*buff, double value, const char* aura,
                        raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
   void raise_raid_buff(int player_t::buffs_t::*buff, int value, const char* aura,
@@ -3454,12 +3791,24 @@ struct sim_t
   // simulation's list (simulations built from one command line list the same
   // players in the same order, and two may share a name); null when none.
   player_t* counterpart(const player_t* p) const;
-  bool roll(double chance) { return rng->roll(chance); }
-  double range(double min, double max) { return rng->range(min, max); }
-  double gauss(double mean, double stddev) { return rng->gauss(mean, stddev); }
+  bool roll(double chance)
+  {
+    return rng->roll(chance);
+  }
+  double range(double min, double max)
+  {
+    return rng->range(min, max);
+  }
+  double gauss(double mean, double stddev)
+  {
+    return rng->gauss(mean, stddev);
+  }
   void use_optimal_buffs_and_debuffs(int value);
 
-  sim_t* top() { return parent ? parent->top() : this; }
+  sim_t* top()
+  {
+    return parent ? parent->top() : this;
+  }
 };
 
 // The state of a player that other players' events (and the target's and
@@ -3491,7 +3840,8 @@ struct scan_watched_t
 // every player loses it but those the raid switch gives it to for the whole
 // fight.  Constant data, e.g.
 //   const raid_flag_buff_t rampage = { "Rampage Reflexes", "Rampage Reflexes Expiration", 10,
-//                                      &player_t::buffs_t::rampage, &sim_t::expirations_t::rampage };
+//                                      &player_t::buffs_t::rampage, &sim_t::expirations_t::rampage
+//                                      };
 struct raid_flag_buff_t
 {
   const char* aura;
@@ -3562,8 +3912,8 @@ inline bool action_t::own_gate_first() const
 inline bool player_t::count_idle_polls(double gap)
 {
   return sim->reuse.skip_idle && is_pet() && !foreground_actions_stale &&
-         foreground_actions.empty() && !last_foreground_action &&
-         gcd_ready <= sim->current_time && start_idle_polls(gap);
+         foreground_actions.empty() && !last_foreground_action && gcd_ready <= sim->current_time &&
+         start_idle_polls(gap);
 }
 
 // The scan just kept its answer: the next turns reuse it while nothing runs.
@@ -3574,9 +3924,8 @@ inline bool player_t::count_reused_turns(double gap)
 {
   const sim_reuse_t& fight = sim->reuse;
   return fight.skip_idle && fight.scans && reuse.reusable && !is_pet() && !fight.several_players &&
-         reuse.epoch == fight.epoch && !last_foreground_action &&
-         gcd_ready <= sim->current_time && sim->target->initial_health != 0 &&
-         start_reused_turns(gap);
+         reuse.epoch == fight.epoch && !last_foreground_action && gcd_ready <= sim->current_time &&
+         sim->target->initial_health != 0 && start_reused_turns(gap);
 }
 
 template <typename Test>
@@ -3651,7 +4000,7 @@ struct talent_columns_t
   }
   // The first `positions` cells of the column (all of them by default).
   template <size_t N>
-  void add(std::vector<int*>& tree, int T::* const (&column)[N], size_t positions = N)
+  void add(std::vector<int*>& tree, int T::*const (&column)[N], size_t positions = N)
   {
     assert(positions <= N);
     for (size_t i = 0; i < positions; i++)
@@ -3687,7 +4036,7 @@ void add_field_options(std::vector<option_t>& options, int type, R& record,
                        const named_field_t<R> (&rows)[N])
 {
   for (const named_field_t<R>& row : rows)
-    options.push_back(option_t{ row.name, type, &(record.*row.field) });
+    options.push_back(option_t { row.name, type, &(record.*row.field) });
 }
 
 // Writes "<name>=1" for every switch of the table that is set, so that a

@@ -203,7 +203,8 @@ int count_of(const std::string& text, const std::string& needle)
   if (needle.empty())
     return 0;
   int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+  for (size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size()))
     n++;
   return n;
 }
@@ -296,8 +297,7 @@ bool holds_nan_or_inf(const std::string& report)
   return std::regex_search(report, bad_number);
 }
 
-void expect_user_error(const std::vector<std::string>& args,
-                       const std::vector<std::string>& parts)
+void expect_user_error(const std::vector<std::string>& args, const std::vector<std::string>& parts)
 {
   e2e_t h;
   run_result_t run = h.run(args);

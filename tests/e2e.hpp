@@ -46,8 +46,7 @@ struct e2e_t
 
 // Runs quillbex on the arguments in a fresh folder and expects a user error:
 // exit status 1 and every one of the parts in what it printed.
-void expect_user_error(const std::vector<std::string>& args,
-                       const std::vector<std::string>& parts);
+void expect_user_error(const std::vector<std::string>& args, const std::vector<std::string>& parts);
 
 // The content of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -38,8 +38,7 @@ int bind_loopback(int& port)
 
 double now_seconds()
 {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-    .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 const char* reason(int status)

@@ -22,11 +22,11 @@ struct served_answer_t
 {
   enum kind_t
   {
-    DOCUMENT,      // the status line, a header block and the body
-    SILENT,        // reads the request and never answers, until the client goes
-    CLOSE_AT_ONCE, // reads the request and closes without a byte
-    HUGE_BODY,     // a 200 header block, then `size` bytes, as far as the client takes them
-    RAW,           // the body alone, as the whole response
+    DOCUMENT,       // the status line, a header block and the body
+    SILENT,         // reads the request and never answers, until the client goes
+    CLOSE_AT_ONCE,  // reads the request and closes without a byte
+    HUGE_BODY,      // a 200 header block, then `size` bytes, as far as the client takes them
+    RAW,            // the body alone, as the whole response
   };
   kind_t kind = DOCUMENT;
   int status = 200;
@@ -36,7 +36,7 @@ struct served_answer_t
 
 class local_server_t
 {
-public:
+ public:
   local_server_t();
   ~local_server_t();
   local_server_t(const local_server_t&) = delete;
@@ -52,7 +52,7 @@ public:
   void otherwise(const served_answer_t& answer);
   std::vector<served_request_t> requests() const;
 
-private:
+ private:
   void run();
   void answer(int connection);
 
@@ -71,7 +71,7 @@ private:
 // without leaving the machine.
 class refusing_port_t
 {
-public:
+ public:
   refusing_port_t();
   ~refusing_port_t();
   refusing_port_t(const refusing_port_t&) = delete;
@@ -79,7 +79,7 @@ public:
   int port() const { return port_; }
   std::string connect_option() const;
 
-private:
+ private:
   int fd_ = -1;
   int port_ = 0;
 };

@@ -166,8 +166,8 @@ TEST_F(action_test, with_smooth_rng_result_streams_are_named_after_action_and_re
   sim.smooth_rng = 1;
   action_t* a = make("fireball");
   action_t* b = make("fireball");
-  const char* names[] = { "none", "miss", "resist", "dodge", "parry",
-                          "block", "glance", "crit", "hit" };
+  const char* names[] = { "none",  "miss",   "resist", "dodge", "parry",
+                          "block", "glance", "crit",   "hit" };
   for (int i = 0; i < RESULT_MAX; i++)
   {
     ASSERT_NE(a->rng[i], nullptr);
@@ -426,8 +426,9 @@ TEST_F(action_test, a_time_window_of_options_opens_between_its_ends)
 {
   action_t* a = make("fireball");
   a->parse_options(nullptr, "time>=10,time<=20");
-  const std::pair<double, bool> cases[] = { { 5, false }, { 10, true }, { 15, true },
-                                            { 20, true },  { 25, false } };
+  const std::pair<double, bool> cases[] = {
+    { 5, false }, { 10, true }, { 15, true }, { 20, true }, { 25, false }
+  };
   for (const auto& [now, ready] : cases)
   {
     sim.current_time = now;
@@ -645,9 +646,8 @@ TEST_F(action_test, cost_takes_the_mana_reductions_in_order_and_never_goes_below
     double cost;
   };
   const case_t cases[] = {
-    { RESOURCE_MANA, 0, 0, 400 },   { RESOURCE_MANA, 100, 0, 300 },
-    { RESOURCE_MANA, 100, 1, 240 }, { RESOURCE_MANA, 0, 1, 320 },
-    { RESOURCE_MANA, 500, 1, 0 },   { RESOURCE_RAGE, 100, 1, 400 },
+    { RESOURCE_MANA, 0, 0, 400 }, { RESOURCE_MANA, 100, 0, 300 }, { RESOURCE_MANA, 100, 1, 240 },
+    { RESOURCE_MANA, 0, 1, 320 }, { RESOURCE_MANA, 500, 1, 0 },   { RESOURCE_RAGE, 100, 1, 400 },
   };
   for (const case_t& c : cases)
   {
@@ -655,8 +655,8 @@ TEST_F(action_test, cost_takes_the_mana_reductions_in_order_and_never_goes_below
     a->base_cost = 400;
     player->buffs.mana_cost_reduction = c.reduction;
     player->buffs.power_infusion = c.power_infusion;
-    EXPECT_DOUBLE_EQ(a->cost(), c.cost) << c.resource << " " << c.reduction << " "
-                                        << c.power_infusion;
+    EXPECT_DOUBLE_EQ(a->cost(), c.cost)
+      << c.resource << " " << c.reduction << " " << c.power_infusion;
   }
 }
 
@@ -764,20 +764,19 @@ TEST_F(action_test, target_debuffs_of_one_kind_count_once)
       [](target_t::debuff_t& d) { d.blood_frenzy = d.savage_combat = 1; }, 1.04, 0, 0 },
     { "mangle and trauma on a bleed", SCHOOL_BLEED,
       [](target_t::debuff_t& d) { d.mangle = d.trauma = 1; }, 1.3, 0, 0 },
-    { "mangle on physical", SCHOOL_PHYSICAL, [](target_t::debuff_t& d) { d.mangle = 1; }, 1, 0,
-      0 },
+    { "mangle on physical", SCHOOL_PHYSICAL, [](target_t::debuff_t& d) { d.mangle = 1; }, 1, 0, 0 },
     { "frenzy and mangle on a bleed", SCHOOL_BLEED,
       [](target_t::debuff_t& d) { d.blood_frenzy = d.mangle = 1; }, 1.04 * 1.3, 0, 0 },
     { "curse of elements and earth and moon", SCHOOL_ARCANE,
       [](target_t::debuff_t& d) { d.curse_of_elements = d.earth_and_moon = 13; }, 1.13, 0, 88 },
-    { "earth and moon alone", SCHOOL_NATURE,
-      [](target_t::debuff_t& d) { d.earth_and_moon = 4; }, 1.04, 0, 0 },
+    { "earth and moon alone", SCHOOL_NATURE, [](target_t::debuff_t& d) { d.earth_and_moon = 4; },
+      1.04, 0, 0 },
     { "curse of elements on physical", SCHOOL_PHYSICAL,
       [](target_t::debuff_t& d) { d.curse_of_elements = 13; }, 1, 0, 0 },
     { "hemorrhage adds to physical", SCHOOL_PHYSICAL,
       [](target_t::debuff_t& d) { d.hemorrhage = 75; }, 1, 75, 0 },
-    { "hemorrhage ignores bleeds", SCHOOL_BLEED,
-      [](target_t::debuff_t& d) { d.hemorrhage = 75; }, 1, 0, 0 },
+    { "hemorrhage ignores bleeds", SCHOOL_BLEED, [](target_t::debuff_t& d) { d.hemorrhage = 75; },
+      1, 0, 0 },
   };
   for (const case_t& c : cases)
   {
@@ -824,7 +823,9 @@ TEST_F(action_test, total_power_adds_only_the_powers_whose_multiplier_is_above_z
   {
     double spell_multiplier, attack_multiplier, power;
   };
-  const case_t cases[] = { { 0, 0, 0 }, { 1, 0, 1000 * 1.1 }, { 0, 1, 2000 * 1.2 },
+  const case_t cases[] = { { 0, 0, 0 },
+                           { 1, 0, 1000 * 1.1 },
+                           { 0, 1, 2000 * 1.2 },
                            { 1, 0.5, 1000 * 1.1 + 2000 * 0.5 * 1.2 } };
   action_t* a = make("probe");
   a->player_spell_power = 900;
@@ -861,11 +862,8 @@ TEST_F(action_test, direct_damage_follows_the_formula_for_each_result)
   // (1000 base + 50 adder + 2000 power x 0.5) x 1.2 x 1.1 + 30 + 20
   const double hit = (1000 + 50 + 2000 * 0.5) * 1.2 * 1.1 + 30 + 20;
   const case_t cases[] = {
-    { RESULT_HIT, hit },
-    { RESULT_CRIT, hit * 1.5 },
-    { RESULT_GLANCE, hit * 0.75 },
-    { RESULT_BLOCK, hit - 300 },
-    { RESULT_NONE, hit },
+    { RESULT_HIT, hit },         { RESULT_CRIT, hit * 1.5 }, { RESULT_GLANCE, hit * 0.75 },
+    { RESULT_BLOCK, hit - 300 }, { RESULT_NONE, hit },
   };
   sim.target->block = 300;
   for (const case_t& c : cases)
@@ -1027,8 +1025,8 @@ TEST_F(action_test, mitigation_by_school_level_and_penetration)
   const case_t cases[] = {
     { "armour", SCHOOL_PHYSICAL, 80, 83, 10000, 0, 0, 0, false, true, 10000 / (10000 + k80) },
     { "no armour", SCHOOL_PHYSICAL, 80, 83, 0, 0, 0, 0, false, true, 0 },
-    { "full penetration, armour below the cap", SCHOOL_PHYSICAL, 80, 83, 6000, 1, 0, 0, false,
-      true, 0 },
+    { "full penetration, armour below the cap", SCHOOL_PHYSICAL, 80, 83, 6000, 1, 0, 0, false, true,
+      0 },
     { "full penetration, armour above the cap", SCHOOL_PHYSICAL, 80, 83, 30000, 1, 0, 0, false,
       true, (30000 - (30000 + k80) / 3) / (30000 - (30000 + k80) / 3 + k80) },
     { "cannot resist", SCHOOL_PHYSICAL, 80, 83, 10000, 0, 0, 0, false, false, 0 },
@@ -1094,9 +1092,9 @@ TEST_F(action_test, armour_mitigation_follows_every_change_of_its_inputs)
     int level;
   };
   const step_t steps[] = {
-    { "first query", 0, 0, 80 },       { "asked again", 0, 0, 80 },
-    { "sundered", 0.2, 0, 80 },        { "penetration", 0.2, 0.3, 80 },
-    { "lower level", 0.2, 0.3, 70 },   { "back to the start", 0, 0, 80 },
+    { "first query", 0, 0, 80 },     { "asked again", 0, 0, 80 },
+    { "sundered", 0.2, 0, 80 },      { "penetration", 0.2, 0.3, 80 },
+    { "lower level", 0.2, 0.3, 70 }, { "back to the start", 0, 0, 80 },
   };
   for (const step_t& s : steps)
   {
@@ -1225,8 +1223,7 @@ TEST_F(action_test, ticks_run_at_their_interval_and_end_with_the_last)
     std::vector<double> times;
   };
   const case_t cases[] = {
-    { false, { 2, 4, 6 } },
-    { true, { 0, 2, 4, 6 } },  // the tick at zero is outside the count
+    { false, { 2, 4, 6 } }, { true, { 0, 2, 4, 6 } },  // the tick at zero is outside the count
   };
   for (const case_t& c : cases)
   {
@@ -1576,7 +1573,7 @@ TEST_F(action_test, damage_callbacks_run_last_registered_first_by_damage_type)
   a->base_td_init = 20;
   a->execute();
   drain();
-  EXPECT_EQ(order, (std::vector<std::string>{ "direct B", "direct A", "tick damage", "tick" }));
+  EXPECT_EQ(order, (std::vector<std::string> { "direct B", "direct A", "tick damage", "tick" }));
 }
 
 TEST_F(action_test, a_callback_registered_during_a_walk_runs_from_the_next_walk)
@@ -1598,10 +1595,10 @@ TEST_F(action_test, a_callback_registered_during_a_walk_runs_from_the_next_walk)
   action_t* a = make("fireball");
   a->result = RESULT_HIT;
   a->assess_damage(100, DMG_DIRECT);
-  EXPECT_EQ(order, (std::vector<std::string>{ "registering" }));
+  EXPECT_EQ(order, (std::vector<std::string> { "registering" }));
   order.clear();
   a->assess_damage(100, DMG_DIRECT);
-  EXPECT_EQ(order, (std::vector<std::string>{ "late", "registering" }));
+  EXPECT_EQ(order, (std::vector<std::string> { "late", "registering" }));
 }
 
 // ---------------------------------------------------------------------------

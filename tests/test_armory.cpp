@@ -39,24 +39,29 @@ std::string weapon(const char* subclass, int inventory_type, const char* speed, 
 TEST(armory_tooltip, each_part_of_a_tooltip_becomes_its_item_encoding)
 {
   const tooltip_case_t cases[] = {
-    { "fixed elements in their table's order", "<bonusStamina>30</bonusStamina><bonusStrength>40</bonusStrength>",
-      "40str_30sta", "", "", "" },
+    { "fixed elements in their table's order",
+      "<bonusStamina>30</bonusStamina><bonusStrength>40</bonusStrength>", "40str_30sta", "", "",
+      "" },
     { "every fixed element",
       "<bonusStrength>1</bonusStrength><bonusAgility>2</bonusAgility><bonusStamina>3</bonusStamina>"
-      "<bonusIntellect>4</bonusIntellect><bonusSpirit>5</bonusSpirit><bonusSpellPower>6</bonusSpellPower>"
+      "<bonusIntellect>4</bonusIntellect><bonusSpirit>5</bonusSpirit><bonusSpellPower>6</"
+      "bonusSpellPower>"
       "<bonusSpellPenetration>7</bonusSpellPenetration><bonusManaRegen>8</bonusManaRegen>"
       "<bonusAttackPower>9</bonusAttackPower><bonusExpertiseRating>10</bonusExpertiseRating>"
       "<bonusArmorPenetration>11</bonusArmorPenetration><bonusHitRating>12</bonusHitRating>"
-      "<bonusCritRating>13</bonusCritRating><bonusHasteRating>14</bonusHasteRating><armor armorBonus=\"0\">15</armor>",
-      "1str_2agi_3sta_4int_5spi_6sp_7spen_8mp5_9ap_10exp_11arpen_12hit_13crit_14haste_15armor", "", "", "" },
-    { "an equip effect", "<spellData>" + spell("1", "Increases attack power by 120.") + "</spellData>",
-      "120ap", "", "", "" },
+      "<bonusCritRating>13</bonusCritRating><bonusHasteRating>14</bonusHasteRating><armor "
+      "armorBonus=\"0\">15</armor>",
+      "1str_2agi_3sta_4int_5spi_6sp_7spen_8mp5_9ap_10exp_11arpen_12hit_13crit_14haste_15armor", "",
+      "", "" },
+    { "an equip effect",
+      "<spellData>" + spell("1", "Increases attack power by 120.") + "</spellData>", "120ap", "",
+      "", "" },
     { "procs, stacks, timed effects and rates add nothing",
       "<spellData>" + spell("1", "Chance on hit: Increases attack power by 100.") +
         spell("1", "Each stack increases spell power by 10.") +
         spell("1", "Increases spell power by 20 for a short time.") +
-        spell("1", "Restores 8 mana per 5 sec.") + spell("2", "Use: Increases attack power by 500.") +
-        "</spellData>",
+        spell("1", "Restores 8 mana per 5 sec.") +
+        spell("2", "Use: Increases attack power by 500.") + "</spellData>",
       "", "", "", "" },
     { "overlapping phrases each add a piece",
       "<spellData>" + spell("1", "Increases your ranged hit rating by 12.") + "</spellData>",
@@ -68,28 +73,34 @@ TEST(armory_tooltip, each_part_of_a_tooltip_becomes_its_item_encoding)
         "<socketMatchEnchant>+4 Stamina</socketMatchEnchant></socketData>",
       "", "20str_4sta", "", "" },
     { "a socket not matched cancels the bonus",
-      "<socketData>" + socket("Red", "+20 Strength", "1") + socket("Yellow", "+10 Haste Rating", "0") +
+      "<socketData>" + socket("Red", "+20 Strength", "1") +
+        socket("Yellow", "+10 Haste Rating", "0") +
         "<socketMatchEnchant>+4 Stamina</socketMatchEnchant></socketData>",
       "", "20str_10haste", "", "" },
     { "a known meta gem",
-      "<socketData>" + socket("Meta", "+21 Critical Strike Rating and 3% Increased Critical Damage", "1") +
+      "<socketData>" +
+        socket("Meta", "+21 Critical Strike Rating and 3% Increased Critical Damage", "1") +
         "</socketData>",
       "", "chaotic_skyflare", "", "" },
     { "an unknown meta gem goes to the phrase search",
-      "<socketData>" + socket("Meta", "+25 Spell Power and 2% Reduced Threat", "1") + "</socketData>",
+      "<socketData>" + socket("Meta", "+25 Spell Power and 2% Reduced Threat", "1") +
+        "</socketData>",
       "", "25sp", "", "" },
     { "a known enchant", "<enchant>Berserking</enchant>", "", "", "berserking", "" },
-    { "an enchant of stats", "<enchant>+50 Attack Power and +20 Critical Strike Rating</enchant>", "",
-      "", "50ap_20crit", "" },
+    { "an enchant of stats", "<enchant>+50 Attack Power and +20 Critical Strike Rating</enchant>",
+      "", "", "50ap_20crit", "" },
     { "a two-handed axe", weapon("Axe", 17, "3.60", "250"), "", "", "", "axe2h_3.60speed_250dps" },
-    { "a one-handed axe", weapon("Axe", 13, "2.60", "120.5"), "", "", "", "axe_2.60speed_120.5dps" },
+    { "a one-handed axe", weapon("Axe", 13, "2.60", "120.5"), "", "", "",
+      "axe_2.60speed_120.5dps" },
     { "a wand is no weapon", weapon("Wand", 26, "1.50", "100"), "", "", "", "" },
     { "speed without damage per second is no weapon", "<speed>2.00</speed>", "", "", "", "" },
-    { "a subclass outside the table", weapon("Fishing Pole", 17, "3.00", "10"), "", "", "", "", false },
+    { "a subclass outside the table", weapon("Fishing Pole", 17, "3.00", "10"), "", "", "", "",
+      false },
     { "a speed that is no plain number", weapon("Sword", 13, "1e3", "10"), "", "", "", "", false },
     { "damage per second with a comma", weapon("Sword", 13, "2.60", "1,5"), "", "", "", "", false },
     { "a weapon without its inventory type",
-      "<subclassName>Sword</subclassName><speed>2.60</speed><dps>100</dps>", "", "", "", "", false },
+      "<subclassName>Sword</subclassName><speed>2.60</speed><dps>100</dps>", "", "", "", "",
+      false },
   };
   for (const tooltip_case_t& c : cases)
   {

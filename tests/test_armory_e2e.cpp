@@ -32,14 +32,16 @@ struct fixture_item_t
 
 std::string tooltip_page(const fixture_item_t& item)
 {
-  return declaration + "<page globalSearch=\"1\" lang=\"en_us\" requestUrl=\"/item-tooltip.xml\">\n"
-                       "  <itemTooltips>\n    <itemTooltip>\n      <id>" +
+  return declaration +
+         "<page globalSearch=\"1\" lang=\"en_us\" requestUrl=\"/item-tooltip.xml\">\n"
+         "  <itemTooltips>\n    <itemTooltip>\n      <id>" +
          item.id + "</id>\n      <name>" + item.name + "</name>\n      " + item.tooltip +
          "\n    </itemTooltip>\n  </itemTooltips>\n</page>\n";
 }
 
 const fixture_item_t crown = {
-  "45497", "0",
+  "45497",
+  "0",
   "<icon>inv_helmet_138</icon><overallQualityId>4</overallQualityId>"
   "<equipData><inventoryType>1</inventoryType><subclassName>Cloth</subclassName></equipData>"
   "<armor armorBonus=\"0\">251</armor><bonusStamina>89</bonusStamina>"
@@ -57,7 +59,8 @@ const fixture_item_t crown = {
 };
 
 const fixture_item_t band = {
-  "45495", "10",
+  "45495",
+  "10",
   "<equipData><inventoryType>11</inventoryType></equipData>"
   "<bonusStamina>54</bonusStamina><bonusIntellect>50</bonusIntellect>"
   "<spellData><spell><trigger>1</trigger><desc>Increases spell power by 83.</desc></spell>"
@@ -67,7 +70,8 @@ const fixture_item_t band = {
 };
 
 const fixture_item_t staff = {
-  "45620", "15",
+  "45620",
+  "15",
   "<equipData><inventoryType>17</inventoryType><subclassName>Staff</subclassName></equipData>"
   "<damageData><damage><max>300</max><min>200</min><type>0</type></damage>"
   "<speed>2.90</speed><dps>175.52</dps></damageData>"
@@ -106,15 +110,16 @@ struct character_t
 
   std::string sheet() const
   {
-    std::string text = declaration +
-                       "<?xml-stylesheet type=\"text/xsl\" href=\"/_layout/character/sheet.xsl\"?>\n"
-                       "<page globalSearch=\"1\" lang=\"en_us\" requestUrl=\"/character-sheet.xml\">\n"
-                       "  <characterInfo>\n"
-                       "    <character battleGroup=\"Test\" class=\"" +
-                       class_name + "\" classId=\"8\" faction=\"Alliance\" gender=\"Female\" level=\"" +
-                       level + "\" name=\"" + name +
-                       "\" race=\"Gnome\" realm=\"Test Realm\"/>\n"
-                       "    <characterTab>\n      <items>\n";
+    std::string text =
+      declaration +
+      "<?xml-stylesheet type=\"text/xsl\" href=\"/_layout/character/sheet.xsl\"?>\n"
+      "<page globalSearch=\"1\" lang=\"en_us\" requestUrl=\"/character-sheet.xml\">\n"
+      "  <characterInfo>\n"
+      "    <character battleGroup=\"Test\" class=\"" +
+      class_name + "\" classId=\"8\" faction=\"Alliance\" gender=\"Female\" level=\"" + level +
+      "\" name=\"" + name +
+      "\" race=\"Gnome\" realm=\"Test Realm\"/>\n"
+      "    <characterTab>\n      <items>\n";
     for (const fixture_item_t& item : items)
       text += "        <item durability=\"100\" gem0Id=\"0\" icon=\"inv\" id=\"" + item.id +
               "\" level=\"226\" permanentenchant=\"0\" rarity=\"4\" slot=\"" + item.slot + "\"/>\n";
@@ -126,7 +131,8 @@ struct character_t
   std::string talent_group(const std::string& attributes, const std::string& digits,
                            const std::vector<std::string>& glyphs) const
   {
-    std::string text = "      <talentGroup" + attributes + " group=\"1\" prim=\"Fire\">\n"
+    std::string text = "      <talentGroup" + attributes +
+                       " group=\"1\" prim=\"Fire\">\n"
                        "        <talentSpec treeOne=\"0\" treeThree=\"0\" treeTwo=\"0\" value=\"" +
                        digits + "\"/>\n        <glyphs>\n";
     for (const std::string& glyph : glyphs)
@@ -256,9 +262,9 @@ TEST(armory_e2e, a_character_imports_caches_its_pages_and_saves_a_profile_that_r
 
   // sheet, talents, then each worn item in the sheet's order, asked for
   // with the character's name as given
-  EXPECT_EQ(targets(server),
-            (std::vector<std::string>{ c.sheet_target(), c.talents_target(), c.tooltip_target(crown),
-                                       c.tooltip_target(band), c.tooltip_target(staff) }));
+  EXPECT_EQ(targets(server), (std::vector<std::string> {
+                               c.sheet_target(), c.talents_target(), c.tooltip_target(crown),
+                               c.tooltip_target(band), c.tooltip_target(staff) }));
   expect_plain_requests(server, "import");
 
   // tooltips are throttled to one whole second of the clock apiece, the
@@ -303,8 +309,8 @@ TEST(armory_e2e, a_character_imports_caches_its_pages_and_saves_a_profile_that_r
 
   // a second run, on two threads, asks for nothing and leaves the file as it was
   std::string cache_bytes = first.file("url_cache.dat");
-  run_result_t cached = h.run({ server.connect_option(), "iterations=40", "seed=11", "threads=2",
-                                c.armory });
+  run_result_t cached =
+    h.run({ server.connect_option(), "iterations=40", "seed=11", "threads=2", c.armory });
   ASSERT_EQ(cached.status, 0) << cached.out << cached.err;
   EXPECT_EQ(count_of(cached.out, "@"), 0);
   EXPECT_EQ(server.requests().size(), 5u);
@@ -321,7 +327,8 @@ TEST(armory_e2e, a_character_imports_caches_its_pages_and_saves_a_profile_that_r
   // the profile alone, in a folder of its own, is the same character
   e2e_t elsewhere;
   elsewhere.write("save_qull.quillbex", profile);
-  run_result_t saved = elsewhere.run({ "iterations=40", "seed=11", "threads=2", "save_qull.quillbex" });
+  run_result_t saved =
+    elsewhere.run({ "iterations=40", "seed=11", "threads=2", "save_qull.quillbex" });
   ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
   EXPECT_FALSE(saved.has_file("url_cache.dat"));
   EXPECT_NE(report_body(saved.out), "");
@@ -386,14 +393,14 @@ TEST(armory_e2e, player_takes_the_group_it_is_told_to_and_a_failed_import_leaves
     c->serve(server);
 
   e2e_t h;
-  h.write("raid.quillbex",
-          server.connect_option() + "\n"
-          "player=Fyre,server=Test+Realm\n"
-          "player=Frosty,server=Test+Realm,talents=inactive\n"
-          "armory=us,Test+Realm,Nobody\n"
-          "player=Rime,server=Test+Realm\n"
-          "default_server=Test+Realm\n"
-          "player=Hail\n");
+  h.write("raid.quillbex", server.connect_option() +
+                             "\n"
+                             "player=Fyre,server=Test+Realm\n"
+                             "player=Frosty,server=Test+Realm,talents=inactive\n"
+                             "armory=us,Test+Realm,Nobody\n"
+                             "player=Rime,server=Test+Realm\n"
+                             "default_server=Test+Realm\n"
+                             "player=Hail\n");
   run_result_t saved = h.run({ "save_profiles=1", "raid.quillbex" });
   ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
   EXPECT_EQ(digits_of(saved.file("save_fyre.quillbex")), fire_digits);
@@ -477,8 +484,8 @@ TEST(armory_e2e, armory_cache_clear_discards_the_pages_of_earlier_runs)
   h.write("url_cache.dat", cache_file({ { old_page, "<old/>" } }));
 
   // kept with 0: the old page stays, the two new ones follow it
-  run_result_t kept = h.run({ server.connect_option(), "armory_cache_clear=0", "save_profiles=1",
-                              c.armory });
+  run_result_t kept =
+    h.run({ server.connect_option(), "armory_cache_clear=0", "save_profiles=1", c.armory });
   ASSERT_EQ(kept.status, 0) << kept.out;
   cache_file_t file = read_cache(kept.file("url_cache.dat"));
   ASSERT_TRUE(file.whole);
@@ -486,8 +493,8 @@ TEST(armory_e2e, armory_cache_clear_discards_the_pages_of_earlier_runs)
   EXPECT_EQ(file.entries[0].url, old_page);
 
   // cleared with 1: fetched again, and only this run's pages are saved
-  run_result_t cleared = h.run({ server.connect_option(), "armory_cache_clear=1",
-                                 "save_profiles=1", c.armory });
+  run_result_t cleared =
+    h.run({ server.connect_option(), "armory_cache_clear=1", "save_profiles=1", c.armory });
   ASSERT_EQ(cleared.status, 0) << cleared.out;
   EXPECT_EQ(count_of(cleared.out, "@"), 2);
   file = read_cache(cleared.file("url_cache.dat"));
@@ -529,9 +536,11 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
   std::string deep;
   for (int i = 0; i < 100000; i++)
     deep += "<a>";
-  const std::string bad_import = "quillbex: Unable to import character us|Test+Realm|Qu\xC3\xADll: ";
-  const std::string no_download = "quillbex: Unable to download character us|Test+Realm|Qu\xC3\xADll "
-                                  "from the Armory.\n";
+  const std::string bad_import =
+    "quillbex: Unable to import character us|Test+Realm|Qu\xC3\xADll: ";
+  const std::string no_download =
+    "quillbex: Unable to download character us|Test+Realm|Qu\xC3\xADll "
+    "from the Armory.\n";
 
   const hostile_t rows[] = {
     { "100,000 nested elements", [&](character_t& c) { c.extra_sheet = deep; },
@@ -540,8 +549,10 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
       bad_import + "item id '4444" },
     { "an item id with CR/LF", [](character_t& c) { c.items[0].id = "45497\r\nX-Injected: 1"; },
       bad_import + "item id '45497\\x0D\\x0AX-Injected: 1' is not a number" },
-    { "slot 19", [](character_t& c) { c.items[2].slot = "19"; }, bad_import + "slot '19' is not 0 to 18" },
-    { "slot -7", [](character_t& c) { c.items[2].slot = "-7"; }, bad_import + "slot '-7' is not 0 to 18" },
+    { "slot 19", [](character_t& c) { c.items[2].slot = "19"; },
+      bad_import + "slot '19' is not 0 to 18" },
+    { "slot -7", [](character_t& c) { c.items[2].slot = "-7"; },
+      bad_import + "slot '-7' is not 0 to 18" },
     { "a slot that holds two items", [](character_t& c) { c.items[2].slot = "0"; },
       bad_import + "slot '0' holds two items" },
     { "talent digits with a letter", [](character_t& c) { c.digits1[5] = 'x'; },
@@ -556,25 +567,42 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
       bad_import + "name '\\xD0\\x94\\xD0\\xB0' keeps no letter or digit" },
     { "a comment", [](character_t& c) { c.extra_sheet = "<!-- worn -->"; },
       "Element without a name at index " },
-    { "a single-quoted attribute", [](character_t& c) { c.extra_sheet = "<item id='1' slot='2'/>"; },
+    { "a single-quoted attribute",
+      [](character_t& c) { c.extra_sheet = "<item id='1' slot='2'/>"; },
       "Attribute 'id' at index " },
-    { "a value running to the end of the text", [](character_t& c) {
+    { "a value running to the end of the text",
+      [](character_t& c) {
         c.extra_sheet = "</items></characterTab><item id=\"1\" slot=\"runs on";
-      }, "Attribute 'slot' at index " },
-    { "a tooltip that does not parse", [](character_t& c) {
+      },
+      "Attribute 'slot' at index " },
+    { "a tooltip that does not parse",
+      [](character_t& c) {
         c.items = { crown };
         c.items[0].tooltip = "<bonusStamina value='89'/>";
-      }, "quillbex: Unable to download item 45497 at slot 0 for player qull\n" },
-    { "a tooltip whose weapon numbers are no numbers", [](character_t& c) {
+      },
+      "quillbex: Unable to download item 45497 at slot 0 for player qull\n" },
+    { "a tooltip whose weapon numbers are no numbers",
+      [](character_t& c) {
         c.items = { staff };
         c.items[0].tooltip = "<subclassName>Staff</subclassName><inventoryType>17</inventoryType>"
                              "<speed>2.9%0A</speed><dps>1</dps>";
-      }, "quillbex: Player qull unable to parse weapon info for item \"staff_of_the_test_realm\" at "
-         "slot main_hand.\n" },
-    { "a realm with CR/LF from the user", nullptr, "quillbex: Unable to download character us|",
-      1, nullptr, nullptr, { "armory=us,Test%0D%0AX-Injected:+1,Name" } },
-    { "a region that is a host name", nullptr, "quillbex: Unable to import character "
-      "evil.example|Test+Realm|Name: region 'evil.example' is no region code", 1, nullptr, nullptr,
+      },
+      "quillbex: Player qull unable to parse weapon info for item \"staff_of_the_test_realm\" at "
+      "slot main_hand.\n" },
+    { "a realm with CR/LF from the user",
+      nullptr,
+      "quillbex: Unable to download character us|",
+      1,
+      nullptr,
+      nullptr,
+      { "armory=us,Test%0D%0AX-Injected:+1,Name" } },
+    { "a region that is a host name",
+      nullptr,
+      "quillbex: Unable to import character "
+      "evil.example|Test+Realm|Name: region 'evil.example' is no region code",
+      1,
+      nullptr,
+      nullptr,
       { "armory=evil.example,Test+Realm,Name" } },
     { "a cache entry of length 0xFFFFFFFF after good ones", nullptr, "", 0, nullptr,
       [&](const character_t& c) {
@@ -592,9 +620,15 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
         put32(tail, 1 << 20);
         return cache_file(fresh_tooltips(c), tail + "http://x" + std::string(100, 'b'), 1);
       } },
-    { "a server that never answers", nullptr, no_download, 1,
-      answer(served_answer_t::SILENT), nullptr, { "armory_timeout=1" } },
-    { "a server that closes at once", nullptr, no_download, 1, answer(served_answer_t::CLOSE_AT_ONCE) },
+    { "a server that never answers",
+      nullptr,
+      no_download,
+      1,
+      answer(served_answer_t::SILENT),
+      nullptr,
+      { "armory_timeout=1" } },
+    { "a server that closes at once", nullptr, no_download, 1,
+      answer(served_answer_t::CLOSE_AT_ONCE) },
     { "a server that sends a huge body", nullptr, no_download, 1,
       answer(served_answer_t::HUGE_BODY, (size_t)64 << 20) },
     { "a page with its confirmation but status 404", nullptr, no_download, 1,

@@ -85,12 +85,14 @@ TEST(attack_result, avoidance_flags_by_position)
     bool special;
     bool dodge, parry, block, glance;
   };
+  // clang-format off
   const row_t rows[] = {
     { BEHIND, false, true, false, false, true }, { BEHIND, true, true, false, false, false },
     { RANGED, false, false, false, false, false }, { RANGED, true, false, false, false, false },
     { FRONT, false, true, true, true, true },    { FRONT, true, true, true, true, false },
     { 0, false, true, true, true, true },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f(r.position);
@@ -111,6 +113,7 @@ TEST(attack_result, chances_by_level_difference)
     int level_diff;
     double miss, dodge, parry, glance, block, crit;
   };
+  // clang-format off
   const row_t rows[] = {
     { -2, 0.040, 0.040, 0.040, -0.06, 0.040, 0.204 },
     { -1, 0.045, 0.045, 0.045, 0.00, 0.045, 0.202 },
@@ -121,6 +124,7 @@ TEST(attack_result, chances_by_level_difference)
     { 4, 0.090, 0.070, 0.070, 0.30, 0.070, 0.146 },
     { 5, 0.100, 0.075, 0.075, 0.36, 0.075, 0.140 },
   };
+  // clang-format on
   result_fixture_t f;
   attack_t* a = make_attack(f, false);
   a->base_crit = 0.2;
@@ -166,6 +170,7 @@ TEST(attack_result, table_by_position_flags_and_shield)
     double hit, crit;
     std::vector<entry_t> table;
   };
+  // clang-format off
   const row_t rows[] = {
     { "auto attack from behind", BEHIND, false, true, 0, 0, 0.2,
       { { RESULT_MISS, 0.08 }, { RESULT_DODGE, 0.145 }, { RESULT_GLANCE, 0.385 },
@@ -190,6 +195,7 @@ TEST(attack_result, table_by_position_flags_and_shield)
     { "nothing to avoid and no crit: hit alone", RANGED, true, false, 0, 0.1, 0,
       { { RESULT_HIT, 1 } } },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f(r.position);
@@ -234,6 +240,7 @@ TEST(attack_result, one_draw_takes_the_first_entry_at_or_above_the_draw)
     double draw;
     int result;
   };
+  // clang-format off
   const row_t rows[] = {
     { 0.0, RESULT_MISS },          { table[0].chance, RESULT_MISS },
     { 0.0801, RESULT_DODGE },      { table[1].chance, RESULT_DODGE },
@@ -242,6 +249,7 @@ TEST(attack_result, one_draw_takes_the_first_entry_at_or_above_the_draw)
     { 0.5371, RESULT_HIT },        { 32767.0 / 32768, RESULT_HIT },
     { 1.0, RESULT_HIT },  // even a draw of 1 finds the last entry
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     f.global->script({ r.draw });
@@ -275,10 +283,12 @@ TEST(attack_result, single_entry_table_draws_nothing)
     double hit;
     int result;
   };
+  // clang-format off
   const row_t rows[] = {
     { "hit alone", 0.1, RESULT_HIT },
     { "a miss chance of 1 or more: miss alone", -1.0, RESULT_MISS },
   };
+  // clang-format on
   for (int smooth = 0; smooth <= 1; smooth++)
     for (const row_t& r : rows)
     {
@@ -312,6 +322,7 @@ TEST(attack_result, smooth_table_rolls_each_entry_with_its_conditional_chance)
     std::vector<std::pair<int, double>> rolls;  // stream and chance, in order
   };
   const double miss = 0.08, dodge = 0.065 / 0.92, glance = 0.24 / 0.855, crit = 0.152 / 0.615;
+  // clang-format off
   const row_t rows[] = {
     { "special: both fail, hit without a roll", true,
       { { RESULT_MISS, { false } }, { RESULT_DODGE, { false } } }, RESULT_HIT,
@@ -332,6 +343,7 @@ TEST(attack_result, smooth_table_rolls_each_entry_with_its_conditional_chance)
         { RESULT_GLANCE, glance },
         { RESULT_CRIT, crit } } },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -383,6 +395,7 @@ TEST(attack_result, landing_rolls_full_resist_when_binary_else_the_special_crit)
     std::vector<double> draws;
     int result;
   };
+  // clang-format off
   const row_t rows[] = {
     { "a special hit that crits", BEHIND, true, false, { 0.5, 0.15 }, RESULT_CRIT },
     { "a special hit that does not", BEHIND, true, false, { 0.5, 0.153 }, RESULT_HIT },
@@ -397,6 +410,7 @@ TEST(attack_result, landing_rolls_full_resist_when_binary_else_the_special_crit)
     { "a binary hit not resisted may crit", BEHIND, true, true, { 0.5, 0.51, 0.1 },
       RESULT_CRIT },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f(r.position);
@@ -463,6 +477,7 @@ TEST(attack_haste, by_raid_effects_and_weapon_buffs)
     double haste;
   };
   const double lust = 1.0 / 1.3, aura = 1.0 / 1.03, wf = 1.0 / 1.2, goose = 1.0 / 1.02;
+  // clang-format off
   const row_t rows[] = {
     { "none", 1.0, 0, 0, 0, 0, 0, 0, BEHIND, MAGE, 1.0 },
     { "the player's own haste", 0.8, 0, 0, 0, 0, 0, 0, BEHIND, MAGE, 0.8 },
@@ -475,6 +490,7 @@ TEST(attack_haste, by_raid_effects_and_weapon_buffs)
     { "all of them", 0.9, 1, 1, 0, 0.2, 1, 1, FRONT, MAGE, 0.9 * lust * aura * wf * goose * goose },
     { "a guardian keeps its own haste", 0.9, 1, 1, 0, 0.2, 1, 1, FRONT, PLAYER_GUARDIAN, 0.9 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f(r.position, r.type);
@@ -513,12 +529,14 @@ TEST(attack_buffs, player_hit_expertise_crit_and_meta_gem_crit_damage)
     int meta_gem;
     double crit_multiplier;
   };
+  // clang-format off
   const row_t rows[] = {
     { META_GEM_NONE, 1.0 },          { META_AUSTERE_EARTHSIEGE, 1.0 },
     { META_CHAOTIC_SKYFIRE, 1.0 },   { META_CHAOTIC_SKYFLARE, 1.03 },
     { META_EMBER_SKYFLARE, 1.0 },    { META_RELENTLESS_EARTHSIEGE, 1.03 },
     { META_RELENTLESS_EARTHSTORM, 1.0 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -697,6 +715,7 @@ TEST(attack_weapon, weapon_damage_from_an_empty_hand_is_refused_when_built)
     double multiplier;
     const char* message;  // null: built
   };
+  // clang-format off
   const row_t rows[] = {
     { &player_t::main_hand_weapon, WEAPON_NONE, 1,
       "quillbex: Player tester cannot use the strike action with no main-hand weapon.\n" },
@@ -708,6 +727,7 @@ TEST(attack_weapon, weapon_damage_from_an_empty_hand_is_refused_when_built)
     { &player_t::main_hand_weapon, WEAPON_BEAST, 1, nullptr },
     { &player_t::main_hand_weapon, WEAPON_NONE, 0, nullptr },  // no weapon damage
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;

@@ -101,8 +101,8 @@ void expect_refused(const bad_input_t& row)
   std::string where = joined(row.args) + "\n--- stdout:\n" + r.out.substr(0, 800) +
                       "\n--- stderr:\n" + r.err.substr(0, 800);
   EXPECT_EQ(r.status, 1) << where;
-  for (const auto& [text, pieces] : { std::make_pair(&r.out, &row.expected),
-                                      std::make_pair(&r.err, &row.errors) })
+  for (const auto& [text, pieces] :
+       { std::make_pair(&r.out, &row.expected), std::make_pair(&r.err, &row.errors) })
   {
     size_t at = 0;
     for (const std::string& piece : *pieces)
@@ -121,6 +121,7 @@ void expect_refused(const bad_input_t& row)
 TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
 {
   refusing_port_t refusing;  // where a download goes, so that it fails at once
+  // clang-format off
   const bad_input_t rows[] = {
     // Options on the command line
     { {}, { bad_format } },
@@ -305,6 +306,7 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
     { mage({ "wheel_granularity=1", "raid_events=stun,cooldown=30,cooldown>=0.5" }),
       { "'cooldown>' of 0.5 s is shorter than the event wheel's granularity of 1 s.\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -315,6 +317,7 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
 // read as its leading digits or as 0 and run as if it had been typed so.
 TEST(bad_input, numbers_are_read_whole)
 {
+  // clang-format off
   const bad_input_t rows[] = {
     { mage({ "iterations=abc" }),
       { "quillbex: Option 'iterations' needs a number, not 'abc'.\n" } },
@@ -364,6 +367,7 @@ TEST(bad_input, numbers_are_read_whole)
     { mage({ "main_hand=x,weapon=sword_2..6speed_100dps" }),
       { "quillbex: M has unknown 'weapon=' token '2..6speed' at slot main_hand\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -374,6 +378,7 @@ TEST(bad_input, numbers_are_read_whole)
 // before it ends.
 TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
 {
+  // clang-format off
   const bad_input_t rows[] = {
     { mage({ "level=0" }), { "quillbex: Option 'level' must be 1 to 80, not '0'.\n" } },
     { mage({ "level=81" }), { "quillbex: Option 'level' must be 1 to 80, not '81'.\n" } },
@@ -443,6 +448,7 @@ TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
       { "quillbex: M has 'use=' encoding '408sp_20dur' at slot trinket1: its cooldown is shorter "
         "than its duration.\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -453,6 +459,7 @@ TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
 // or a weapon, it cannot be negative.
 TEST(bad_input, a_minus_sign_in_an_item_is_refused_where_no_number_can_be_negative)
 {
+  // clang-format off
   const bad_input_t rows[] = {
     { mage({ "main_hand=x,weapon=axe_-1speed_100dps" }),
       { "quillbex: M has 'weapon=' token '-1speed' at slot main_hand: it cannot be negative.\n" } },
@@ -467,6 +474,7 @@ TEST(bad_input, a_minus_sign_in_an_item_is_refused_where_no_number_can_be_negati
     { mage({ "head=hood,stats=-sp" }),
       { "quillbex: M has unknown 'stats=' token '-sp' at slot head\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -475,6 +483,7 @@ TEST(bad_input, a_minus_sign_in_an_item_is_refused_where_no_number_can_be_negati
 // infinity: raid_events=damage,amount=1e308 printed "Gauss=-nan".
 TEST(bad_input, amounts_that_would_overflow_are_refused)
 {
+  // clang-format off
   const bad_input_t rows[] = {
     { mage({ "raid_events=damage,amount=1e308,cooldown=5" }),
       { "quillbex: Option 'amount' must be -1000000000000 to 1000000000000, not '1e308'.\n" } },
@@ -495,6 +504,7 @@ TEST(bad_input, amounts_that_would_overflow_are_refused)
       { "quillbex: M has 'weapon=' token '10000000000000dps' at slot main_hand: its size is above "
         "1000000000000.\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -509,6 +519,7 @@ TEST(bad_input, meaningful_values_still_run)
     std::vector<std::string> args;
     std::string expected;  // a piece of the report, or of the saved profile "s.txt"
   };
+  // clang-format off
   const row_t rows[] = {
     { mage({ "iterations=1e3" }), "( iterations=1000, max_time=10," },
     { mage({ "queue_lag_range=-0.05", "gcd_lag_range=-0.1", "channel_lag_range=-1" }), "DPS=" },
@@ -526,6 +537,7 @@ TEST(bad_input, meaningful_values_still_run)
     { mage({ "head=cap,stats=-500SP_20crit", "save=s.txt" }), "head=cap,stats=-500sp_20crit\n" },
     { mage({ "raid_events=damage,amount=1e12,cooldown=5" }), "DPS=" },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     e2e_t h;
@@ -560,6 +572,7 @@ TEST(bad_input, a_url_cache_that_is_no_regular_file_is_no_cache)
 // message comes first and the report follows.
 TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
 {
+  // clang-format off
   const std::pair<std::vector<std::string>, std::string> rows[] = {
     { mage({ "glyphs=bogus" }), "quillbex: Player M has unrecognized glyph bogus\n" },
     { mage({ "glyphs=fire_ball/Living_Bomb" }),
@@ -571,6 +584,7 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
     { mage({ "threads=400" }),
       "quillbex: threads=400 is more than the number of iterations (2); 2 threads are used.\n" },
   };
+  // clang-format on
   for (const auto& [args, message] : rows)
   {
     e2e_t h;
@@ -589,7 +603,8 @@ TEST(bad_input, names_outside_their_option_set_are_refused)
 {
   const std::string poisons = "takes anesthetic, deadly, instant or wound.\n";
   const std::string demons =
-      "summon_pet takes felguard, felhunter, imp, succubus, infernal or doomguard.\n";
+    "summon_pet takes felguard, felhunter, imp, succubus, infernal or doomguard.\n";
+  // clang-format off
   const bad_input_t rows[] = {
     { one("rogue", { "actions=apply_poison,main_hand=bogus" }),
       { "quillbex: Player R has 'apply_poison' action with main_hand=bogus; main_hand " +
@@ -636,6 +651,7 @@ TEST(bad_input, names_outside_their_option_set_are_refused)
     { one("hunter", { "ranged=bow,weapon=bow_3.0speed_220dps", "actions=summon_pet,bear" }),
       { "quillbex: Player H cannot summon pet 'bear': it has no pet of that name.\n" } },
   };
+  // clang-format on
   for (const bad_input_t& row : rows)
     expect_refused(row);
 }
@@ -644,6 +660,7 @@ TEST(bad_input, names_outside_their_option_set_are_refused)
 // build their actions and run.
 TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
 {
+  // clang-format off
   const std::vector<std::string> rows[] = {
     one("rogue", { "main_hand=dagger,weapon=dagger_1.8speed_164dps",
                    "actions=apply_poison,main_hand=instant,off_hand=" }),
@@ -655,6 +672,7 @@ TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
     one("warlock", { "actions=summon_pet,imp" }),
     mage({ "actions=flask,type=frost_wyrm/food,type=fish_feast/fire_ball" }),
   };
+  // clang-format on
   for (const std::vector<std::string>& args : rows)
   {
     e2e_t h;
@@ -674,10 +692,11 @@ TEST(bad_input, unknown_condition_terms_warn_once)
   struct row_t
   {
     std::vector<std::string> args;
-    std::string message; // printed exactly once; empty for none
+    std::string message;  // printed exactly once; empty for none
     int status;
   };
   const std::string unknown = "Warning(fire_ball): Unknown term ";
+  // clang-format off
   const row_t rows[] = {
     { mage({ "actions=fire_ball,if=buff.nosuchbuff.up" }),
       unknown + "(buff.nosuchbuff.up) is left out of the condition\n", 0 },
@@ -692,6 +711,7 @@ TEST(bad_input, unknown_condition_terms_warn_once)
     { mage({ "actions=fire_ball,if=talent.no_such_talent|option.no_such_option|time>1" }), "", 0 },
     { mage({ "actions=fire_ball,if=allow_early_recast" }), "", 0 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     e2e_t h;

@@ -78,6 +78,7 @@ TEST(buff_trigger, disabled_cooldown_and_chance_decide_each_trigger)
     std::vector<bool> triggered;
     std::vector<double> rolled;  // chances the stream was asked
   };
+  // clang-format off
   const row_t rows[] = {
     { "no chance triggers without a roll", 0, false, 0, {}, { 1 }, { true }, {} },
     { "disabled never triggers", 0, true, 0, {}, { 1, 2 }, { false, false }, {} },
@@ -91,6 +92,7 @@ TEST(buff_trigger, disabled_cooldown_and_chance_decide_each_trigger)
     { "no roll while disabled or on cooldown", 10, false, 0.5, { true }, { 1, 5 }, { true, false },
       { 0.5 } },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.what);
@@ -126,11 +128,13 @@ TEST(buff_trigger, chance_sign_picks_the_stream_kind)
     double chance;
     int kind;  // of the stream made with "smooth_rng" on; 0 for none
   };
+  // clang-format off
   const row_t rows[] = {
     { 0.5, RNG_KIND_DISTANCE_BANDS },  // asked as distributed
     { -0.5, RNG_KIND_PHASE_SHIFT },    // asked as cyclic
     { 0, 0 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.chance);
@@ -240,11 +244,13 @@ TEST(buff_expiry, duration_zero_takes_the_default_and_a_zero_default_drops_at_on
   {
     double default_duration, duration, up_until;
   };
+  // clang-format off
   const row_t rows[] = {
     { 8, 0, 9 },
     { 8, 2, 3 },
     { 0, 0, 1.0000001 },  // the wheel's smallest delay
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.default_duration);
@@ -365,12 +371,14 @@ TEST(buff_stacks, dec_buff_takes_whole_stacks_only)
     uint64_t up_samples, down_samples;
     int losses;
   };
+  // clang-format off
   const row_t rows[] = {
     { 3, true, 2, 1, 0, 0 },
     { 1, false, 0, 0, 1, 1 },
     { 0.5, true, 0.5, 0, 0, 0 },
     { 0, false, 0, 0, 0, 0 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.stacks);
@@ -423,12 +431,14 @@ TEST(buff_uptime, queries_answer_the_value_and_sample_unless_asked_not_to)
     double mul, add;
     uint64_t up_samples, down_samples;  // after the three queries
   };
+  // clang-format off
   const row_t rows[] = {
     { true, false, true, 1.25, 1.25, 3, 0 },
     { false, false, false, 1, 0, 0, 3 },
     { true, true, true, 1.25, 1.25, 0, 0 },
     { false, true, false, 1, 0, 0, 0 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(testing::Message() << "up " << row.up << " no_sample " << row.no_sample);
@@ -494,6 +504,7 @@ TEST(buff_reaction, terms_need_the_buff_up_seen_long_enough_and_lasting)
     double time, execute_time;
     bool reacts, lasts;
   };
+  // clang-format off
   const row_t rows[] = {
     { 1.4, 2, false, true },
     { 1.5, 2, false, true },  // seen for exactly the reaction time: not yet
@@ -501,6 +512,7 @@ TEST(buff_reaction, terms_need_the_buff_up_seen_long_enough_and_lasting)
     { 3.5, 1.5, true, true },
     { 3.5, 1.6, true, false },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(testing::Message() << row.time << " " << row.execute_time);
@@ -552,8 +564,8 @@ TEST(buff_list, every_buff_gets_its_own_record_in_name_order)
     if (u->name >= "w" && u->name <= "y")
       order.push_back(u);
   // each new record goes in front of its namesakes
-  EXPECT_EQ(order, (std::vector<uptime_t*>{ w.player->get_uptime("w"), b->uptime, a->uptime, plain,
-                                            w.player->get_uptime("y") }));
+  EXPECT_EQ(order, (std::vector<uptime_t*> { w.player->get_uptime("w"), b->uptime, a->uptime, plain,
+                                             w.player->get_uptime("y") }));
 }
 
 // ---------------------------------------------------------------------------

@@ -53,8 +53,7 @@ struct chart_fixture_t
 struct resource_player_t : public test_player_t
 {
   int resource;
-  resource_player_t(sim_t* sim, int resource)
-    : test_player_t(sim, "Ann", MAGE), resource(resource)
+  resource_player_t(sim_t* sim, int resource) : test_player_t(sim, "Ann", MAGE), resource(resource)
   {
   }
   int primary_resource() const override { return resource; }
@@ -143,8 +142,9 @@ TEST(raid_charts, damage_per_execute_time_draws_the_best_hundred_frequent_own_ac
   // the channel leads; the rare, the instant and the pet's action are never drawn
   EXPECT_EQ(param(charts[0], "chds="), "0,10000");
   EXPECT_EQ(param(charts[0], "chs="), "500x405");
-  EXPECT_EQ(param(charts[0], "chm=").find("t++4000++channel+(Ann),69CCF0,0,0,10|"
-                                          "t++1129++a1129+(Ann),69CCF0,1,0,10|"),
+  EXPECT_EQ(param(charts[0], "chm=")
+              .find("t++4000++channel+(Ann),69CCF0,0,0,10|"
+                    "t++1129++a1129+(Ann),69CCF0,1,0,10|"),
             0u);
   EXPECT_EQ(param(charts[0], "chtt="), "Raid+Damage+Per+Execute+Time");
   std::string all = charts[0] + charts[1] + charts[2] + charts[3];
@@ -221,10 +221,9 @@ TEST(raid_charts, global_uptimes_draw_every_target_record_ever_up)
 
   std::string chart;
   ASSERT_NE(chart_t::raid_uptimes(chart, &f.sim), nullptr);
-  EXPECT_EQ(chart, base +
-                     "chs=500x90&amp;cht=bhs&amp;chd=t:0,75&amp;chds=0,200&amp;"
-                     "chm=t++0%25++chill,000000,0,0,15|t++75%25++scorch,000000,0,1,15&amp;"
-                     "chtt=Global+Up-Times&amp;chts=000000,20");
+  EXPECT_EQ(chart, base + "chs=500x90&amp;cht=bhs&amp;chd=t:0,75&amp;chds=0,200&amp;"
+                          "chm=t++0%25++chill,000000,0,0,15|t++75%25++scorch,000000,0,1,15&amp;"
+                          "chtt=Global+Up-Times&amp;chts=000000,20");
 
   chart_fixture_t quiet;
   quiet.sim.target->get_uptime("never")->down = 10;
@@ -245,11 +244,10 @@ TEST(player_charts, damage_per_execute_time_lets_pets_hit_harder_than_the_player
 
   std::string chart;
   ASSERT_NE(chart_t::action_dpet(chart, lock), nullptr);
-  EXPECT_EQ(chart, base +
-                     "chs=500x125&amp;cht=bhg&amp;chd=t:800|300&amp;chds=0,1600&amp;"
-                     "chco=C41F3B,9482CA&amp;chm=t++800++firebolt,C41F3B,0,0,15|"
-                     "t++300++bolt,9482CA,1,0,15&amp;chtt=Lock|Damage+Per+Execute+Time&amp;"
-                     "chts=000000,20");
+  EXPECT_EQ(chart, base + "chs=500x125&amp;cht=bhg&amp;chd=t:800|300&amp;chds=0,1600&amp;"
+                          "chco=C41F3B,9482CA&amp;chm=t++800++firebolt,C41F3B,0,0,15|"
+                          "t++300++bolt,9482CA,1,0,15&amp;chtt=Lock|Damage+Per+Execute+Time&amp;"
+                          "chts=000000,20");
 
   player_t* idle = f.player("Idle");
   std::string none = "kept";
@@ -341,10 +339,9 @@ TEST(player_charts, timelines_are_simple_encoded_against_their_largest_value)
                         "chxl=0:|0|sec=5|1:|0|max=120&amp;chtt=Ann|Resource+(mana)+Timeline&amp;"
                         "chts=000000,20");
   ASSERT_NE(chart_t::timeline_dps(dps, ann), nullptr);
-  EXPECT_EQ(dps, base +
-                   "chs=425x130&amp;cht=lc&amp;chd=s:8eAP&amp;chds=0,60&amp;chxt=x,y&amp;"
-                   "chxl=0:|0|sec=4|1:|0|avg=50|max=100&amp;chxp=1,1,50,100&amp;"
-                   "chtt=Ann+DPS+Timeline&amp;chts=000000,20");
+  EXPECT_EQ(dps, base + "chs=425x130&amp;cht=lc&amp;chd=s:8eAP&amp;chds=0,60&amp;chxt=x,y&amp;"
+                        "chxl=0:|0|sec=4|1:|0|avg=50|max=100&amp;chxp=1,1,50,100&amp;"
+                        "chtt=Ann+DPS+Timeline&amp;chts=000000,20");
 }
 
 TEST(player_charts, an_endless_timeline_value_draws_without_nan)
@@ -364,8 +361,8 @@ TEST(player_charts, timelines_are_thinned_to_at_most_600_points)
   {
     size_t seconds, points;
   };
-  for (case_t c : { case_t{ 600, 600 }, case_t{ 601, 301 }, case_t{ 1200, 400 },
-                    case_t{ 1201, 401 } })
+  for (case_t c :
+       { case_t { 600, 600 }, case_t { 601, 301 }, case_t { 1200, 400 }, case_t { 1201, 401 } })
   {
     SCOPED_TRACE(c.seconds);
     chart_fixture_t f;
@@ -455,12 +452,9 @@ TEST(chart_names, names_are_percent_encoded_in_every_address)
     const char* encoded;
   };
   const case_t cases[] = {
-    { "Plain_name-1.~", "Plain_name-1.~" },
-    { "A&B", "A%26B" },
-    { "two words", "two%20words" },
-    { "<b>\"q\"'", "%3Cb%3E%22q%22%27" },
-    { "x|y,z+%", "x%7Cy%2Cz%2B%25" },
-    { "\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9" },
+    { "Plain_name-1.~", "Plain_name-1.~" }, { "A&B", "A%26B" },
+    { "two words", "two%20words" },         { "<b>\"q\"'", "%3Cb%3E%22q%22%27" },
+    { "x|y,z+%", "x%7Cy%2Cz%2B%25" },       { "\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9" },
   };
   for (const case_t& c : cases)
   {
@@ -479,9 +473,9 @@ TEST(chart_names, names_are_percent_encoded_in_every_address)
     chart_t::raid_dps(charts, &f.sim);
     chart_t::raid_dpet(charts, &f.sim);
     chart_t::raid_gear(charts, &f.sim);
-    for (auto build : { chart_t::action_dpet, chart_t::action_dmg, chart_t::gains,
-                        chart_t::uptimes_and_procs, chart_t::timeline_dps,
-                        chart_t::distribution_dps })
+    for (auto build :
+         { chart_t::action_dpet, chart_t::action_dmg, chart_t::gains, chart_t::uptimes_and_procs,
+           chart_t::timeline_dps, chart_t::distribution_dps })
     {
       std::string chart;
       ASSERT_NE(build(chart, p), nullptr);
@@ -616,9 +610,9 @@ TEST(gear_weights, weapon_dps_is_ranged_for_a_hunter_and_melee_for_the_others)
     const char* ranking_key;
     const char* addon_key;
   };
-  for (case_t c : { case_t{ HUNTER, "138", "rdps", "RangedDps" },
-                    case_t{ WARRIOR, "32", "dps", "MeleeDps" },
-                    case_t{ ROGUE, "32", "dps", "MeleeDps" } })
+  for (case_t c :
+       { case_t { HUNTER, "138", "rdps", "RangedDps" }, case_t { WARRIOR, "32", "dps", "MeleeDps" },
+         case_t { ROGUE, "32", "dps", "MeleeDps" } })
   {
     SCOPED_TRACE(c.type);
     weighted_t w(c.type, { { STAT_WEAPON_DPS, 2.25 } });
@@ -673,8 +667,7 @@ TEST(gear_weights, a_pet_is_weighted_for_its_owners_class)
   pet_t* cat = new pet_t(&sim, owner, "cat");
   cat->scale_factors.set_stat(STAT_WEAPON_DPS, 1);
   std::string link;
-  EXPECT_NE(std::string(chart_t::gear_weights_wowhead(link, cat)).find("ub=3;"),
-            std::string::npos);
+  EXPECT_NE(std::string(chart_t::gear_weights_wowhead(link, cat)).find("ub=3;"), std::string::npos);
   EXPECT_NE(std::string(chart_t::gear_weights_lootrank(link, cat)).find("Cla=4&amp;rdps=1.00"),
             std::string::npos);
   EXPECT_EQ(std::string(chart_t::gear_weights_pawn(link, cat)),
@@ -701,40 +694,45 @@ TEST(chart_drawing, the_drawing_shows_what_the_address_encodes)
       service + "chs=450x70&amp;cht=bhg&amp;chbh=15&amp;chd=t:100|50&amp;chds=0,250&amp;"
                 "chco=69CCF0,C79C6E&amp;chm=t++100++Ann,69CCF0,0,0,15|t++50%25++Bob,C79C6E,1,0,15"
                 "&amp;chtt=DPS+Ranking&amp;chts=000000,20",
-      { "width=\"450\" height=\"70\"", ">DPS Ranking</text>", "width=\"175.2\"",
-        "fill=\"#69CCF0\"", ">  100  Ann</text>", "width=\"87.6\"", "fill=\"#C79C6E\"",
-        ">  50%  Bob</text>" },
-      "<rect", 3 },
+      { "width=\"450\" height=\"70\"", ">DPS Ranking</text>", "width=\"175.2\"", "fill=\"#69CCF0\"",
+        ">  100  Ann</text>", "width=\"87.6\"", "fill=\"#C79C6E\"", ">  50%  Bob</text>" },
+      "<rect",
+      3 },
     { "stacked bars named bottom up, with their legend",
       service + "chs=437x90&amp;cht=bhs&amp;chd=t:10,20|30,0&amp;chds=0,40&amp;"
                 "chco=FF0000,00FF00&amp;chxt=y&amp;chxl=0:|Bob|Ann&amp;chdl=Str|Agi",
-      { "width=\"100.0\"", "fill=\"#FF0000\"", "x=\"131.0\"", "width=\"300.0\"",
-        "fill=\"#00FF00\"", ">Ann</text>", "width=\"200.0\"", ">Bob</text>", ">Str</text>",
-        ">Agi</text>" },
-      "<rect", 7 },
+      { "width=\"100.0\"", "fill=\"#FF0000\"", "x=\"131.0\"", "width=\"300.0\"", "fill=\"#00FF00\"",
+        ">Ann</text>", "width=\"200.0\"", ">Bob</text>", ">Str</text>", ">Agi</text>" },
+      "<rect",
+      7 },
     { "a pie of shares with one colour each and their labels",
       service + "chs=500x220&amp;cht=p&amp;chd=t:75,25&amp;chds=0,100&amp;"
                 "chco=C41F3B,69CCF0&amp;chl=fire+ball|frost",
       { "fill=\"#C41F3B\"", ">fire ball</text>", "fill=\"#69CCF0\"", ">frost</text>" },
-      "<path", 2 },
+      "<path",
+      2 },
     { "a line through the simple-encoded values over labelled axes",
       service + "chs=425x150&amp;cht=lc&amp;chd=s:A9A&amp;chds=0,60&amp;chxt=x,y&amp;"
                 "chxl=0:|0|sec=3|1:|0|max=9",
       { ">0</text>", ">max=9</text>", ">0</text>", ">sec=3</text>", "<polyline" },
-      ",", 3 },
+      ",",
+      3 },
     { "a histogram of vertical bars",
       service + "chs=525x130&amp;cht=bvs&amp;chd=t:1,3,2&amp;chds=0,3&amp;chbh=5&amp;"
                 "chxt=x&amp;chxl=0:|min=1|avg=2|max=3&amp;chxp=0,1,50,100",
       { ">min=1</text>", ">avg=2</text>", ">max=3</text>" },
-      "<rect", 4 },
+      "<rect",
+      4 },
     { "an address of another service, read after its question mark",
       "http://elsewhere/x?chs=300x40&amp;cht=bhg&amp;chd=t:1&amp;chds=0,2&amp;chtt=Mine",
       { "width=\"300\" height=\"40\"", ">Mine</text>", "width=\"144.0\"" },
-      "<rect", 2 },
+      "<rect",
+      2 },
     { "no address: a note that there is no chart",
       "",
       { "<title>Ann Resource Timeline</title>", ">No chart for Ann Resource Timeline</text>" },
-      "<rect", 1 },
+      "<rect",
+      1 },
   };
   for (const case_t& c : cases)
   {

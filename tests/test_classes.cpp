@@ -367,10 +367,10 @@ TEST(classes_e2e, auto_attack_from_an_empty_main_hand_reads_the_same_for_every_c
   for (const char* keyword : { "death_knight", "druid", "paladin", "rogue", "shaman", "warrior" })
   {
     SCOPED_TRACE(keyword);
-    expect_user_error({ std::string(keyword) + "=X", "actions=auto_attack", "max_time=10",
-                        "iterations=1" },
-                      { "quillbex: Player X cannot use the auto_attack action with no main-hand "
-                        "weapon.\n" });
+    expect_user_error(
+      { std::string(keyword) + "=X", "actions=auto_attack", "max_time=10", "iterations=1" },
+      { "quillbex: Player X cannot use the auto_attack action with no main-hand "
+        "weapon.\n" });
   }
 }
 
@@ -417,39 +417,52 @@ TEST(classes_e2e, default_lists_run_for_every_level_and_build)
     std::vector<const char*> left_out, kept;
   } rows[] = {
     { { examples + "mage_arcane_t8.quillbex", "presence_of_mind=1", "level=63" },
-      { "arcane_blast", "choose_rotation", "presence_of_mind" }, { "arcane_missiles" } },
-    { { examples + "mage_arcane_t8.quillbex", "presence_of_mind=1", "level=64" }, {},
+      { "arcane_blast", "choose_rotation", "presence_of_mind" },
+      { "arcane_missiles" } },
+    { { examples + "mage_arcane_t8.quillbex", "presence_of_mind=1", "level=64" },
+      {},
       { "arcane_blast", "presence_of_mind" } },
     { { examples + "mage_frost_t8.quillbex", "level=65" }, { "ice_lance" }, { "frost_bolt" } },
     { { examples + "mage_fire_t8.quillbex", "ice_shards=3", "piercing_ice=3", "level=74" },
-      { "frostfire_bolt" }, { "fire_ball" } },
+      { "frostfire_bolt" },
+      { "fire_ball" } },
     { { examples + "mage_fire_t8.quillbex", "ice_shards=3", "piercing_ice=3", "level=75" },
-      { "fire_ball" }, { "frostfire_bolt" } },
-    { { examples + "warlock_destruction_t8.quillbex", "level=63" }, { "incinerate" },
+      { "fire_ball" },
+      { "frostfire_bolt" } },
+    { { examples + "warlock_destruction_t8.quillbex", "level=63" },
+      { "incinerate" },
       { "shadow_bolt" } },
-    { { examples + "priest_shadow_t8.quillbex", "level=61" }, { "shadow_word_death" },
+    { { examples + "priest_shadow_t8.quillbex", "level=61" },
+      { "shadow_word_death" },
       { "mind_flay" } },
     { { "priest=P", "level=60" }, { "shadow_word_death" }, { "smite" } },
     { { examples + "druid_balance_t8.quillbex", "level=60" }, { "wrath" }, { "starfire" } },
-    { { "patch=3.2.0", examples + "druid_balance_t8.quillbex", "level=60" }, { "wrath" },
+    { { "patch=3.2.0", examples + "druid_balance_t8.quillbex", "level=60" },
+      { "wrath" },
       { "starfire" } },
-    { { examples + "shaman_elemental_t8.quillbex", "level=74" }, { "lava_burst" },
+    { { examples + "shaman_elemental_t8.quillbex", "level=74" },
+      { "lava_burst" },
       { "chain_lightning" } },
     { { examples + "shaman_elemental_t8.quillbex", "level=75" }, {}, { "lava_burst" } },
     { { "shaman=S", "level=70" }, { "lava_burst" }, { "lightning_bolt" } },
     // the example ends back on the hunter after its pet, so the level is the hunter's
-    { { examples + "hunter_beast_mastery_t8.quillbex", "level=70" }, { "kill_shot" },
+    { { examples + "hunter_beast_mastery_t8.quillbex", "level=70" },
+      { "kill_shot" },
       { "steady_shot" } },
     { { examples + "hunter_beast_mastery_t8.quillbex", "level=71" }, {}, { "kill_shot" } },
-    { { examples + "rogue_assassination_t8.quillbex", "level=61" }, { "envenom" },
+    { { examples + "rogue_assassination_t8.quillbex", "level=61" },
+      { "envenom" },
       { "eviscerate", "cold_blood" } },
     { { examples + "rogue_subtlety_t8.quillbex", "improved_poisons=5", "level=61" },
-      { "envenom" }, { "eviscerate" } },
+      { "envenom" },
+      { "eviscerate" } },
     { { "warrior=W", "devastate=1", "main_hand=mace,weapon=mace_2.6speed_150dps",
         "off_hand=shield,stats=100sta", "level=69" },
-      { "devastate" }, { "shield_slam" } },
+      { "devastate" },
+      { "shield_slam" } },
     { { "paladin=P", two_hander }, { "crusader_strike", "divine_storm" }, { "judgement" } },
-    { { "paladin=P", two_hander, "crusader_strike=1", "level=60" }, { "divine_storm" },
+    { { "paladin=P", two_hander, "crusader_strike=1", "level=60" },
+      { "divine_storm" },
       { "crusader_strike" } },
   };
   for (const auto& row : rows)

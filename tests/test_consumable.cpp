@@ -159,29 +159,63 @@ TEST(consumable_create, a_bad_common_option_ends_the_run)
 // ---------------------------------------------------------------------------
 
 // The player values a flask or a food may change, ratings in rating points.
-enum effect_type { SP_ALL, SP_ARCANE, SP_HOLY, SP_NATURE, SP_FIRE, SP_FROST, SP_SHADOW, STR, AGI,
-                   STA, INT, SPI, AP, MP5, SPELL_HIT_RATING, ARPEN_RATING, EFFECT_MAX };
+enum effect_type
+{
+  SP_ALL,
+  SP_ARCANE,
+  SP_HOLY,
+  SP_NATURE,
+  SP_FIRE,
+  SP_FROST,
+  SP_SHADOW,
+  STR,
+  AGI,
+  STA,
+  INT,
+  SPI,
+  AP,
+  MP5,
+  SPELL_HIT_RATING,
+  ARPEN_RATING,
+  EFFECT_MAX
+};
 
 double effect_of(const player_t* p, int effect)
 {
   switch (effect)
   {
-    case SP_ALL: return p->spell_power[SCHOOL_MAX];
-    case SP_ARCANE: return p->spell_power[SCHOOL_ARCANE];
-    case SP_HOLY: return p->spell_power[SCHOOL_HOLY];
-    case SP_NATURE: return p->spell_power[SCHOOL_NATURE];
-    case SP_FIRE: return p->spell_power[SCHOOL_FIRE];
-    case SP_FROST: return p->spell_power[SCHOOL_FROST];
-    case SP_SHADOW: return p->spell_power[SCHOOL_SHADOW];
-    case STR: return p->attribute[ATTR_STRENGTH];
-    case AGI: return p->attribute[ATTR_AGILITY];
-    case STA: return p->attribute[ATTR_STAMINA];
-    case INT: return p->attribute[ATTR_INTELLECT];
-    case SPI: return p->attribute[ATTR_SPIRIT];
-    case AP: return p->attack_power;
-    case MP5: return p->mp5;
-    case SPELL_HIT_RATING: return p->spell_hit * p->rating.spell_hit;
-    default: return p->attack_penetration * p->rating.armor_penetration;
+  case SP_ALL:
+    return p->spell_power[SCHOOL_MAX];
+  case SP_ARCANE:
+    return p->spell_power[SCHOOL_ARCANE];
+  case SP_HOLY:
+    return p->spell_power[SCHOOL_HOLY];
+  case SP_NATURE:
+    return p->spell_power[SCHOOL_NATURE];
+  case SP_FIRE:
+    return p->spell_power[SCHOOL_FIRE];
+  case SP_FROST:
+    return p->spell_power[SCHOOL_FROST];
+  case SP_SHADOW:
+    return p->spell_power[SCHOOL_SHADOW];
+  case STR:
+    return p->attribute[ATTR_STRENGTH];
+  case AGI:
+    return p->attribute[ATTR_AGILITY];
+  case STA:
+    return p->attribute[ATTR_STAMINA];
+  case INT:
+    return p->attribute[ATTR_INTELLECT];
+  case SPI:
+    return p->attribute[ATTR_SPIRIT];
+  case AP:
+    return p->attack_power;
+  case MP5:
+    return p->mp5;
+  case SPELL_HIT_RATING:
+    return p->spell_hit * p->rating.spell_hit;
+  default:
+    return p->attack_penetration * p->rating.armor_penetration;
   }
 }
 
@@ -334,8 +368,7 @@ TEST(consumable_potion, timed_potions_last_fifteen_seconds_then_give_everything_
     potion->execute();
     player_t* p = w.player;
     EXPECT_DOUBLE_EQ(p->haste_rating, c.haste_rating) << c.keyword;
-    EXPECT_DOUBLE_EQ(p->spell_haste, 1 / (1 + c.haste_rating / p->rating.spell_haste))
-      << c.keyword;
+    EXPECT_DOUBLE_EQ(p->spell_haste, 1 / (1 + c.haste_rating / p->rating.spell_haste)) << c.keyword;
     EXPECT_DOUBLE_EQ(p->spell_power[SCHOOL_MAX], c.spell_power) << c.keyword;
     EXPECT_DOUBLE_EQ(p->spell_crit, c.spell_crit) << c.keyword;
     EXPECT_DOUBLE_EQ(p->attack_crit, c.attack_crit) << c.keyword;
@@ -452,8 +485,7 @@ TEST(consumable_oil, wizard_oil_gives_spell_power_by_level_and_crit_below_fifty_
     EXPECT_EQ(w.player->main_hand_weapon.buff_type, WIZARD_OIL);
     EXPECT_FALSE(oil->ready()) << c.level;
     EXPECT_DOUBLE_EQ(w.player->spell_power[SCHOOL_MAX], c.spell_power) << c.level;
-    EXPECT_DOUBLE_EQ(w.player->spell_crit * w.player->rating.spell_crit, c.crit_rating)
-      << c.level;
+    EXPECT_DOUBLE_EQ(w.player->spell_crit * w.player->rating.spell_crit, c.crit_rating) << c.level;
 
     // another buff on the hand takes both back, and the oil does not return
     w.player->put_weapon_buff(w.player->main_hand_weapon, FLAMETONGUE);
@@ -517,8 +549,7 @@ TEST(consumable_oil_e2e, a_replaced_weapon_buff_leaves_nothing_behind)
     { { "shaman=S", axe },
       "flametongue_weapon,weapon=main/windfury_weapon,weapon=main/lightning_bolt",
       "windfury_weapon,weapon=main/lightning_bolt" },
-    { rogue,
-      "apply_poison,main_hand=instant/apply_poison,main_hand=deadly/auto_attack",
+    { rogue, "apply_poison,main_hand=instant/apply_poison,main_hand=deadly/auto_attack",
       "apply_poison,main_hand=deadly/auto_attack" },
   };
   for (const row_t& r : rows)
@@ -528,8 +559,7 @@ TEST(consumable_oil_e2e, a_replaced_weapon_buff_leaves_nothing_behind)
     std::vector<run_result_t> runs;
     for (const std::string& actions : { r.actions, r.same_as })
     {
-      std::vector<std::string> args = { "optimal_raid=0", "iterations=3", "max_time=30",
-                                        "seed=9" };
+      std::vector<std::string> args = { "optimal_raid=0", "iterations=3", "max_time=30", "seed=9" };
       args.insert(args.end(), r.player.begin(), r.player.end());
       args.push_back("actions=" + actions);
       runs.push_back(h.run(args));

@@ -158,8 +158,10 @@ TEST(death_knight_abilities, hits_deal_their_rank_weapon_and_attack_power_damage
     { "icy_touch", {}, 236 + 0.1 * AP, 60 },
     { "death_coil", {}, 443 + 0.15 * AP, 10 },
     // weapon damage x1.04, damage x1.3, whatever the weapon
-    { "blood_strike", { "two_handed_weapon_spec=2", "bloody_strikes=2" },
-      (305.6 + 0.4 * 1.04 * WEAPON) * 1.3, 60 },
+    { "blood_strike",
+      { "two_handed_weapon_spec=2", "bloody_strikes=2" },
+      (305.6 + 0.4 * 1.04 * WEAPON) * 1.3,
+      60 },
     { "death_strike", { "improved_death_strike=2" }, (222.75 + 0.75 * WEAPON) * 1.3, 65 },
   };
   for (const row_t& r : rows)
@@ -292,8 +294,9 @@ TEST(death_knight_runes, a_rune_spent_within_two_seconds_of_ready_keeps_its_rech
     double time;
     bool ready;
   };
-  const step_t steps[] = { { 29.99, false }, { 30.0, true }, { 30.0, false },
-                           { 32.49, false }, { 32.5, true } };
+  const step_t steps[] = {
+    { 29.99, false }, { 30.0, true }, { 30.0, false }, { 32.49, false }, { 32.5, true }
+  };
   for (const step_t& s : steps)
   {
     f.at(s.time);
@@ -330,12 +333,12 @@ TEST(death_knight_runes, strikes_pick_plain_runes_first_then_death_runes_from_th
   f.land(false);
   ASSERT_TRUE(f.use(blood_strike));  // death rune 3, refunded by the miss
   f.land(true);
-  ASSERT_TRUE(f.use(blood_strike));  // 3 again: still a death rune
+  ASSERT_TRUE(f.use(blood_strike));   // 3 again: still a death rune
   EXPECT_FALSE(f.use(blood_strike));  // slot 2 is a plain frost rune
   ASSERT_TRUE(f.use(icy_touch));      // 2
 
   trace = f.trace();
-  EXPECT_EQ(spent_slots(trace), (std::vector<int>{ 2, 3, 4, 0, 1, 5, 4, 3, 3, 2 })) << trace;
+  EXPECT_EQ(spent_slots(trace), (std::vector<int> { 2, 3, 4, 0, 1, 5, 4, 3, 3, 2 })) << trace;
   EXPECT_EQ(count_of(trace, "gets rune 3 (death, frost) back from blood_strike"), 1) << trace;
   EXPECT_EQ(count_of(trace, "spends rune 3 (death, frost) on blood_strike"), 2) << trace;
 }
@@ -361,8 +364,8 @@ TEST(death_knight_runes, rune_options_count_the_ready_runes_of_each_type)
     bool ready[3];  // with 2, 1 and 0 blood runes ready
   };
   const row_t rows[] = {
-    { "blood=2", { true, false, false } },  { "blood>=1", { true, true, false } },
-    { "blood<=0", { false, false, true } }, { "frost=2", { true, true, true } },
+    { "blood=2", { true, false, false } },    { "blood>=1", { true, true, false } },
+    { "blood<=0", { false, false, true } },   { "frost=2", { true, true, true } },
     { "unholy<=1", { false, false, false } },
   };
   for (const row_t& r : rows)

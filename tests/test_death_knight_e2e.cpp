@@ -115,8 +115,8 @@ TEST(death_knight_e2e, user_errors_are_refused_when_the_player_is_built)
 
   // the spells need no weapon, and 3.1.0 is late enough
   e2e_t h;
-  auto run = h.run({ "death_knight=D", "patch=3.1.0", "actions=icy_touch/death_coil",
-                     "iterations=5" });
+  auto run =
+    h.run({ "death_knight=D", "patch=3.1.0", "actions=icy_touch/death_coil", "iterations=5" });
   EXPECT_EQ(run.status, 0) << run.out;
 }
 
@@ -176,8 +176,8 @@ TEST(death_knight_e2e, the_walk_runs_each_once_ability_once_per_pass)
 TEST(death_knight_e2e, blood_strikes_keep_a_ten_second_beat)
 {
   e2e_t h;
-  auto run = h.run(lone_death_knight({ "actions=blood_strike" },
-                                     { "log=1", "iterations=1", "max_time=120" }));
+  auto run = h.run(
+    lone_death_knight({ "actions=blood_strike" }, { "log=1", "iterations=1", "max_time=120" }));
   ASSERT_EQ(run.status, 0) << run.out;
   std::vector<std::string> first = lines_with(run.out, "spends rune 0 (blood) on blood_strike");
   std::vector<std::string> second = lines_with(run.out, "spends rune 1 (blood) on blood_strike");
@@ -263,10 +263,10 @@ TEST(death_knight_e2e, trace_shows_runes_diseases_procs_and_bloodworms)
 TEST(death_knight_e2e, sudden_doom_and_scent_of_blood_follow_their_talents)
 {
   e2e_t h;
-  auto run = h.run(lone_death_knight(
-    { "sudden_doom=3", "scent_of_blood=3", "scent_of_blood_interval=5",
-      "actions=auto_attack/blood_strike/blood_strike/icy_touch/icy_touch" },
-    { "log=1", "iterations=1", "max_time=300", "seed=11" }));
+  auto run =
+    h.run(lone_death_knight({ "sudden_doom=3", "scent_of_blood=3", "scent_of_blood_interval=5",
+                              "actions=auto_attack/blood_strike/blood_strike/icy_touch/icy_touch" },
+                            { "log=1", "iterations=1", "max_time=300", "seed=11" }));
   ASSERT_EQ(run.status, 0) << run.out;
   // the coil's line comes right after the strike's that procs it
   int coils = 0;
@@ -373,8 +373,8 @@ TEST(death_knight_e2e, example_runs_a_thousand_fights_and_repeats_on_four_thread
   static const std::regex bad_number(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))",
                                      std::regex::icase);
   EXPECT_FALSE(std::regex_search(first.out, bad_number)) << first.out;
-  for (const char* record : { "bloodworm_melee", "sudden_doom=", "bloodworms=",
-                              "bloody_vengeance=", "abominations_might=" })
+  for (const char* record : { "bloodworm_melee", "sudden_doom=", "bloodworms=", "bloody_vengeance=",
+                              "abominations_might=" })
     EXPECT_NE(first.out.find(record), std::string::npos) << record;
   double dps = figure_after(first.out, "Player=", "DPS");
   EXPECT_GT(dps, 3000) << first.out;
@@ -385,9 +385,10 @@ TEST(death_knight_e2e, example_runs_a_thousand_fights_and_repeats_on_four_thread
 // them; with no list at all the death knight never acts.
 TEST(death_knight_e2e, every_keyword_runs_whole_fights)
 {
-  const char* const keywords[] = { "icy_touch", "plague_strike", "blood_strike", "heart_strike",
-                                   "death_strike", "obliterate", "scourge_strike",
-                                   "frost_strike", "death_coil", "melee_main_hand" };
+  const char* const keywords[] = { "icy_touch",      "plague_strike", "blood_strike",
+                                   "heart_strike",   "death_strike",  "obliterate",
+                                   "scourge_strike", "frost_strike",  "death_coil",
+                                   "melee_main_hand" };
   e2e_t h;
   auto run = h.run(lone_death_knight(
     { "heart_strike=1", "hysteria=1", "bloodworms=3", "sudden_doom=3",

@@ -105,9 +105,7 @@ struct death_knight_terms_t : public class_run_t
       ADD_FAILURE() << "no \"" << from << "\" then \"" << to << "\" in\n" << text;
       return -1;
     }
-    auto time_at = [&](size_t at) {
-      return std::atof(text.c_str() + text.rfind('\n', at) + 1);
-    };
+    auto time_at = [&](size_t at) { return std::atof(text.c_str() + text.rfind('\n', at) + 1); };
     return time_at(b) - time_at(a);
   }
 };
@@ -159,7 +157,9 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
     // crit 0.03 x 2 ranks
     { "improved_death_strike",
       { "improved_death_strike=2" },
-      base_crit("death_strike"), 0.06, 1e-12 },
+      base_crit("death_strike"),
+      0.06,
+      1e-12 },
     // rank 2 / 3 is 0 as a whole number: no death rune; rank 3: both runes
     { "death_rune_mastery", { "death_rune_mastery=2" }, death_runes("death_strike"), 0, 0 },
     { "death_rune_mastery", { "death_rune_mastery=3" }, death_runes("death_strike"), 2, 0 },
@@ -171,25 +171,33 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
     { "heart_strike",
       { "heart_strike=1" },
       [](death_knight_terms_t& d) { return d.with_diseases("heart_strike", 368 + 0.5 * WEAPON); },
-      1.2, 1e-9 },
+      1.2,
+      1e-9 },
     // two diseases: 1 + 0.11 x 2
     { "scourge_strike",
       {},
       [](death_knight_terms_t& d) {
         return d.with_diseases("scourge_strike", 357.188 + 0.45 * WEAPON);
       },
-      1.22, 1e-9 },
+      1.22,
+      1e-9 },
     // rank 1 x 0.25 a landed blood strike, against 0.5 at rank 2
     { "abominations_might",
       { "abominations_might=1" },
-      rate("blood_strike", "abominations_might", 4000), 0.25, 0.02 },
+      rate("blood_strike", "abominations_might", 4000),
+      0.25,
+      0.02 },
     // rank 1 x 0.5 a landed death strike or obliterate
     { "abominations_might",
       { "abominations_might=1" },
-      rate("death_strike", "abominations_might", 4000), 0.5, 0.03 },
+      rate("death_strike", "abominations_might", 4000),
+      0.5,
+      0.03 },
     { "abominations_might",
       { "abominations_might=1" },
-      rate("obliterate", "abominations_might", 4000), 0.5, 0.03 },
+      rate("obliterate", "abominations_might", 4000),
+      0.5,
+      0.03 },
     // the aura lasts 10 s (certain at rank 2 on a death strike)
     { "abominations_might",
       { "abominations_might=2" },
@@ -198,11 +206,10 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         d.use(d.build("death_strike"));
         return time_held(d.sim, [&d] { return d.player->buffs.abominations_might != 0; });
       },
-      10, 0.015 },
+      10,
+      0.015 },
     // 0.05 x 3 ranks a landed blood strike
-    { "sudden_doom",
-      { "sudden_doom=3" },
-      rate("blood_strike", "sudden_doom", 4000), 0.15, 0.02 },
+    { "sudden_doom", { "sudden_doom=3" }, rate("blood_strike", "sudden_doom", 4000), 0.15, 0.02 },
     // three crits and a fourth still give 3 stacks: 1 + 0.01 x 3 ranks x 3
     { "bloody_vengeance",
       { "bloody_vengeance=3" },
@@ -220,7 +227,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         d.use(strike);
         return strike->direct_dmg / (305.6 + 0.4 * WEAPON);
       },
-      1.09, 1e-9 },
+      1.09,
+      1e-9 },
     // the stacks last 30 s from the last crit
     { "bloody_vengeance",
       { "bloody_vengeance=3" },
@@ -232,7 +240,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         d.at(40);
         return d.trace_gap("D gains Bloody Vengeance(1)", "D loses Bloody Vengeance");
       },
-      30, 0.006 },
+      30,
+      0.006 },
     // 0.03 x 3 ranks a landed white swing; one swing every 21 s, past the
     // 20 s lock, each taken back before it swings again by itself
     { "bloodworms",
@@ -248,7 +257,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         }
         return d.procs("bloodworms") / swings;
       },
-      0.09, 0.015 },
+      0.09,
+      0.015 },
     // a certain proc locks the next one out for 20 s: with a swing every
     // hundredth of a second the second comes 20.01 s after the first
     { "bloodworms",
@@ -266,7 +276,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         }
         return d.sim.current_time - first;
       },
-      20.01, 1e-6 },
+      20.01,
+      1e-6 },
     // 0.15 a roll, one roll a second
     { "scent_of_blood",
       { "scent_of_blood=1", "scent_of_blood_interval=1" },
@@ -275,7 +286,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         d.at(40000.5);
         return d.procs("scent_of_blood") / 40000;
       },
-      0.15, 0.006 },
+      0.15,
+      0.006 },
     // two charges at rank 2: of five landed white swings two give 10 each
     { "scent_of_blood",
       { "scent_of_blood=2", "scent_of_blood_interval=1", "actions=auto_attack" },
@@ -291,7 +303,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         }
         return d.player->get_gain("scent_of_blood")->actual;
       },
-      20, 1e-9 },
+      20,
+      1e-9 },
     // the charges last 10 s; a roll every 11 s never renews them
     { "scent_of_blood",
       { "scent_of_blood=3", "scent_of_blood_interval=11" },
@@ -301,7 +314,8 @@ TEST(death_knight_terms, each_open_term_changes_its_number)
         d.at(2000);
         return d.trace_gap("D gains Scent of Blood(3)", "D loses Scent of Blood");
       },
-      10, 0.006 },
+      10,
+      0.006 },
   };
   for (const term_row_t& row : rows)
   {

@@ -121,8 +121,8 @@ TEST(druid_state, base_values_follow_the_level_and_talents)
   EXPECT_DOUBLE_EQ(p->initial_spell_power_per_spirit, 0.3);
   EXPECT_DOUBLE_EQ(p->base_attack_expertise, 0.025);
 
-  druid_at_rest_t moonkin({ "moonkin_form=1", "furor=5", "survival_of_the_fittest=3",
-                            "improved_mark_of_the_wild=2" });
+  druid_at_rest_t moonkin(
+    { "moonkin_form=1", "furor=5", "survival_of_the_fittest=3", "improved_mark_of_the_wild=2" });
   p = moonkin.druid;
   for (int a = 0; a < ATTRIBUTE_MAX; a++)
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[a],
@@ -202,33 +202,60 @@ TEST(druid_talents, options_and_tree_positions_name_the_same_fields)
     const char* option;
   };
   const row_t rows[] = {
-    { 0, 1, "starlight_wrath" },     { 0, 2, "genesis" },
-    { 0, 3, "moonglow" },            { 0, 4, "natures_majesty" },
-    { 0, 5, "improved_moonfire" },   { 0, 6, "brambles" },
-    { 0, 7, "natures_grace" },       { 0, 8, "natures_splendor" },
-    { 0, 9, "natures_reach" },       { 0, 10, "vengeance" },
-    { 0, 11, "celestial_focus" },    { 0, 12, "lunar_guidance" },
-    { 0, 13, "insect_swarm" },       { 0, 14, "improved_insect_swarm" },
-    { 0, 15, "dreamstate" },         { 0, 16, "moonfury" },
-    { 0, 17, "balance_of_power" },   { 0, 18, "moonkin_form" },
-    { 0, 19, "improved_moonkin_form" }, { 0, 20, "improved_faerie_fire" },
-    { 0, 22, "wrath_of_cenarius" },  { 0, 23, "eclipse" },
-    { 0, 25, "force_of_nature" },    { 0, 27, "earth_and_moon" },
-    { 1, 1, "ferocity" },            { 1, 2, "feral_aggression" },
-    { 1, 3, "feral_instinct" },      { 1, 4, "savage_fury" },
-    { 1, 8, "sharpened_claws" },     { 1, 9, "shredding_attacks" },
-    { 1, 10, "predatory_strikes" },  { 1, 11, "primal_fury" },
-    { 1, 12, "primal_precision" },   { 1, 17, "heart_of_the_wild" },
-    { 1, 18, "survival_of_the_fittest" }, { 1, 19, "leader_of_the_pack" },
-    { 1, 22, "protector_of_the_pack" }, { 1, 23, "predatory_instincts" },
-    { 1, 24, "infected_wounds" },    { 1, 25, "king_of_the_jungle" },
-    { 1, 26, "mangle" },             { 1, 27, "improved_mangle" },
-    { 1, 28, "rend_and_tear" },      { 1, 29, "primal_gore" },
-    { 1, 30, "berserk" },            { 2, 1, "improved_mark_of_the_wild" },
-    { 2, 3, "furor" },               { 2, 4, "naturalist" },
-    { 2, 7, "intensity" },           { 2, 8, "omen_of_clarity" },
-    { 2, 9, "master_shapeshifter" }, { 2, 12, "natures_swiftness" },
-    { 2, 17, "living_spirit" },      { 2, 19, "natural_perfection" },
+    { 0, 1, "starlight_wrath" },
+    { 0, 2, "genesis" },
+    { 0, 3, "moonglow" },
+    { 0, 4, "natures_majesty" },
+    { 0, 5, "improved_moonfire" },
+    { 0, 6, "brambles" },
+    { 0, 7, "natures_grace" },
+    { 0, 8, "natures_splendor" },
+    { 0, 9, "natures_reach" },
+    { 0, 10, "vengeance" },
+    { 0, 11, "celestial_focus" },
+    { 0, 12, "lunar_guidance" },
+    { 0, 13, "insect_swarm" },
+    { 0, 14, "improved_insect_swarm" },
+    { 0, 15, "dreamstate" },
+    { 0, 16, "moonfury" },
+    { 0, 17, "balance_of_power" },
+    { 0, 18, "moonkin_form" },
+    { 0, 19, "improved_moonkin_form" },
+    { 0, 20, "improved_faerie_fire" },
+    { 0, 22, "wrath_of_cenarius" },
+    { 0, 23, "eclipse" },
+    { 0, 25, "force_of_nature" },
+    { 0, 27, "earth_and_moon" },
+    { 1, 1, "ferocity" },
+    { 1, 2, "feral_aggression" },
+    { 1, 3, "feral_instinct" },
+    { 1, 4, "savage_fury" },
+    { 1, 8, "sharpened_claws" },
+    { 1, 9, "shredding_attacks" },
+    { 1, 10, "predatory_strikes" },
+    { 1, 11, "primal_fury" },
+    { 1, 12, "primal_precision" },
+    { 1, 17, "heart_of_the_wild" },
+    { 1, 18, "survival_of_the_fittest" },
+    { 1, 19, "leader_of_the_pack" },
+    { 1, 22, "protector_of_the_pack" },
+    { 1, 23, "predatory_instincts" },
+    { 1, 24, "infected_wounds" },
+    { 1, 25, "king_of_the_jungle" },
+    { 1, 26, "mangle" },
+    { 1, 27, "improved_mangle" },
+    { 1, 28, "rend_and_tear" },
+    { 1, 29, "primal_gore" },
+    { 1, 30, "berserk" },
+    { 2, 1, "improved_mark_of_the_wild" },
+    { 2, 3, "furor" },
+    { 2, 4, "naturalist" },
+    { 2, 7, "intensity" },
+    { 2, 8, "omen_of_clarity" },
+    { 2, 9, "master_shapeshifter" },
+    { 2, 12, "natures_swiftness" },
+    { 2, 17, "living_spirit" },
+    { 2, 19, "natural_perfection" },
   };
   sim_t sim;
   player_t* p = player_t::create(&sim, "druid", "D");
@@ -260,7 +287,8 @@ TEST(druid_talents, starfall_comes_only_from_a_talent_string)
   std::string code(28 + 30 + 26, '0');
   code[17] = '1';  // moonkin_form
   code[27] = '1';  // starfall
-  class_run_t run("druid", { "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code });
+  class_run_t run("druid",
+                  { "talents=http://www.worldofwarcraft.com/talent-calculator?t=" + code });
   run.sim.init();
   EXPECT_NE(run.player->action_list_str.find("/starfall,skip_on_eclipse=1/"), std::string::npos)
     << run.player->action_list_str;
@@ -296,7 +324,8 @@ TEST(druid_default_list, is_chosen_by_talents_and_patch)
   };
   const row_t rows[] = {
     { { "moonkin_form=1" },
-      caster + "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
+      caster +
+        "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
     { { "moonkin_form=1", "eclipse=1", "force_of_nature=1", "insect_swarm=1", "patch=3.2.0" },
       caster + "/innervate,trigger=19000/treants/moonfire,eclipse_left>=12"
                "/insect_swarm,skip_on_eclipse=1/wrath,eclipse=benefit/wrath,eclipse=trigger"
@@ -308,11 +337,13 @@ TEST(druid_default_list, is_chosen_by_talents_and_patch)
                "/insect_swarm,skip_on_eclipse=1/wrath,eclipse=trigger/starfire" },
     // both talents: the caster's list
     { { "moonkin_form=1", "mangle=1" },
-      caster + "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
+      caster +
+        "/innervate,trigger=19000/moonfire,eclipse_left>=12/wrath,eclipse=trigger/starfire" },
     { { "mangle=1" }, cat + "/shred,omen_of_clarity=1/tigers_fury,energy<=40" + cat_tail },
     { { "mangle=1", "berserk=1", "trinket1=wrathstone" },
-      cat + "/use_item,name=wrathstone/shred,omen_of_clarity=1/tigers_fury,energy<=40"
-            "/berserk,tigers_fury=1" +
+      cat +
+        "/use_item,name=wrathstone/shred,omen_of_clarity=1/tigers_fury,energy<=40"
+        "/berserk,tigers_fury=1" +
         cat_tail },
     { { "moonkin_form=1", "trinket2=living_flame", "trinket1=dark_matter" },
       caster + "/use_item,name=living_flame/innervate,trigger=19000/moonfire,eclipse_left>=12"
@@ -362,9 +393,9 @@ TEST(druid_debuffs, own_earth_and_moon_and_faerie_fire_fall_back_to_the_raids)
   for (const row_t& r : rows)
   {
     SCOPED_TRACE(std::string(r.raid) + " " + r.rank);
-    druid_at_rest_t d({ "moonkin_form=1", r.rank, "improved_faerie_fire=3" },
-                      { std::string("earth_and_moon=") + r.raid,
-                        std::string("faerie_fire=") + r.raid });
+    druid_at_rest_t d(
+      { "moonkin_form=1", r.rank, "improved_faerie_fire=3" },
+      { std::string("earth_and_moon=") + r.raid, std::string("faerie_fire=") + r.raid });
     d.druid->spell_hit = 1;
     d.build("wrath")->execute();
     EXPECT_EQ(d.debuffs().earth_and_moon, r.earth_and_moon_while);

@@ -95,10 +95,9 @@ TEST(druid_e2e, balance_spells_deal_the_rank_midpoint_and_their_coefficient)
   for (const row_t& r : rows)
   {
     SCOPED_TRACE(r.line);
-    std::string trace = trace_of(lone_druid({ "moonfury=3", "vengeance=5", "gear_spell_power=1000",
-                                              "gear_crit_rating=400", std::string("actions=") +
-                                                                        r.action,
-                                              "max_time=200" }));
+    std::string trace = trace_of(
+      lone_druid({ "moonfury=3", "vengeance=5", "gear_spell_power=1000", "gear_crit_rating=400",
+                   std::string("actions=") + r.action, "max_time=200" }));
     expect_hits(trace, r.line, r.hit, r.crit);
   }
 }
@@ -159,9 +158,8 @@ TEST(druid_e2e, rip_ticks_by_its_combo_points_and_bleeds_gain_under_mangle)
   for (const row_t& r : rows)
   {
     SCOPED_TRACE(std::string(r.actions) + " " + r.patch);
-    std::string trace =
-      trace_of(lone_cat({ "mangle=1", std::string("actions=") + r.actions, r.patch,
-                          "max_time=60" }));
+    std::string trace = trace_of(
+      lone_cat({ "mangle=1", std::string("actions=") + r.actions, r.patch, "max_time=60" }));
     std::vector<std::string> ticks = lines_with(trace, "D rip ticks");
     ASSERT_FALSE(ticks.empty()) << trace;
     EXPECT_NE(ticks[0].find(r.first_tick), std::string::npos) << ticks[0];
@@ -206,10 +204,10 @@ TEST(druid_e2e, savage_roar_lasts_by_its_combo_points)
 // the shorter end is the one that counts, and nothing ends at the old one.
 TEST(druid_e2e, savage_roar_recast_shorter_ends_at_the_new_time)
 {
-  std::string trace = trace_of(lone_cat(
-    { "gear_energy=1000", "max_time=80",
-      "actions=cat_form/savage_roar,cp>=5,time<=15/savage_roar,time>=15,savage_roar>=15"
-      "/claw,time<=15,savage_roar<=0.001/rake,time>=15" }));
+  std::string trace = trace_of(
+    lone_cat({ "gear_energy=1000", "max_time=80",
+               "actions=cat_form/savage_roar,cp>=5,time<=15/savage_roar,time>=15,savage_roar>=15"
+               "/claw,time<=15,savage_roar<=0.001/rake,time>=15" }));
   std::vector<double> five = times_of(trace, "D loses Combo Points (5)");
   std::vector<double> one = times_of(trace, "D loses Combo Points (1)");
   std::vector<double> losses = times_of(trace, "D loses Savage Roar");
@@ -227,8 +225,8 @@ TEST(druid_e2e, savage_roar_recast_shorter_ends_at_the_new_time)
 // costs for 15 s.
 TEST(druid_e2e, tigers_fury_adds_to_each_hit_and_berserk_ends_it)
 {
-  std::string trace =
-    trace_of(lone_cat({ "max_time=40", "king_of_the_jungle=2", "actions=cat_form/tigers_fury/claw" }));
+  std::string trace = trace_of(
+    lone_cat({ "max_time=40", "king_of_the_jungle=2", "actions=cat_form/tigers_fury/claw" }));
   std::vector<double> gains = times_of(trace, "D gains Tigers Fury");
   std::vector<double> losses = times_of(trace, "D loses Tigers Fury");
   ASSERT_EQ(gains.size(), 2u) << trace;  // at 0 and 30 s
@@ -260,8 +258,9 @@ TEST(druid_e2e, tigers_fury_adds_to_each_hit_and_berserk_ends_it)
     EXPECT_NE(line.find(swing), std::string::npos) << line;
   }
 
-  std::string berserk = trace_of(lone_cat(
-    { "berserk=1", "max_time=20", "debug=1", "actions=cat_form/tigers_fury/berserk,tigers_fury=1/claw" }));
+  std::string berserk =
+    trace_of(lone_cat({ "berserk=1", "max_time=20", "debug=1",
+                        "actions=cat_form/tigers_fury/berserk,tigers_fury=1/claw" }));
   std::vector<double> rage = times_of(berserk, "D gains Berserk");
   ASSERT_EQ(rage.size(), 1u) << berserk;
   EXPECT_NEAR(times_of(berserk, "D loses Tigers Fury").at(0), rage[0], 1e-9);
@@ -284,8 +283,9 @@ TEST(druid_e2e, tigers_fury_adds_to_each_hit_and_berserk_ends_it)
 TEST(druid_e2e, ferocious_bite_adds_its_excess_energy_damage_beside_tigers_fury)
 {
   // energy enough for 30 to spare at every bite of the fight
-  std::string trace = trace_of(lone_cat({ "gear_energy=4000", "max_time=60", "debug=1",
-                                          "actions=cat_form/tigers_fury/ferocious_bite,cp>=5/claw" }));
+  std::string trace =
+    trace_of(lone_cat({ "gear_energy=4000", "max_time=60", "debug=1",
+                        "actions=cat_form/tigers_fury/ferocious_bite,cp>=5/claw" }));
   std::vector<std::string> bites = lines_with(trace, "D ferocious_bite hits");
   ASSERT_GE(bites.size(), 3u) << trace;
   int in_fury = 0;
@@ -308,8 +308,8 @@ TEST(druid_e2e, ferocious_bite_adds_its_excess_energy_damage_beside_tigers_fury)
 // a finisher that fails gives back 40% per rank.
 TEST(druid_e2e, failed_attacks_give_energy_back)
 {
-  std::string trace = trace_of(lone_cat(
-    { "primal_precision=2", "gear_energy=1000", "max_time=300", "actions=cat_form/rip,cp>=1/claw" }));
+  std::string trace = trace_of(lone_cat({ "primal_precision=2", "gear_energy=1000", "max_time=300",
+                                          "actions=cat_form/rip,cp>=1/claw" }));
   std::vector<std::string> claw_back = lines_with(trace, "energy from energy_refund");
   std::vector<std::string> rip_back = lines_with(trace, "energy from primal_precision");
   ASSERT_FALSE(claw_back.empty()) << trace;
@@ -331,8 +331,12 @@ TEST(druid_e2e, talents_lower_energy_costs)
     const char* consumes;
   };
   const row_t rows[] = {
-    { { "ferocity=3", "improved_mangle=2" }, "mangle_cat", "D consumes 38.0 energy for mangle_cat" },
-    { { "ferocity=5", "improved_mangle=3" }, "mangle_cat", "D consumes 34.0 energy for mangle_cat" },
+    { { "ferocity=3", "improved_mangle=2" },
+      "mangle_cat",
+      "D consumes 38.0 energy for mangle_cat" },
+    { { "ferocity=5", "improved_mangle=3" },
+      "mangle_cat",
+      "D consumes 34.0 energy for mangle_cat" },
     { { "shredding_attacks=2" }, "shred", "D consumes 42.0 energy for shred" },
     { { "ferocity=5" }, "rake", "D consumes 35.0 energy for rake" },
     { { "ferocity=3" }, "claw", "D consumes 45.0 energy for claw" },
@@ -359,10 +363,10 @@ TEST(druid_e2e, eclipses_keep_their_lock_outs_by_patch)
   for (const char* patch : { "patch=3.1.3", "patch=3.2.0" })
   {
     SCOPED_TRACE(patch);
-    std::string trace = trace_of(lone_druid({ patch, "moonkin_form=1", "eclipse=3",
-                                              "gear_crit_rating=2000", "gear_hit_rating=400",
-                                              "gear_spell_power=1000", "gear_mana=1000000", "max_time=600",
-                                              "actions=cycle/starfire/wrath" }));
+    std::string trace =
+      trace_of(lone_druid({ patch, "moonkin_form=1", "eclipse=3", "gear_crit_rating=2000",
+                            "gear_hit_rating=400", "gear_spell_power=1000", "gear_mana=1000000",
+                            "max_time=600", "actions=cycle/starfire/wrath" }));
     struct gain_t
     {
       double at;
@@ -421,9 +425,10 @@ bool inside(const std::vector<std::pair<double, double>>& spans, double from, do
 // never once one has been seen, "eclipse_left>=12" not in its last 12 s.
 TEST(druid_e2e, eclipse_options_time_the_casts)
 {
-  const std::vector<std::string> caster = { "moonkin_form=1", "eclipse=3", "insect_swarm=1",
-                                            "gear_crit_rating=1500", "gear_hit_rating=400",
-                                            "gear_mana=1000000", "max_time=600" };
+  const std::vector<std::string> caster = { "moonkin_form=1",      "eclipse=3",
+                                            "insect_swarm=1",      "gear_crit_rating=1500",
+                                            "gear_hit_rating=400", "gear_mana=1000000",
+                                            "max_time=600" };
   auto run = [&](const std::string& actions) {
     std::vector<std::string> args = caster;
     args.push_back("actions=" + actions);
@@ -462,9 +467,9 @@ TEST(druid_e2e, eclipse_options_time_the_casts)
 // Moonfire that can take no more.
 TEST(druid_e2e, starfire_glyph_stretches_moonfire_three_ticks)
 {
-  std::string trace = trace_of(lone_druid({ "glyphs=starfire", "gear_hit_rating=1000",
-                                            "gear_mana=1000000", "max_time=120",
-                                            "actions=moonfire/starfire" }));
+  std::string trace =
+    trace_of(lone_druid({ "glyphs=starfire", "gear_hit_rating=1000", "gear_mana=1000000",
+                          "max_time=120", "actions=moonfire/starfire" }));
   std::vector<double> casts = times_of(trace, "D performs moonfire");
   std::vector<double> ticks = times_of(trace, "D moonfire ticks");
   ASSERT_GE(casts.size(), 3u) << trace;
@@ -550,7 +555,8 @@ TEST(druid_e2e, every_action_runs_a_whole_fight)
     { { "mangle=1", "berserk=1", "gear_energy=1000", "max_time=200",
         "raid_events=casting,cooldown=20,duration=5",
         "actions=stealth/cat_form/auto_attack/faerie_fire_feral/tigers_fury/berserk"
-        "/rip,cp>=3/ferocious_bite,cp>=3/savage_roar,savage_roar<=1/maim/mangle_cat/rake/shred/claw" },
+        "/rip,cp>=3/ferocious_bite,cp>=3/savage_roar,savage_roar<=1/maim/mangle_cat/rake/shred/"
+        "claw" },
       { "D performs stealth", "D performs cat_form", "D performs melee",
         "D performs faerie_fire_feral", "D performs tigers_fury", "D performs berserk",
         "D gains Savage Roar", "D performs maim", "D performs rip", "D performs ferocious_bite",
@@ -564,8 +570,7 @@ TEST(druid_e2e, every_action_runs_a_whole_fight)
       EXPECT_NE(trace.find(line), std::string::npos) << line;
   }
   // without a target casting Maim never plays
-  std::string still =
-    trace_of(lone_cat({ "max_time=60", "actions=cat_form/maim/claw" }));
+  std::string still = trace_of(lone_cat({ "max_time=60", "actions=cat_form/maim/claw" }));
   EXPECT_EQ(still.find("D performs maim"), std::string::npos);
 }
 
@@ -583,7 +588,8 @@ TEST(druid_e2e, traces_show_each_builds_effects)
     std::vector<std::string> lines;
   };
   const row_t rows[] = {
-    { "druid_balance_t8.quillbex", "patch=3.2.0",
+    { "druid_balance_t8.quillbex",
+      "patch=3.2.0",
       { "Balance_T8 performs moonkin_form", "Balance_T8 gains Moonkin Aura",
         "Balance_T8 gains Eclipse Starfire", "Balance_T8 loses Eclipse Starfire",
         "Balance_T8 gains Eclipse Wrath", "Balance_T8 gains Nature's Grace",
@@ -591,7 +597,8 @@ TEST(druid_e2e, traces_show_each_builds_effects)
         "Balance_T8 starfall hits Fluffy Pillow", "Balance_T8 summons Balance_T8_treants",
         "Balance_T8_treants treant_melee hits", "Balance_T8 dismisses Balance_T8_treants",
         "Balance_T8 insect_swarm ticks", "Balance_T8 gains Tier 8 4 Piece Balance" } },
-    { "druid_feral_t8.quillbex", "patch=3.1.3",
+    { "druid_feral_t8.quillbex",
+      "patch=3.1.3",
       { "Feral_T8 performs cat_form", "Feral_T8 gains Leader of the Pack",
         "Feral_T8 gains Combo Points (1)", "Feral_T8 gains Combo Points (5)",
         "Feral_T8 loses Combo Points (5)", "Feral_T8 gains Savage Roar",
@@ -627,8 +634,8 @@ TEST(druid_e2e, examples_run_and_repeat_with_four_threads)
         "treant_melee" } },
     { "druid_feral_t8.quillbex",
       "Player=Feral_T8 (feral)",
-      { "energy_refund=", "tigers_fury=", "combo_points=", "primal_fury=", ": savage_roar",
-        ": rip", ": rake" } },
+      { "energy_refund=", "tigers_fury=", "combo_points=", "primal_fury=", ": savage_roar", ": rip",
+        ": rake" } },
   };
   for (const row_t& r : rows)
   {
@@ -732,15 +739,19 @@ TEST(druid_e2e, user_errors_of_druid_actions_end_the_run)
     std::vector<std::string> message;
   };
   const row_t rows[] = {
-    { { "actions=insect_swarm" }, { "quillbex: Player D cannot use the insect_swarm action without the insect_swarm talent." } },
+    { { "actions=insect_swarm" },
+      { "quillbex: Player D cannot use the insect_swarm action without the insect_swarm "
+        "talent." } },
     { { "actions=moonkin_form" }, { "moonkin_form action", "moonkin_form talent" } },
     { { "actions=mangle_cat" }, { "mangle_cat action", "mangle talent" } },
     { { "actions=berserk" }, { "berserk action", "berserk talent" } },
     { { "actions=natures_swiftness" }, { "natures_swiftness action", "natures_swiftness talent" } },
     { { "actions=treants" }, { "treants action", "force_of_nature talent" } },
     { { "actions=innervate,target=Nobody" }, { "quillbex: ", "innervate", "'Nobody'" } },
-    { { "actions=shred" }, { "quillbex: Player D cannot use the shred action with no main-hand weapon." } },
-    { { "actions=auto_attack" }, { "quillbex: Player D cannot use the auto_attack action with no main-hand weapon." } },
+    { { "actions=shred" },
+      { "quillbex: Player D cannot use the shred action with no main-hand weapon." } },
+    { { "actions=auto_attack" },
+      { "quillbex: Player D cannot use the auto_attack action with no main-hand weapon." } },
     { { "ferocity=-1", "actions=claw" }, { "quillbex: ", "ferocity", "-1" } },
     { { "actions=wrath,bogus=1" }, { "action_t: wrath: Unable to parse options str 'bogus=1'." } },
     { { "actions=shred,rip>" }, { "shred" } },
@@ -766,14 +777,13 @@ TEST(druid_e2e, glyph_and_idol_messages)
   EXPECT_EQ(quiet.out.find("unrecognized glyph"), std::string::npos) << quiet.out;
   EXPECT_EQ(quiet.out.find("unknown idol"), std::string::npos) << quiet.out;
 
-  auto loud = h.run({ "druid=D", "glyphs=wild_growth", "ranged=idol_of_worship",
-                      "idol=idol_of_the_moon", "actions=wrath", "max_time=10", "iterations=4",
-                      "threads=2" });
+  auto loud =
+    h.run({ "druid=D", "glyphs=wild_growth", "ranged=idol_of_worship", "idol=idol_of_the_moon",
+            "actions=wrath", "max_time=10", "iterations=4", "threads=2" });
   EXPECT_EQ(loud.status, 0) << loud.out;
   EXPECT_EQ(count_of(loud.out, "quillbex: Player D has unrecognized glyph wild_growth\n"), 1)
     << loud.out;
-  EXPECT_EQ(count_of(loud.out, "quillbex: D was unknown idol idol_of_the_moon\n"), 2)
-    << loud.out;
+  EXPECT_EQ(count_of(loud.out, "quillbex: D was unknown idol idol_of_the_moon\n"), 2) << loud.out;
 
   auto empty = h.run({ "druid=D", "actions=wrath", "max_time=10", "iterations=1" });
   EXPECT_EQ(count_of(empty.out, "quillbex: D was unknown idol \n"), 1) << empty.out;

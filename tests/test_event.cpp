@@ -67,7 +67,7 @@ TEST_F(wheel_test, wheel_runs_same_time_events_last_posted_first)
   new (&sim) probe_event_t(&sim, &trace, "second", -3);  // a negative delay behaves like 0
   new (&sim) probe_event_t(&sim, &trace, "third", 0);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "third", "second", "first" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "third", "second", "first" }));
   for (auto& r : trace.runs)
     EXPECT_DOUBLE_EQ(r.second, 0.0000001);
 }
@@ -80,7 +80,7 @@ TEST_F(wheel_test, wheel_runs_events_of_one_slot_in_time_order)
   new (&sim) probe_event_t(&sim, &trace, "a", 1.01);
   new (&sim) probe_event_t(&sim, &trace, "later", 2.5);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "a", "b", "c", "later" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "a", "b", "c", "later" }));
 }
 
 TEST_F(wheel_test, events_beyond_the_span_run_at_their_own_time_after_earlier_ones)
@@ -92,8 +92,8 @@ TEST_F(wheel_test, events_beyond_the_span_run_at_their_own_time_after_earlier_on
   new (&sim) probe_event_t(&sim, &trace, "almost_far", 819.0);
   new (&sim) probe_event_t(&sim, &trace, "same_time_as_far", 819.15);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "near", "almost_far", "same_time_as_far",
-                                                     "far", "very_far" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "near", "almost_far", "same_time_as_far",
+                                                      "far", "very_far" }));
   EXPECT_DOUBLE_EQ(trace.runs.back().second, 2000.0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(wheel_test, the_slots_reach_one_slot_short_of_the_span)
   ASSERT_EQ(beyond.size(), 1u);
   EXPECT_STREQ(beyond[0]->name, "beyond_reach");
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "near", "within_reach", "beyond_reach" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "near", "within_reach", "beyond_reach" }));
   EXPECT_DOUBLE_EQ(trace.runs.back().second, 0.15 + 819.16);
 }
 
@@ -132,7 +132,7 @@ TEST_F(wheel_test, an_event_posted_later_but_due_earlier_overtakes_an_overflow_e
   new (&sim) probe_event_t(&sim, &trace, "overflow", 1200);
   new (&sim) poster_t(&sim, &trace);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "poster", "from_poster", "overflow" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "poster", "from_poster", "overflow" }));
 }
 
 TEST_F(wheel_test, lazy_reschedule_moves_later_but_never_earlier)
@@ -164,7 +164,7 @@ TEST_F(wheel_test, cancel_events_flags_only_that_players_events)
   EXPECT_FALSE(anns->canceled);
   EXPECT_FALSE(nobodys->canceled);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "nobodys", "anns" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "nobodys", "anns" }));
 }
 
 // A player stunned again and again loses its ready event each time and gets
@@ -185,7 +185,7 @@ TEST_F(wheel_test, a_canceled_event_is_walked_past_once)
   EXPECT_EQ(sim.events_remaining, 100000);
   // the canceled ones still come up at their time, each as one event
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "ready" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "ready" }));
   EXPECT_EQ(sim.events_processed, 100000);
 }
 
@@ -265,7 +265,7 @@ TEST_F(wheel_test, flush_empties_the_wheel_and_restarts_ids)
   event_t* e = new (&sim) probe_event_t(&sim, &trace, "c", 1);
   EXPECT_EQ(e->id, 1);
   drain(sim);
-  EXPECT_EQ(names(trace), (std::vector<std::string>{ "c" }));
+  EXPECT_EQ(names(trace), (std::vector<std::string> { "c" }));
 }
 
 TEST_F(wheel_test, pool_requests_no_memory_once_it_holds_the_peak)
@@ -346,8 +346,7 @@ TEST_F(effect_test, refresh_moves_a_later_end_and_reposts_an_earlier_one)
     EXPECT_DOUBLE_EQ(expiration_t::remains(slot), r.ends_at - r.refresh_at) << r.duration;
     EXPECT_STREQ(slot->name, "Probe Expiration");
     run_until(sim, 100);
-    EXPECT_EQ(undos, (std::vector<std::pair<double, double>>{ { r.ends_at, 250 } }))
-      << r.duration;
+    EXPECT_EQ(undos, (std::vector<std::pair<double, double>> { { r.ends_at, 250 } })) << r.duration;
     EXPECT_EQ(undo_source, &trace) << r.duration;
     EXPECT_EQ(slot, nullptr);
   }

@@ -42,8 +42,8 @@ struct expression_test : public ::testing::Test
 
   action_t* make(const std::string& name, player_t* p = nullptr)
   {
-    return new action_t(ACTION_OTHER, name, p ? p : player, RESOURCE_NONE, SCHOOL_FIRE,
-                        TREE_NONE, false);
+    return new action_t(ACTION_OTHER, name, p ? p : player, RESOURCE_NONE, SCHOOL_FIRE, TREE_NONE,
+                        false);
   }
 
   tree_t compile(const std::string& text, int kind = EXP_RES_BOOL)
@@ -158,12 +158,10 @@ TEST_F(expression_test, operators_split_at_the_first_of_the_earliest_row_outside
       "\n[0]:  &&  : time&ticking\n\n  [1]:  FUNC  : time\n\n  [1]:  FUNC  : ticking\n" },
     { "(time)&(ticking)",
       "\n[0]:  &&  : (time)&(ticking)\n\n  [1]:  FUNC  : time\n\n  [1]:  FUNC  : ticking\n" },
-    { "!time==2",
-      "\n[0]:  !  : !time==2\n\n  [1]:  ==  : time==2\n\n    [2]:  FUNC  : time\n"
-      "\n    [2]:  VALUE(2.00)   : 2\n" },
-    { "time+1>gcd",
-      "\n[0]:  >  : time+1>gcd\n\n  [1]:  +  : time+1\n\n    [2]:  FUNC  : time\n"
-      "\n    [2]:  VALUE(1.00)   : 1\n\n  [1]:  FUNC  : gcd\n" },
+    { "!time==2", "\n[0]:  !  : !time==2\n\n  [1]:  ==  : time==2\n\n    [2]:  FUNC  : time\n"
+                  "\n    [2]:  VALUE(2.00)   : 2\n" },
+    { "time+1>gcd", "\n[0]:  >  : time+1>gcd\n\n  [1]:  +  : time+1\n\n    [2]:  FUNC  : time\n"
+                    "\n    [2]:  VALUE(1.00)   : 1\n\n  [1]:  FUNC  : gcd\n" },
     { "-time", "\n[0]:  -  : -time\n\n  [1]:  VALUE(0.00)   : \n\n  [1]:  FUNC  : time\n" },
     { "time*(-1)",
       "\n[0]:  *  : time*(-1)\n\n  [1]:  FUNC  : time\n\n  [1]:  VALUE(-1.00)   : -1\n" },
@@ -196,7 +194,7 @@ TEST_F(expression_test, texts_without_anything_to_compile_give_no_tree)
     captured_t o = capture_stop([&] { EXPECT_EQ(printed(text), "(none)") << text; });
     EXPECT_EQ(o.status, -1) << text;
     std::string warning = *term ? "Warning(fireball): Unknown term (" + std::string(term) +
-                                      ") is left out of the condition\n"
+                                    ") is left out of the condition\n"
                                 : "";
     EXPECT_EQ(o.out, warning) << text;
   }
@@ -219,9 +217,12 @@ TEST_F(expression_test, fifty_nested_brackets_compile_and_128_groups_are_the_mos
 TEST_F(expression_test, a_byte_above_127_in_the_text_is_no_bracket_group)
 {
   // the text's own byte 255 matches the first group's marker
-  define_aliases("\xff" "x=ticking");
-  EXPECT_EQ(printed("(time)&\xff" "x"),
-            "\n[0]:  &&  : (time)&\xff" "x\n\n  [1]:  FUNC  : time\n\n  [1]:  FUNC  : ticking\n");
+  define_aliases("\xff"
+                 "x=ticking");
+  EXPECT_EQ(printed("(time)&\xff"
+                    "x"),
+            "\n[0]:  &&  : (time)&\xff"
+            "x\n\n  [1]:  FUNC  : time\n\n  [1]:  FUNC  : ticking\n");
 }
 
 TEST_F(expression_test, breaking_errors_print_their_message_and_end_the_run)
@@ -251,9 +252,9 @@ TEST_F(expression_test, breaking_errors_print_their_message_and_end_the_run)
     EXPECT_EQ(o.status, 1) << text;
     // the term nobody knows is named before the operand it leaves missing
     std::string warning = text == "nobody&time"
-                              ? "Warning(fireball): Unknown term (nobody) is left out of the "
-                                "condition\n"
-                              : "";
+                            ? "Warning(fireball): Unknown term (nobody) is left out of the "
+                              "condition\n"
+                            : "";
     EXPECT_EQ(o.out, warning + breaking(message)) << text;
   }
 }
@@ -297,11 +298,13 @@ TEST_F(expression_test, a_long_message_is_written_whole_and_the_trace_gets_it_wi
 TEST(expression_names, each_node_type_prints_its_name)
 {
   const std::pair<int, const char*> cases[] = {
-    { -1, "NONE" },      { 0, "NONE" },        { 1, "&&" },     { 2, "||" },  { 3, "!" },
-    { 4, "==" },         { 5, "<>" },          { 6, ">" },      { 7, "<" },   { 8, ">=" },
-    { 9, "<=" },         { 10, "+" },          { 11, "-" },     { 12, "*" },  { 13, "/" },
-    { 14, "VALUE" },     { 15, "INT_PTR" },    { 16, "DOUBLE_PTR" },         { 17, "BUFF" },
-    { 18, "FUNC" },      { 19, "Unknown operator!" },
+    { -1, "NONE" },  { 0, "NONE" },     { 1, "&&" },
+    { 2, "||" },     { 3, "!" },        { 4, "==" },
+    { 5, "<>" },     { 6, ">" },        { 7, "<" },
+    { 8, ">=" },     { 9, "<=" },       { 10, "+" },
+    { 11, "-" },     { 12, "*" },       { 13, "/" },
+    { 14, "VALUE" }, { 15, "INT_PTR" }, { 16, "DOUBLE_PTR" },
+    { 17, "BUFF" },  { 18, "FUNC" },    { 19, "Unknown operator!" },
   };
   for (const auto& [type, name] : cases)
     EXPECT_STREQ(act_expression_t::op_name(type), name) << type;
@@ -319,14 +322,14 @@ TEST(expression_evaluation, operator_nodes_evaluate_their_operands)
     double l, r, result;
   };
   const case_t cases[] = {
-    { AEXP_NONE, 5, 5, 0 },      { AEXP_AND, 2, 3, 1 },      { AEXP_AND, 0, 1, 0 },
-    { AEXP_AND, NaN, 1, 1 },     { AEXP_OR, 0, 0, 0 },       { AEXP_OR, 0, -2, 1 },
-    { AEXP_EQ, 1, 1, 1 },        { AEXP_EQ, NaN, NaN, 0 },   { AEXP_NEQ, 1, 1, 0 },
-    { AEXP_NEQ, NaN, 1, 1 },     { AEXP_GT, 2, 1, 1 },       { AEXP_GT, NaN, 0, 0 },
-    { AEXP_LT, 1, 2, 1 },        { AEXP_LT, NaN, 0, 0 },     { AEXP_GE, 2, 2, 1 },
-    { AEXP_GE, 0, NaN, 0 },      { AEXP_LE, 2, 2, 1 },       { AEXP_LE, 3, 2, 0 },
-    { AEXP_PLUS, 2, 3, 5 },      { AEXP_MINUS, 2, 3, -1 },   { AEXP_MUL, 2, 3, 6 },
-    { AEXP_DIV, 6, 3, 2 },       { AEXP_DIV, 6, 0, 0 },      { AEXP_BUFF, 1, 1, 0 },
+    { AEXP_NONE, 5, 5, 0 },  { AEXP_AND, 2, 3, 1 },    { AEXP_AND, 0, 1, 0 },
+    { AEXP_AND, NaN, 1, 1 }, { AEXP_OR, 0, 0, 0 },     { AEXP_OR, 0, -2, 1 },
+    { AEXP_EQ, 1, 1, 1 },    { AEXP_EQ, NaN, NaN, 0 }, { AEXP_NEQ, 1, 1, 0 },
+    { AEXP_NEQ, NaN, 1, 1 }, { AEXP_GT, 2, 1, 1 },     { AEXP_GT, NaN, 0, 0 },
+    { AEXP_LT, 1, 2, 1 },    { AEXP_LT, NaN, 0, 0 },   { AEXP_GE, 2, 2, 1 },
+    { AEXP_GE, 0, NaN, 0 },  { AEXP_LE, 2, 2, 1 },     { AEXP_LE, 3, 2, 0 },
+    { AEXP_PLUS, 2, 3, 5 },  { AEXP_MINUS, 2, 3, -1 }, { AEXP_MUL, 2, 3, 6 },
+    { AEXP_DIV, 6, 3, 2 },   { AEXP_DIV, 6, 0, 0 },    { AEXP_BUFF, 1, 1, 0 },
     { AEXP_FUNC, 1, 1, 0 },
   };
   for (const case_t& c : cases)
@@ -359,8 +362,8 @@ TEST(expression_evaluation, logical_operators_and_quotients_skip_what_cannot_mat
     int reads;
   };
   const case_t cases[] = {
-    { "false and", AEXP_AND, 0, false, 0 }, { "true and", AEXP_AND, 1, false, 1 },
-    { "true or", AEXP_OR, 1, false, 0 },    { "false or", AEXP_OR, 0, false, 1 },
+    { "false and", AEXP_AND, 0, false, 0 },    { "true and", AEXP_AND, 1, false, 1 },
+    { "true or", AEXP_OR, 1, false, 0 },       { "false or", AEXP_OR, 0, false, 1 },
     { "quotient by 0", AEXP_DIV, 0, true, 0 },
   };
   for (const case_t& c : cases)
@@ -793,9 +796,9 @@ TEST_F(expression_test, a_condition_nests_at_most_1000_levels_of_operators_and_a
   EXPECT_TRUE(compile("deep"));
 
   const std::string too_deep = breaking("Condition nests more than 1000 levels deep");
-  for (const std::string& text : { std::string(1000, '!') + "time",
-                                   std::string(20000, '!') + "time", chain + "|gcd",
-                                   std::string("!deep") })
+  for (const std::string& text :
+       { std::string(1000, '!') + "time", std::string(20000, '!') + "time", chain + "|gcd",
+         std::string("!deep") })
   {
     captured_t o = compile_capturing(text);
     EXPECT_EQ(o.status, 1) << text.substr(0, 20);
@@ -958,8 +961,8 @@ TEST(expressions_e2e, condition_messages_appear_once_whatever_the_threads)
 TEST(expressions_e2e, a_false_condition_keeps_the_action_from_being_chosen)
 {
   e2e_t h;
-  run_result_t r = h.run({ "mage=Ann", "actions=wait,if=time>2.5", "log=1", "optimal_raid=0",
-                           "max_time=5" });
+  run_result_t r =
+    h.run({ "mage=Ann", "actions=wait,if=time>2.5", "log=1", "optimal_raid=0", "max_time=5" });
   ASSERT_EQ(r.status, 0) << r.out;
   size_t first = r.out.find(" Ann schedules execute for wait");
   ASSERT_NE(first, std::string::npos) << r.out;

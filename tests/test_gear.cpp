@@ -17,7 +17,7 @@ struct rating_case_t
 {
   int level;
   double spell_haste, spell_hit, spell_crit, attack_haste, attack_hit, attack_crit, expertise,
-      armor_penetration;
+    armor_penetration;
 };
 
 const rating_case_t rating_cases[] = {
@@ -111,7 +111,7 @@ TEST(gear_stats, each_type_reads_and_writes_only_its_own_field)
     EXPECT_DOUBLE_EQ(*c.field(s), 7.5) << util_t::stat_type_string(c.stat);
     for (const stat_field_t& other : stat_fields)
       EXPECT_DOUBLE_EQ(s.get_stat(other.stat), other.stat == c.stat ? 7.5 : 0)
-          << util_t::stat_type_string(c.stat) << " vs " << util_t::stat_type_string(other.stat);
+        << util_t::stat_type_string(c.stat) << " vs " << util_t::stat_type_string(other.stat);
     EXPECT_EQ(s.attribute[ATTRIBUTE_NONE], 0);
     EXPECT_EQ(s.resource[RESOURCE_NONE], 0);
   }
@@ -260,10 +260,10 @@ TEST(set_bonus, decode_finds_the_first_matching_set_row)
     { "valorous_siegebreaker_helmet", tier8_pieces },
     { "sunstriders_circlet", tier9_pieces },
     { "sundstrigers_circlet", 0 },
-    { "frostfire_kirin_tor_mix", tier7_pieces }, // the frostfire row comes first
+    { "frostfire_kirin_tor_mix", tier7_pieces },  // the frostfire row comes first
     { "kirin_tor_garb", tier8_pieces },
     { "kirintor_garb", 0 },
-    { "Scourgeborne_helmet", 0 }, // case-sensitive
+    { "Scourgeborne_helmet", 0 },  // case-sensitive
     { "spellstrike_hood", spellstrike_pieces },
   };
   for (const case_t& c : cases)
@@ -455,7 +455,7 @@ TEST(unique_gear, meta_gem_option_replaces_the_items_gem_only_when_it_names_one)
     unique_gear_t::init(p);
     EXPECT_EQ(p->meta_gem, c.expected) << c.option;
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_INTELLECT], c.intellect_multiplier)
-        << c.option;
+      << c.option;
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_SPIRIT], 1.0) << c.option;
   }
 }

@@ -96,7 +96,7 @@ TEST(hardening, events_keep_their_order_however_fine_the_slots)
     for (double delay : { 3.0, 1.0, 2.0, 1e6, 0.5 })
       new (&sim) timed_event_t(&sim, &order, delay);
     ASSERT_TRUE(drain(sim)) << granularity;
-    EXPECT_EQ(order.times, (std::vector<double>{ 0.5, 1.0, 2.0, 3.0, 1e6 })) << granularity;
+    EXPECT_EQ(order.times, (std::vector<double> { 0.5, 1.0, 2.0, 3.0, 1e6 })) << granularity;
   }
 }
 

@@ -35,7 +35,7 @@ struct command_result_t
 
 command_result_t run_command(const std::string& command)
 {
-  command_result_t result{ -1, "" };
+  command_result_t result { -1, "" };
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe)
     return result;
@@ -210,9 +210,9 @@ TEST(html_report, a_single_player_page_has_no_script_raid_section_or_menu)
   EXPECT_EQ(page.find("trigger_menu"), std::string::npos);
   EXPECT_EQ(page.find("DPS Scale Factors"), std::string::npos);
   // the legend, then the full text report, then the end without a line end
-  EXPECT_TRUE(in_order(page, { "</div>\n<h1>Raw Text Output</h1>\n<ul>\n <li><b>DPS=Num:</b>",
-                               "Enhancement Shaman).</li>\n</ul>\n<pre>\n" + f.text() +
-                                 "</pre>\n</body>\n</html>" }));
+  EXPECT_TRUE(in_order(
+    page, { "</div>\n<h1>Raw Text Output</h1>\n<ul>\n <li><b>DPS=Num:</b>",
+            "Enhancement Shaman).</li>\n</ul>\n<pre>\n" + f.text() + "</pre>\n</body>\n</html>" }));
   EXPECT_EQ(page.substr(page.size() - 7), "</html>");
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
 }
@@ -226,30 +226,26 @@ TEST(html_report, a_raid_page_has_the_script_the_raid_charts_and_the_menu)
   f.sim.dpet_charts.push_back("http://x/chart?second&amp;dpet");
   std::string page = f.html();
 
-  EXPECT_TRUE(
-      in_order(page,
-               {
-                   "<title>Quillbex Results</title>\n<script type=\"text/javascript\">\n"
-                   "function hideElement(el) {if (el) el.style.display='none';}\n",
-                   "showElement(els[i]);}}\n</script>\n</head>\n<body>\n<h1>Raid</h1>\n",
-                   "\n<!-- DPS Ranking: -->\n" + drawn(f.sim, f.sim.dps_charts[0], "DPS Ranking"),
-                   "\n<!-- Gear Overview: -->\n" +
-                     drawn(f.sim, f.sim.gear_charts[0], "Gear Overview"),
-                   "\n<!-- Raid Downtime: -->\n" +
-                     drawn(f.sim, f.sim.downtime_chart, "Raid Downtime"),
-                   "\n<!-- Raid Damage Per Execute Time: -->\n" +
-                     drawn(f.sim, f.sim.dpet_charts[0], "Raid Damage Per Execute Time"),
-                   "\n<!-- Raid Damage Per Execute Time: -->\n" +
-                     drawn(f.sim, "http://x/chart?second&amp;dpet",
-                           "Raid Damage Per Execute Time") +
-                     "<hr />\n",
-                   "<a href=\"javascript:hideElement(document.getElementById("
-                   "'trigger_menu'));\">-</a> ",
-                   "Resource Timeline<br />\n</div>\n<hr />\n<div id=\"players\">\n",
-                   "<h1><a href=\"\">Ann</a></h1>\n",
-                   "<h1><a href=\"\">Bob</a></h1>\n",
-               }))
-      << page;
+  EXPECT_TRUE(in_order(
+    page,
+    {
+      "<title>Quillbex Results</title>\n<script type=\"text/javascript\">\n"
+      "function hideElement(el) {if (el) el.style.display='none';}\n",
+      "showElement(els[i]);}}\n</script>\n</head>\n<body>\n<h1>Raid</h1>\n",
+      "\n<!-- DPS Ranking: -->\n" + drawn(f.sim, f.sim.dps_charts[0], "DPS Ranking"),
+      "\n<!-- Gear Overview: -->\n" + drawn(f.sim, f.sim.gear_charts[0], "Gear Overview"),
+      "\n<!-- Raid Downtime: -->\n" + drawn(f.sim, f.sim.downtime_chart, "Raid Downtime"),
+      "\n<!-- Raid Damage Per Execute Time: -->\n" +
+        drawn(f.sim, f.sim.dpet_charts[0], "Raid Damage Per Execute Time"),
+      "\n<!-- Raid Damage Per Execute Time: -->\n" +
+        drawn(f.sim, "http://x/chart?second&amp;dpet", "Raid Damage Per Execute Time") + "<hr />\n",
+      "<a href=\"javascript:hideElement(document.getElementById("
+      "'trigger_menu'));\">-</a> ",
+      "Resource Timeline<br />\n</div>\n<hr />\n<div id=\"players\">\n",
+      "<h1><a href=\"\">Ann</a></h1>\n",
+      "<h1><a href=\"\">Bob</a></h1>\n",
+    }))
+    << page;
   // the target was never up: no global up-time chart
   EXPECT_EQ(page.find("Global Up-Times"), std::string::npos);
   EXPECT_TRUE(parses(f.sim.html_file_str, "--html"));
@@ -264,21 +260,20 @@ TEST(html_report, every_player_shows_its_timeline_images_even_without_an_address
   const player_t* ann = f.sim.players_by_name[0];
   ASSERT_TRUE(ann->timeline_resource_chart.empty());  // no primary resource
   EXPECT_TRUE(in_order(
-    page, { "<h1><a href=\"\">Ann</a></h1>\n",
-            "\n<!-- Ann Damage Per Execute Time: -->\n" +
-              drawn(f.sim, ann->action_dpet_chart, "Ann Damage Per Execute Time", "chart_dpet"),
-            "<br />\n\n<!-- Ann Damage Sources: -->\n" +
-              drawn(f.sim, ann->action_dmg_chart, "Ann Damage Sources", "chart_sources") +
-              "<br />\n",
-            "\n<!-- Ann DPS Timeline: -->\n" +
-              drawn(f.sim, ann->timeline_dps_chart, "Ann DPS Timeline", "chart_dps_timeline"),
-            "\n<!-- Ann DPS Distribution: -->\n" +
-              drawn(f.sim, ann->distribution_dps_chart, "Ann DPS Distribution",
-                    "chart_dps_distribution"),
-            // no address: the image says there is no chart
-            "\n<!-- Ann Resource Timeline: -->\n" +
-              drawn(f.sim, "", "Ann Resource Timeline", "chart_resource_timeline") +
-              "<hr />\n</div>\n" }))
+    page,
+    { "<h1><a href=\"\">Ann</a></h1>\n",
+      "\n<!-- Ann Damage Per Execute Time: -->\n" +
+        drawn(f.sim, ann->action_dpet_chart, "Ann Damage Per Execute Time", "chart_dpet"),
+      "<br />\n\n<!-- Ann Damage Sources: -->\n" +
+        drawn(f.sim, ann->action_dmg_chart, "Ann Damage Sources", "chart_sources") + "<br />\n",
+      "\n<!-- Ann DPS Timeline: -->\n" +
+        drawn(f.sim, ann->timeline_dps_chart, "Ann DPS Timeline", "chart_dps_timeline"),
+      "\n<!-- Ann DPS Distribution: -->\n" +
+        drawn(f.sim, ann->distribution_dps_chart, "Ann DPS Distribution", "chart_dps_distribution"),
+      // no address: the image says there is no chart
+      "\n<!-- Ann Resource Timeline: -->\n" +
+        drawn(f.sim, "", "Ann Resource Timeline", "chart_resource_timeline") +
+        "<hr />\n</div>\n" }))
     << page;
   EXPECT_EQ(page.find("chart_gains"), std::string::npos);
   EXPECT_EQ(page.find("chart_uptimes"), std::string::npos);
@@ -292,7 +287,7 @@ TEST(html_report, the_scale_factor_table_has_a_column_for_every_delta)
   f.sim.scaling->stats[STAT_INTELLECT] = 100;
   f.sim.scaling->stats[STAT_HIT_RATING] = -100;  // a delta no one scales with still gets a column
   ann->scale_factors.set_stat(STAT_INTELLECT, 1.234);
-  ann->scale_factors.set_stat(STAT_SPIRIT, 9);  // no delta: no column
+  ann->scale_factors.set_stat(STAT_SPIRIT, 9);                // no delta: no column
   ann->normalized_scale_factors.set_stat(STAT_INTELLECT, 7);  // never shown here
   ann->lag_scale_factor = 0.5;
   f.analyze();
@@ -307,8 +302,12 @@ TEST(html_report, the_scale_factor_table_has_a_column_for_every_delta)
     "  <tr>\n    <th>profile</th>\n    <th>Int</th>\n    <th>Hit</th>\n    <th>Lag</th>\n"
     "    <th>lootrank</th>\n    <th>wowhead</th>\n    <th>pawn</th>\n  </tr>\n"
     "  <tr>\n    <td>Ann</td>\n    <td>1.23</td>\n    <td>0.00</td>\n    <td>0.50</td>\n"
-    "    <td><a href=\"" + ann->gear_weights_lootrank_link + "\"> lootrank</a></td>\n"
-    "    <td><a href=\"" + ann->gear_weights_wowhead_link + "\"> wowhead </a></td>\n"
+    "    <td><a href=\"" +
+    ann->gear_weights_lootrank_link +
+    "\"> lootrank</a></td>\n"
+    "    <td><a href=\"" +
+    ann->gear_weights_wowhead_link +
+    "\"> wowhead </a></td>\n"
     "    <td>\n      <div style=\"margin:1px; margin-top:1px\">\n        <pre class=\"alt2\" "
     "dir=\"ltr\" style=\"margin: 0px;padding: 3px;border: 1px inset;width: 64px;height: "
     "30px;text-align: left;overflow: auto\">( Pawn: v1: &quot;Ann&quot;:  Spirit=9.00, "
@@ -429,7 +428,12 @@ TEST(markup_reports, a_name_cannot_end_or_break_an_html_comment)
 
 TEST(markup_reports, nothing_is_written_without_a_file_name_a_ranked_player_or_fight_time)
 {
-  enum missing_t { FILE_NAME, PLAYERS, FIGHT_TIME };
+  enum missing_t
+  {
+    FILE_NAME,
+    PLAYERS,
+    FIGHT_TIME
+  };
   for (missing_t missing : { FILE_NAME, PLAYERS, FIGHT_TIME })
   {
     SCOPED_TRACE(missing);
@@ -470,7 +474,8 @@ TEST(wiki_report, raid_charts_scale_factors_and_players_are_wiki_tables)
   std::string wiki = f.wiki();
 
   std::string raid = "----\n----\n----\n= Raid Charts =\n"
-                     "|| " + f.sim.dps_charts[0] + "&dummy=dummy.png || " + f.sim.gear_charts[0] +
+                     "|| " +
+                     f.sim.dps_charts[0] + "&dummy=dummy.png || " + f.sim.gear_charts[0] +
                      "&dummy=dummy.png ||\n"
                      "|| No chart for Raid Down-Time || U&dummy=dummy.png ||\n"
                      "|| D1&dummy=dummy.png || D2&dummy=dummy.png ||\n"
@@ -479,24 +484,30 @@ TEST(wiki_report, raid_charts_scale_factors_and_players_are_wiki_tables)
 
   std::string scale = "----\n----\n----\n== DPS Scale Factors (dps increase per unit stat) ==\n"
                       "|| || Int || SP ||lag || lootrank || wowhead || pawn ||\n"
-                      "|| A&B" + std::string(23, ' ') + "|| 0.00 || 0.00 || 0.00 || [" +
+                      "|| A&B" +
+                      std::string(23, ' ') + "|| 0.00 || 0.00 || 0.00 || [" +
                       ab->gear_weights_lootrank_link + " lootrank] || [" +
                       ab->gear_weights_wowhead_link + " wowhead] || ( Pawn: v1: \"A&B\":  ) ||\n";
   EXPECT_NE(wiki.find(raid + scale), std::string::npos) << wiki;
 
   std::string player = "\n----\n----\n----\n= Ann =\n[ Talents]\n\n"
-                       "|| " + ann->action_dpet_chart + "&dummy=dummy.png || No chart for "
+                       "|| " +
+                       ann->action_dpet_chart +
+                       "&dummy=dummy.png || No chart for "
                        "Up-Times and Procs ||\n"
-                       "|| " + ann->action_dmg_chart + "&dummy=dummy.png || No chart for "
+                       "|| " +
+                       ann->action_dmg_chart +
+                       "&dummy=dummy.png || No chart for "
                        "Resource Gains ||\n"
-                       "|| " + ann->timeline_dps_chart + "&dummy=dummy.png || " +
-                       ann->distribution_dps_chart + "&dummy=dummy.png ||\n"
+                       "|| " +
+                       ann->timeline_dps_chart + "&dummy=dummy.png || " +
+                       ann->distribution_dps_chart +
+                       "&dummy=dummy.png ||\n"
                        "|| No chart for Resource Timeline || ||\n";
   EXPECT_NE(wiki.find(player), std::string::npos) << wiki;
-  EXPECT_TRUE(in_order(wiki, { "= A&B =\n", "= Ann =\n",
-                               "\n= Raw Text Output =\n*Super-Secret Decoder Ring (remember",
-                               "(as in the case of Enhancement Shaman).\n\n{{{\n" + f.text() +
-                                 "}}}\n" }));
+  EXPECT_TRUE(in_order(
+    wiki, { "= A&B =\n", "= Ann =\n", "\n= Raw Text Output =\n*Super-Secret Decoder Ring (remember",
+            "(as in the case of Enhancement Shaman).\n\n{{{\n" + f.text() + "}}}\n" }));
   EXPECT_EQ(wiki.substr(wiki.size() - 4), "}}}\n");
 }
 
@@ -526,20 +537,26 @@ TEST(xml_report, elements_carry_the_charts_scale_factors_and_text)
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml>\n  <raid_summary>\n  </raid_summary>\n"
     "  <players>\n    <player name=\"Ann\" talent_url=\"T\">\n"
     "      <chart name=\"Damage Per Execute Time\" type=\"chart_dpet\" url=\"" +
-    ann->action_dpet_chart + "\" />\n"
-    "      <chart name=\"Damage Sources\" type=\"chart_sources\" url=\"" + ann->action_dmg_chart +
+    ann->action_dpet_chart +
+    "\" />\n"
+    "      <chart name=\"Damage Sources\" type=\"chart_sources\" url=\"" +
+    ann->action_dmg_chart +
     "\" />\n"
     "      <chart name=\"DPS Timeline\" type=\"chart_dps_timeline\" url=\"" +
-    ann->timeline_dps_chart + "\" />\n"
+    ann->timeline_dps_chart +
+    "\" />\n"
     "      <chart name=\"DPS Distribution\" type=\"chart_dps_distribution\" url=\"" +
-    ann->distribution_dps_chart + "\" />\n"
+    ann->distribution_dps_chart +
+    "\" />\n"
     "      <chart name=\"Resource Timeline\" type=\"chart_resource_timeline\" url=\"\" />\n"
     "      <scale_factors>\n"
     "        <scale_factor name=\"Haste\" value=\"0.50\" />\n"
     "        <scale_factor name=\"Lag\" value=\"0.25\" />\n"
-    "        <scale_factor_link type=\"lootrank\" url=\"" + ann->gear_weights_lootrank_link +
+    "        <scale_factor_link type=\"lootrank\" url=\"" +
+    ann->gear_weights_lootrank_link +
     "\" />\n"
-    "        <scale_factor_link type=\"wowhead\" url=\"" + ann->gear_weights_wowhead_link +
+    "        <scale_factor_link type=\"wowhead\" url=\"" +
+    ann->gear_weights_wowhead_link +
     "\" />\n"
     "        <pawn_string>( Pawn: v1: &quot;Ann&quot;:  HasteRating=0.50 )</pawn_string>\n"
     "      </scale_factors>\n"
@@ -558,8 +575,12 @@ TEST(xml_report, a_raid_summary_lists_the_raid_charts)
   f.sim.uptimes_chart = "U&amp;v";
   std::string xml = f.xml();
   EXPECT_NE(xml.find("  <raid_summary>\n"
-                     "    <chart name=\"DPS Ranking\" url=\"" + f.sim.dps_charts[0] + "\" />\n"
-                     "    <chart name=\"Gear Overview\" url=\"" + f.sim.gear_charts[0] + "\" />\n"
+                     "    <chart name=\"DPS Ranking\" url=\"" +
+                     f.sim.dps_charts[0] +
+                     "\" />\n"
+                     "    <chart name=\"Gear Overview\" url=\"" +
+                     f.sim.gear_charts[0] +
+                     "\" />\n"
                      "    <chart name=\"Global Up-Times\" url=\"U&amp;v\" />\n"
                      "    <chart name=\"Raid Damage Per Execute Time\" url=\"" +
                      f.sim.dpet_charts[0] + "\" />\n  </raid_summary>\n"),
@@ -588,7 +609,7 @@ TEST(markup_reports_e2e, reports_parse_whatever_the_names_and_talent_links_hold)
     e2e_t h;
     std::string odd = "A&B<\"c\">'d'";
     std::string talents =
-        "http://www.wowarmory.com/talent-calc.xml?x=\"<a>\"&cid=8&tal=" + mage_code;
+      "http://www.wowarmory.com/talent-calc.xml?x=\"<a>\"&cid=8&tal=" + mage_code;
     std::vector<std::string> args = { "mage=" + odd,   "talents=" + talents, "mage=Bob",
                                       "iterations=10", "max_time=60",        "html=r.html",
                                       "xml=r.xml",     "wiki=r.wiki",        "output=out.txt" };
@@ -657,8 +678,8 @@ TEST(markup_reports_e2e, a_report_file_that_cannot_be_made_or_written_ends_the_r
     if (std::string(c.file) == "/dev/full" && !exists("/dev/full"))
       continue;
     e2e_t h;
-    std::vector<std::string> args = { "mage=Ann", "save=ann.quillbex", "iterations=5",
-                                      "max_time=30", "output=out.txt", "html=r.html",
+    std::vector<std::string> args = { "mage=Ann",    "save=ann.quillbex", "iterations=5",
+                                      "max_time=30", "output=out.txt",    "html=r.html",
                                       "wiki=r.wiki", "xml=r.xml" };
     args.push_back(std::string(c.option) + "=" + c.file);
     auto r = h.run(args);
@@ -735,8 +756,8 @@ TEST(html_browser, every_chart_of_the_page_draws_in_a_browser)
                         "' --headless --disable-gpu --disable-quic --no-first-run "
                         "--disable-background-networking --disable-component-update "
                         "--disable-sync --host-resolver-rules='MAP * ~NOTFOUND' "
-                        "--user-data-dir='" + h.dir + "/profile' " +
-                        (geteuid() == 0 ? "--no-sandbox " : "") +
+                        "--user-data-dir='" +
+                        h.dir + "/profile' " + (geteuid() == 0 ? "--no-sandbox " : "") +
                         "--virtual-time-budget=5000 --window-size=1200,3000 --screenshot='" +
                         screenshot + "' --dump-dom 'file://" + h.dir + "/measured.html'";
   command_result_t browser = run_command(command + " 2>/dev/null");

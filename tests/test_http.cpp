@@ -86,19 +86,19 @@ TEST(http_address, what_cannot_be_sent_whole_and_plain_is_refused_before_connect
     "https://" + at + "/x",
     "HTTP://" + at + "/x",
     "ftp://" + at + "/x",
-    "http://" + at,                              // no "/" after the host
-    "http:///x",                                 // no host
-    "http://127.0.0.1:0/x",                      // ports are 1 to 65535
+    "http://" + at,          // no "/" after the host
+    "http:///x",             // no host
+    "http://127.0.0.1:0/x",  // ports are 1 to 65535
     "http://127.0.0.1:65536/x",
     "http://127.0.0.1:-80/x",
     "http://127.0.0.1:80a/x",
     "http://127.0.0.1:/x",
     "http://127.0.0.1:000080000/x",
-    "http://" + at + "/x\r\nX-Injected: 1",      // nothing may end the request line
+    "http://" + at + "/x\r\nX-Injected: 1",  // nothing may end the request line
     "http://" + at + "/x y",
     "http://" + at + "/x\tY",
     "http://" + at + "/\x7f",
-    "http://" + at + "/qu\xC3\xADll",            // bytes of 0x80 and above go percent-encoded
+    "http://" + at + "/qu\xC3\xADll",  // bytes of 0x80 and above go percent-encoded
     "http://" + at + "/" + std::string(http_t::max_address, 'a'),  // longer than an address may be
     "http://" + at + "/" + std::string(2000, 'a'),                 // a request that does not fit
   };
@@ -125,8 +125,8 @@ TEST(http_download, one_get_carries_the_path_and_query_and_the_host_without_its_
   http_route_t route = quick_route();
   route.host = "127.0.0.1";
   route.port = server.port();
-  ASSERT_TRUE(http_t::download(got, "http://eu.armory.test:8080/doc.xml?r=Test%20Realm&n=Qu%C3%ADll",
-                               route));
+  ASSERT_TRUE(
+    http_t::download(got, "http://eu.armory.test:8080/doc.xml?r=Test%20Realm&n=Qu%C3%ADll", route));
   EXPECT_EQ(got, body);
 
   std::vector<served_request_t> requests = server.requests();
@@ -225,7 +225,8 @@ TEST(http_get, fresh_pages_come_from_the_cache_and_only_confirmed_ones_are_store
 
   // unconfirmed and nothing cached: false, the text kept, nothing stored
   EXPECT_EQ(stdout_of([&] {
-              EXPECT_FALSE(http_t::get(result, local(server, "/unconfirmed"), "</characterTab>", 0));
+              EXPECT_FALSE(
+                http_t::get(result, local(server, "/unconfirmed"), "</characterTab>", 0));
             }),
             "@X");
   EXPECT_EQ(result, "<page>maintenance</page>");
@@ -241,7 +242,8 @@ TEST(http_get, fresh_pages_come_from_the_cache_and_only_confirmed_ones_are_store
 
   // a refused response fails even with a stale copy, and is not stored
   http_t::cache_set(local(server, "/broken"), "<page>old</characterTab>", day_old);
-  stdout_of([&] { EXPECT_FALSE(http_t::get(result, local(server, "/broken"), "</characterTab>", 0)); });
+  stdout_of(
+    [&] { EXPECT_FALSE(http_t::get(result, local(server, "/broken"), "</characterTab>", 0)); });
   EXPECT_TRUE(http_t::cache_get(result, local(server, "/broken"), true));
   EXPECT_EQ(result, "<page>old</characterTab>");
 
@@ -260,9 +262,9 @@ TEST(http_get, fresh_pages_come_from_the_cache_and_only_confirmed_ones_are_store
   stdout_of([&] { EXPECT_TRUE(http_t::get(result, local(server, "/empty"), "", 0)); });
   EXPECT_EQ(result, "");
 
-  EXPECT_EQ(cached_urls(), (std::vector<std::string>{ local(server, "/sheet"), local(server, "/stale"),
-                                                      local(server, "/broken"),
-                                                      local(server, "/empty") }));
+  EXPECT_EQ(cached_urls(),
+            (std::vector<std::string> { local(server, "/sheet"), local(server, "/stale"),
+                                        local(server, "/broken"), local(server, "/empty") }));
   http_t::cache_clear();
 }
 
@@ -295,11 +297,8 @@ TEST(url_cache, an_entry_is_fresh_for_twelve_hours_and_never_from_the_future)
     bool fresh;
   };
   const fresh_case_t cases[] = {
-    { now, now, true },
-    { now - 43200, now, true },
-    { now - 43201, now, false },
-    { now + 1, now, false },
-    { 0xFFFFFFF0u, 5, true },  // the difference is taken in 32 bits
+    { now, now, true },      { now - 43200, now, true }, { now - 43201, now, false },
+    { now + 1, now, false }, { 0xFFFFFFF0u, 5, true },  // the difference is taken in 32 bits
     { 0, now, false },
   };
   for (const fresh_case_t& c : cases)
@@ -322,7 +321,8 @@ TEST(url_cache_file, loads_and_writes_the_same_bytes)
 {
   e2e_t h;
   std::string body_with_zero("<a>\0</a>", 8);
-  std::string bytes = cache_header(3, 30) + cache_entry(1700000000, "http://us.x/sheet", "<sheet/>") +
+  std::string bytes = cache_header(3, 30) +
+                      cache_entry(1700000000, "http://us.x/sheet", "<sheet/>") +
                       cache_entry(1700000100, "http://us.x/talents", body_with_zero) +
                       cache_entry(1700000200, "http://us.x/tip?i=1", std::string(30, 'b'));
   write_bytes(h.dir + "/in.dat", bytes);
@@ -370,7 +370,10 @@ TEST(url_cache_file, only_a_regular_file_of_a_sane_size_is_read)
   ASSERT_EQ(mkfifo((h.dir + "/fifo.dat").c_str(), 0600), 0);
   ASSERT_EQ(mkdir((h.dir + "/folder.dat").c_str(), 0700), 0);
   const std::pair<const char*, size_t> cases[] = {
-    { "regular.dat", 1 }, { "huge.dat", 0 }, { "fifo.dat", 0 }, { "folder.dat", 0 },
+    { "regular.dat", 1 },
+    { "huge.dat", 0 },
+    { "fifo.dat", 0 },
+    { "folder.dat", 0 },
   };
   for (const auto& [name, kept] : cases)
   {
@@ -402,12 +405,17 @@ TEST(url_cache_file, a_damaged_file_keeps_the_entries_before_the_damage_and_read
   const damaged_case_t cases[] = {
     { "no file content", "", 0 },
     { "a short header", cache_header(2, 15).substr(0, 11), 0 },
-    { "another version", std::string("\x00\x00\x00\x00\x00\x00\x00\x40", 8) +
-                           cache_header(2, 15).substr(8) + one + two, 0 },
+    { "another version",
+      std::string("\x00\x00\x00\x00\x00\x00\x00\x40", 8) + cache_header(2, 15).substr(8) + one +
+        two,
+      0 },
     { "a count past the entries", cache_header(0xFFFFFFFFu, 15) + one + two, 2 },
-    { "a URL length of 0xFFFFFFFF", cache_header(3, 15) + one + entry_with(0xFFFFFFFFu, 6, "x") + two, 1 },
-    { "a body length of 0xFFFFFFFF", cache_header(3, 0xFFFFFFFFu) + one + entry_with(15, 0xFFFFFFFFu, "x") + two, 1 },
-    { "a length past the header's longest", cache_header(3, 15) + one + entry_with(16, 6, std::string(22, 'u')) + two, 1 },
+    { "a URL length of 0xFFFFFFFF",
+      cache_header(3, 15) + one + entry_with(0xFFFFFFFFu, 6, "x") + two, 1 },
+    { "a body length of 0xFFFFFFFF",
+      cache_header(3, 0xFFFFFFFFu) + one + entry_with(15, 0xFFFFFFFFu, "x") + two, 1 },
+    { "a length past the header's longest",
+      cache_header(3, 15) + one + entry_with(16, 6, std::string(22, 'u')) + two, 1 },
     { "a zero URL length", cache_header(3, 15) + one + entry_with(0, 6, "<two/>") + two, 1 },
     { "a file cut inside an entry", cache_header(2, 15) + one + two.substr(0, two.size() - 3), 1 },
     { "a file cut inside the lengths", cache_header(2, 15) + one + two.substr(0, 7), 1 },
@@ -439,7 +447,8 @@ TEST(url_cache_file, is_replaced_whole_or_left_as_it_was)
   http_t::cache_set("http://us.x/a", "<a/>", 1700000000);
   EXPECT_FALSE(http_t::cache_write((h.dir + "/no such folder/url_cache.dat").c_str()));
   ASSERT_TRUE(http_t::cache_write(file.c_str()));
-  EXPECT_EQ(file_bytes(file), cache_header(1, 13) + cache_entry(1700000000, "http://us.x/a", "<a/>"));
+  EXPECT_EQ(file_bytes(file),
+            cache_header(1, 13) + cache_entry(1700000000, "http://us.x/a", "<a/>"));
   // no temporary file stays behind
   EXPECT_EQ(std::distance(fs::directory_iterator(h.dir), fs::directory_iterator()), 1);
   http_t::cache_clear();

@@ -126,8 +126,8 @@ TEST(hunter_state, base_values_follow_the_level)
 
 TEST(hunter_state, talents_raise_agility_intellect_and_stamina)
 {
-  hunter_fixture_t f({ "combat_experience=2", "hunting_party=5", "lightning_reflexes=5",
-                       "survivalist=5" });
+  hunter_fixture_t f(
+    { "combat_experience=2", "hunting_party=5", "lightning_reflexes=5", "survivalist=5" });
   const double* m = f.h->attribute_multiplier_initial;
   EXPECT_DOUBLE_EQ(m[ATTR_INTELLECT], 1.04);
   EXPECT_DOUBLE_EQ(m[ATTR_AGILITY], 1.04 * 1.05 * 1.15);
@@ -145,37 +145,68 @@ TEST(hunter_state, talent_options_and_tree_positions_name_the_same_fields)
     const char* option;
   };
   const row_t rows[] = {
-    { 0, 1, "improved_aspect_of_the_hawk" }, { 0, 3, "focused_fire" },
-    { 0, 8, "aspect_mastery" },              { 0, 9, "unleashed_fury" },
-    { 0, 11, "ferocity" },                   { 0, 14, "bestial_discipline" },
-    { 0, 15, "animal_handler" },             { 0, 16, "frenzy" },
-    { 0, 17, "ferocious_inspiration" },      { 0, 18, "bestial_wrath" },
-    { 0, 19, "catlike_reflexes" },           { 0, 20, "invigoration" },
-    { 0, 21, "serpents_swiftness" },         { 0, 22, "longevity" },
-    { 0, 23, "beast_within" },               { 0, 24, "cobra_strikes" },
-    { 0, 25, "kindred_spirits" },            { 0, 26, "beast_mastery" },
-    { 1, 2, "focused_aim" },                 { 1, 3, "lethal_shots" },
-    { 1, 4, "careful_aim" },                 { 1, 5, "improved_hunters_mark" },
-    { 1, 6, "mortal_shots" },                { 1, 7, "go_for_the_throat" },
-    { 1, 8, "improved_arcane_shot" },        { 1, 9, "aimed_shot" },
-    { 1, 10, "rapid_killing" },              { 1, 11, "improved_stings" },
-    { 1, 12, "efficiency" },                 { 1, 14, "readiness" },
-    { 1, 15, "barrage" },                    { 1, 16, "combat_experience" },
-    { 1, 17, "ranged_weapon_specialization" }, { 1, 18, "piercing_shots" },
-    { 1, 19, "trueshot_aura" },              { 1, 20, "improved_barrage" },
-    { 1, 21, "master_marksman" },            { 1, 22, "rapid_recuperation" },
-    { 1, 23, "wild_quiver" },                { 1, 24, "silencing_shot" },
-    { 1, 25, "improved_steady_shot" },       { 1, 26, "marked_for_death" },
-    { 1, 27, "chimera_shot" },               { 2, 1, "improved_tracking" },
-    { 2, 3, "savage_strikes" },              { 2, 7, "survival_instincts" },
-    { 2, 8, "survivalist" },                 { 2, 9, "scatter_shot" },
-    { 2, 11, "survival_tactics" },           { 2, 12, "tnt" },
-    { 2, 13, "lock_and_load" },              { 2, 14, "hunter_vs_wild" },
-    { 2, 15, "killer_instinct" },            { 2, 17, "lightning_reflexes" },
-    { 2, 18, "resourcefulness" },            { 2, 19, "expose_weakness" },
-    { 2, 21, "thrill_of_the_hunt" },         { 2, 22, "master_tactician" },
-    { 2, 23, "noxious_stings" },             { 2, 26, "sniper_training" },
-    { 2, 27, "hunting_party" },              { 2, 28, "explosive_shot" },
+    { 0, 1, "improved_aspect_of_the_hawk" },
+    { 0, 3, "focused_fire" },
+    { 0, 8, "aspect_mastery" },
+    { 0, 9, "unleashed_fury" },
+    { 0, 11, "ferocity" },
+    { 0, 14, "bestial_discipline" },
+    { 0, 15, "animal_handler" },
+    { 0, 16, "frenzy" },
+    { 0, 17, "ferocious_inspiration" },
+    { 0, 18, "bestial_wrath" },
+    { 0, 19, "catlike_reflexes" },
+    { 0, 20, "invigoration" },
+    { 0, 21, "serpents_swiftness" },
+    { 0, 22, "longevity" },
+    { 0, 23, "beast_within" },
+    { 0, 24, "cobra_strikes" },
+    { 0, 25, "kindred_spirits" },
+    { 0, 26, "beast_mastery" },
+    { 1, 2, "focused_aim" },
+    { 1, 3, "lethal_shots" },
+    { 1, 4, "careful_aim" },
+    { 1, 5, "improved_hunters_mark" },
+    { 1, 6, "mortal_shots" },
+    { 1, 7, "go_for_the_throat" },
+    { 1, 8, "improved_arcane_shot" },
+    { 1, 9, "aimed_shot" },
+    { 1, 10, "rapid_killing" },
+    { 1, 11, "improved_stings" },
+    { 1, 12, "efficiency" },
+    { 1, 14, "readiness" },
+    { 1, 15, "barrage" },
+    { 1, 16, "combat_experience" },
+    { 1, 17, "ranged_weapon_specialization" },
+    { 1, 18, "piercing_shots" },
+    { 1, 19, "trueshot_aura" },
+    { 1, 20, "improved_barrage" },
+    { 1, 21, "master_marksman" },
+    { 1, 22, "rapid_recuperation" },
+    { 1, 23, "wild_quiver" },
+    { 1, 24, "silencing_shot" },
+    { 1, 25, "improved_steady_shot" },
+    { 1, 26, "marked_for_death" },
+    { 1, 27, "chimera_shot" },
+    { 2, 1, "improved_tracking" },
+    { 2, 3, "savage_strikes" },
+    { 2, 7, "survival_instincts" },
+    { 2, 8, "survivalist" },
+    { 2, 9, "scatter_shot" },
+    { 2, 11, "survival_tactics" },
+    { 2, 12, "tnt" },
+    { 2, 13, "lock_and_load" },
+    { 2, 14, "hunter_vs_wild" },
+    { 2, 15, "killer_instinct" },
+    { 2, 17, "lightning_reflexes" },
+    { 2, 18, "resourcefulness" },
+    { 2, 19, "expose_weakness" },
+    { 2, 21, "thrill_of_the_hunt" },
+    { 2, 22, "master_tactician" },
+    { 2, 23, "noxious_stings" },
+    { 2, 26, "sniper_training" },
+    { 2, 27, "hunting_party" },
+    { 2, 28, "explosive_shot" },
   };
   sim_t sim;
   player_t* p = player_t::create(&sim, "hunter", "H");
@@ -312,7 +343,8 @@ TEST(hunter_state, default_list_follows_the_talents)
     std::vector<std::string> talents;
     const char* list;
   };
-  const char* head = "flask,type=endless_rage/food,type=blackened_dragonfin/hunters_mark/summon_pet";
+  const char* head =
+    "flask,type=endless_rage/food,type=blackened_dragonfin/hunters_mark/summon_pet";
   const row_t rows[] = {
     { {},
       "/auto_shot/aspect/rapid_fire/kill_shot/kill_command/serpent_sting/arcane_shot/multi_shot"
@@ -320,8 +352,8 @@ TEST(hunter_state, default_list_follows_the_talents)
     { { "chimera_shot=1", "explosive_shot=1" },
       "/auto_shot/aspect/serpent_sting/rapid_fire/kill_shot/kill_command/chimera_shot"
       "/explosive_shot/multi_shot/steady_shot" },
-    { { black_arrow_talent, "trueshot_aura=1", "bestial_wrath=1", "silencing_shot=1",
-        "readiness=1", "aimed_shot=1" },
+    { { black_arrow_talent, "trueshot_aura=1", "bestial_wrath=1", "silencing_shot=1", "readiness=1",
+        "aimed_shot=1" },
       "/trueshot_aura/auto_shot/kill_command,sync=bestial_wrath/bestial_wrath/aspect/rapid_fire"
       "/kill_shot/silencing_shot/black_arrow/serpent_sting/arcane_shot"
       "/readiness,wait_for_rapid_fire=1/aimed_shot/steady_shot" },
@@ -372,8 +404,8 @@ TEST(hunter_state, default_pets_follow_everyone_unless_a_pet_was_given)
 TEST(hunter_pets, talents_default_by_group_and_the_owners_beast_mastery)
 {
   const char* talents[] = { "call_of_the_wild", "cobra_reflexes", "feeding_frenzy", "rabid",
-                            "roar_of_recovery", "shark_attack", "spiked_collar", "spiders_bite",
-                            "owls_focus", "wild_hunt", "wolverine_bite" };
+                            "roar_of_recovery", "shark_attack",   "spiked_collar",  "spiders_bite",
+                            "owls_focus",       "wild_hunt",      "wolverine_bite" };
   struct row_t
   {
     std::vector<std::string> options;
@@ -401,9 +433,9 @@ TEST(hunter_pets, talents_default_by_group_and_the_owners_beast_mastery)
   // registered in this order after the player's options
   hunter_fixture_t f;
   std::vector<option_t>& options = f.pet("cat")->get_options();
-  const char* order[] = { "cobra_reflexes", "owls_focus", "shark_attack", "spiked_collar",
-                          "feeding_frenzy", "roar_of_recovery", "wild_hunt", "wolverine_bite",
-                          "spiders_bite", "call_of_the_wild", "rabid" };
+  const char* order[] = { "cobra_reflexes", "owls_focus",       "shark_attack", "spiked_collar",
+                          "feeding_frenzy", "roar_of_recovery", "wild_hunt",    "wolverine_bite",
+                          "spiders_bite",   "call_of_the_wild", "rabid" };
   ASSERT_GE(options.size(), 11u);
   for (int i = 0; i < 11; i++)
     EXPECT_STREQ(options[options.size() - 11 + i].name, order[i]);
@@ -516,27 +548,41 @@ TEST(hunter_shots, fixed_parameters_follow_talents_glyphs_and_patch)
     { "aimed_shot", { "aimed_shot=1" }, &action_t::cooldown, 10 },
     { "aimed_shot", { "aimed_shot=1", "glyphs=aimed_shot" }, &action_t::cooldown, 8 },
     { "aimed_shot", { "aimed_shot=1" }, &action_t::base_cost, 0.08 * BASE_MANA },
-    { "aimed_shot", { "aimed_shot=1", "master_marksman=5" }, &action_t::base_cost,
+    { "aimed_shot",
+      { "aimed_shot=1", "master_marksman=5" },
+      &action_t::base_cost,
       0.08 * BASE_MANA * 0.75 },
     { "aimed_shot", { "aimed_shot=1", "improved_barrage=3" }, &action_t::base_crit, 0.12 },
-    { "aimed_shot", { "aimed_shot=1", "barrage=3", "sniper_training=3" },
-      &action_t::base_multiplier, 1.12 * 1.06 },
-    { "aimed_shot", { "aimed_shot=1", "mortal_shots=5", "marked_for_death=5" },
-      &action_t::base_crit_bonus_multiplier, 1.4 },
-    { "multi_shot", { "mortal_shots=5", "marked_for_death=5" },
-      &action_t::base_crit_bonus_multiplier, 1.3 },
-    { "arcane_shot", { "improved_arcane_shot=3", "ferocious_inspiration=3" },
-      &action_t::base_multiplier, 1.24 },
+    { "aimed_shot",
+      { "aimed_shot=1", "barrage=3", "sniper_training=3" },
+      &action_t::base_multiplier,
+      1.12 * 1.06 },
+    { "aimed_shot",
+      { "aimed_shot=1", "mortal_shots=5", "marked_for_death=5" },
+      &action_t::base_crit_bonus_multiplier,
+      1.4 },
+    { "multi_shot",
+      { "mortal_shots=5", "marked_for_death=5" },
+      &action_t::base_crit_bonus_multiplier,
+      1.3 },
+    { "arcane_shot",
+      { "improved_arcane_shot=3", "ferocious_inspiration=3" },
+      &action_t::base_multiplier,
+      1.24 },
     { "arcane_shot", {}, &action_t::weapon_multiplier, 0 },
     { "arcane_shot", {}, &action_t::direct_power_mod, 0.15 },
     { "chimera_shot", { "chimera_shot=1", "glyphs=chimera_shot" }, &action_t::cooldown, 9 },
-    { "chimera_shot", { "chimera_shot=1", "master_marksman=5" }, &action_t::base_cost,
+    { "chimera_shot",
+      { "chimera_shot=1", "master_marksman=5" },
+      &action_t::base_cost,
       0.12 * BASE_MANA * 0.75 },
     { "chimera_shot", { "chimera_shot=1" }, &action_t::weapon_multiplier, 1.25 },
     { "black_arrow", { black_arrow_talent }, &action_t::cooldown, 30 },
     { "black_arrow", { black_arrow_talent, "resourcefulness=3" }, &action_t::cooldown, 24 },
-    { "black_arrow", { black_arrow_talent, "tnt=3", "sniper_training=3" },
-      &action_t::base_multiplier, 1.06 * 1.06 },
+    { "black_arrow",
+      { black_arrow_talent, "tnt=3", "sniper_training=3" },
+      &action_t::base_multiplier,
+      1.06 * 1.06 },
     { "explosive_shot", { "explosive_shot=1" }, &action_t::base_cost, 0.07 * BASE_MANA },
     { "kill_shot", { "glyphs=kill_shot" }, &action_t::cooldown, 9 },
     { "kill_shot", {}, &action_t::weapon_multiplier, 2 },
@@ -544,11 +590,15 @@ TEST(hunter_shots, fixed_parameters_follow_talents_glyphs_and_patch)
     { "serpent_sting", { "improved_stings=3", "tier8_2pc=1" }, &action_t::base_multiplier, 1.4 },
     { "steady_shot", {}, &action_t::base_execute_time, 2 },
     { "steady_shot", { "master_marksman=5" }, &action_t::base_cost, 0.05 * BASE_MANA * 0.75 },
-    { "steady_shot", { "master_marksman=5", "lethal_shots=5", "killer_instinct=3" },
-      &action_t::base_crit, 0.13 },
+    { "steady_shot",
+      { "master_marksman=5", "lethal_shots=5", "killer_instinct=3" },
+      &action_t::base_crit,
+      0.13 },
     { "steady_shot", { "focused_aim=3" }, &action_t::base_hit, 0.03 },
-    { "steady_shot", { "improved_tracking=5", "ranged_weapon_specialization=3" },
-      &action_t::base_multiplier, 1.05 * 1.05 },
+    { "steady_shot",
+      { "improved_tracking=5", "ranged_weapon_specialization=3" },
+      &action_t::base_multiplier,
+      1.05 * 1.05 },
     { "steady_shot", {}, &action_t::weapon_power_mod, 0 },
     { "silencing_shot", { "silencing_shot=1" }, &action_t::trigger_gcd, 0 },
     { "silencing_shot", { "silencing_shot=1" }, &action_t::weapon_multiplier, 0.5 },
@@ -560,8 +610,10 @@ TEST(hunter_shots, fixed_parameters_follow_talents_glyphs_and_patch)
     { "rapid_fire", { "rapid_killing=2" }, &action_t::cooldown, 180 },
     { "readiness", { "readiness=1" }, &action_t::trigger_gcd, 1 },
     { "bestial_wrath", { "bestial_wrath=1", "longevity=3" }, &action_t::cooldown, 84 },
-    { "bestial_wrath", { "bestial_wrath=1", "longevity=3", "glyphs=bestial_wrath" },
-      &action_t::cooldown, 70 },
+    { "bestial_wrath",
+      { "bestial_wrath=1", "longevity=3", "glyphs=bestial_wrath" },
+      &action_t::cooldown,
+      70 },
     { "hunters_mark", { "improved_hunters_mark=3" }, &action_t::base_cost, 0 },
     { "hunters_mark", {}, &action_t::base_cost, 0.02 * BASE_MANA },
   };
@@ -846,7 +898,8 @@ TEST(hunter_shots, landed_shots_and_crits_return_mana_and_focus)
   viper.build("aspect", "viper_start=101")->execute();
   viper.h->resource_current[RESOURCE_MANA] = 0;
   viper.build("arcane_shot")->execute();
-  EXPECT_DOUBLE_EQ(viper.gain("viper_aspect_shot"), 3.0 * viper.h->resource_max[RESOURCE_MANA] / 100 * 1.1);
+  EXPECT_DOUBLE_EQ(viper.gain("viper_aspect_shot"),
+                   3.0 * viper.h->resource_max[RESOURCE_MANA] / 100 * 1.1);
 
   // Thrill of the Hunt returns 40% of a crit's cost; Go for the Throat
   // gives the pet 25 focus a rank, none without a pet out
@@ -994,8 +1047,8 @@ TEST(hunter_pet_abilities, longevity_shortens_the_wolfs_cooldowns)
     const char* action;
     double cooldown;
   };
-  for (row_t r : { row_t{ "furious_howl", 28 }, row_t{ "call_of_the_wild", 210 },
-                   row_t{ "rabid", 31.5 } })
+  for (row_t r :
+       { row_t { "furious_howl", 28 }, row_t { "call_of_the_wild", 210 }, row_t { "rabid", 31.5 } })
     EXPECT_DOUBLE_EQ(f.build(r.action, "", wolf)->cooldown, r.cooldown) << r.action;
 
   // the howl gives pet and owner 320 attack power for 20 s
@@ -1108,11 +1161,12 @@ TEST(hunter_pet_abilities, ferocious_inspiration_reaches_the_awake_raid)
 {
   for (int raid_switch : { 0, 1 })
   {
-    hunter_fixture_t f({ "ferocious_inspiration=3" },
-                       { "mage=M", "actions=fire_ball", "ferocious_inspiration=" +
-                                                          std::to_string(raid_switch) });
+    hunter_fixture_t f(
+      { "ferocious_inspiration=3" },
+      { "mage=M", "actions=fire_ball", "ferocious_inspiration=" + std::to_string(raid_switch) });
     for (player_t* p = f.sim.player_list; p; p = p->next)
-      p->buffs.ferocious_inspiration = p->raid_buff_floor(&player_t::buffs_t::ferocious_inspiration);
+      p->buffs.ferocious_inspiration =
+        p->raid_buff_floor(&player_t::buffs_t::ferocious_inspiration);
     pet_t* cat = f.summon("cat");
     cat->attack_crit = 10;
     f.build("claw", "", cat)->execute();

@@ -32,8 +32,7 @@ std::vector<std::string> lone_hunter(std::vector<std::string> more)
 }
 
 const char* const examples[] = { "hunter_beast_mastery_t8.quillbex",
-                                 "hunter_marksmanship_t8.quillbex",
-                                 "hunter_survival_t8.quillbex" };
+                                 "hunter_marksmanship_t8.quillbex", "hunter_survival_t8.quillbex" };
 }  // namespace
 
 // Every hit of a shot deals the same amount while ranges average; a crit
@@ -64,9 +63,8 @@ TEST(hunter_e2e, shots_deal_their_rank_weapon_and_attack_power_damage)
     SCOPED_TRACE(r.actions);
     e2e_t h;
     auto run = h.run(lone_hunter({ "ammo_dps=10", "aimed_shot=1", "target_health=40000",
-                                   "infinite_mana=1",
-                                   std::string("actions=") + r.actions, "log=1", "max_time=300",
-                                   "seed=3", "output=out.txt" }));
+                                   "infinite_mana=1", std::string("actions=") + r.actions, "log=1",
+                                   "max_time=300", "seed=3", "output=out.txt" }));
     ASSERT_EQ(run.status, 0) << run.out;
     std::string trace = run.file("out.txt");
     std::vector<std::string> hits = lines_with(trace, r.line);
@@ -98,8 +96,8 @@ TEST(hunter_e2e, serpent_sting_ticks_its_rank_damage)
   {
     e2e_t h;
     std::vector<std::string> more = r.more;
-    for (const char* word : { "actions=serpent_sting", "log=1", "max_time=40", "seed=1",
-                              "output=out.txt" })
+    for (const char* word :
+         { "actions=serpent_sting", "log=1", "max_time=40", "seed=1", "output=out.txt" })
       more.push_back(word);
     auto run = h.run(lone_hunter(more));
     ASSERT_EQ(run.status, 0) << run.out;
@@ -134,7 +132,8 @@ TEST(hunter_e2e, improved_aspect_of_the_hawk_hastens_the_swing_in_hawk_only)
     ASSERT_GE(swings.size(), 60u);
     std::map<long, int> intervals;  // hundredths of a second
     for (size_t i = 1; i < swings.size(); i++)
-      intervals[std::lround(100 * (std::atof(swings[i].c_str()) - std::atof(swings[i - 1].c_str())))]++;
+      intervals[std::lround(100 *
+                            (std::atof(swings[i].c_str()) - std::atof(swings[i - 1].c_str())))]++;
     // the trace prints hundredths, so an interval reads within 0.01 s of its length
     auto near = [&](long hundredths) {
       return intervals[hundredths - 1] + intervals[hundredths] + intervals[hundredths + 1];
@@ -157,9 +156,9 @@ TEST(hunter_e2e, improved_aspect_of_the_hawk_hastens_the_swing_in_hawk_only)
 TEST(hunter_e2e, kill_command_charges_raise_three_special_attacks)
 {
   e2e_t h;
-  auto run = h.run(lone_hunter({ "pet=cat", "actions=claw", "active=owner",
-                                 "actions=summon_pet/kill_command", "log=1", "max_time=40",
-                                 "seed=2", "output=out.txt" }));
+  auto run = h.run(
+    lone_hunter({ "pet=cat", "actions=claw", "active=owner", "actions=summon_pet/kill_command",
+                  "log=1", "max_time=40", "seed=2", "output=out.txt" }));
   ASSERT_EQ(run.status, 0) << run.out;
   std::string trace = run.file("out.txt");
   EXPECT_GE(count_of(trace, "H_cat loses Kill Command"), 1);
@@ -251,8 +250,8 @@ TEST(hunter_e2e, unknown_glyphs_are_reported_once_and_known_ones_in_any_separato
   EXPECT_EQ(known.status, 0) << known.out;
   EXPECT_EQ(known.out.find("unrecognized glyph"), std::string::npos) << known.out;
 
-  auto unknown = h.run(lone_hunter({ "glyphs=Steady_shot/volley", "max_time=10", "iterations=4",
-                                     "threads=2" }));
+  auto unknown =
+    h.run(lone_hunter({ "glyphs=Steady_shot/volley", "max_time=10", "iterations=4", "threads=2" }));
   EXPECT_EQ(unknown.status, 0) << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "quillbex: Player H has unrecognized glyph Steady_shot\n"), 1)
     << unknown.out;
@@ -383,9 +382,8 @@ TEST(hunter_e2e, trace_shows_the_procs_of_each_tree)
         "gains Furious Howl", "gains Cobra Strikes" },
       "ferocious_inspiration=0" },
     { "hunter_marksmanship_t8.quillbex",
-      { "performs wild_quiver",
-        "piercing_shots ticks", "performs chimera_serpent", "_cat performs claw",
-        "_cat performs rake" },
+      { "performs wild_quiver", "piercing_shots ticks", "performs chimera_serpent",
+        "_cat performs claw", "_cat performs rake" },
       "seed=4" },
     { "hunter_survival_t8.quillbex",
       { "gains Lock and Load", "loses Lock and Load", "gains Expose Weakness",
@@ -459,8 +457,8 @@ TEST(hunter_e2e, every_buildable_pet_fights_with_its_abilities)
 TEST(hunter_e2e, saved_profile_keeps_the_ammunition_and_the_pet)
 {
   e2e_t h;
-  auto run = h.run(lone_hunter({ "ammo_dps=67.5", "summon_pet=cat", "save=h.txt",
-                                 "iterations=2", "max_time=10" }));
+  auto run = h.run(lone_hunter(
+    { "ammo_dps=67.5", "summon_pet=cat", "save=h.txt", "iterations=2", "max_time=10" }));
   ASSERT_EQ(run.status, 0) << run.out;
   std::string profile = run.file("h.txt");
   EXPECT_NE(profile.find("\nammo_dps=67.50\n"), std::string::npos) << profile;

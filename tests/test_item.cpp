@@ -49,6 +49,7 @@ TEST(item_tokens, a_token_is_its_leading_number_and_the_rest_as_its_name)
     const char* encoding;
     std::vector<std::pair<double, std::string>> tokens;
   };
+  // clang-format off
   const case_t cases[] = {
     { "40sp", { { 40, "sp" } } },
     { "10%", { { 10, "%" } } },
@@ -61,6 +62,7 @@ TEST(item_tokens, a_token_is_its_leading_number_and_the_rest_as_its_name)
     { "__40sp___20crit_", { { 40, "sp" }, { 20, "crit" } } },
     { "", {} },
   };
+  // clang-format on
   for (const case_t& c : cases)
   {
     std::vector<token_t> tokens(7);  // left over from an earlier encoding
@@ -105,6 +107,7 @@ struct slot_case_t
   std::string canonical;  // checked only when ok
 };
 
+// clang-format off
 const slot_case_t slot_cases[] = {
   { SLOT_HEAD, "", true, {}, 0, 0, "", "" },
   { SLOT_HEAD, "Helm of Foo", true, {}, 0, 0, "", "helm_of_foo" },
@@ -181,6 +184,7 @@ const slot_case_t slot_cases[] = {
     "@\nxml url: http://us.wowarmory.com/item-tooltip.xml?i=40001\n"
     "quillbex: Player Ann unable to download item 40001 for slot head.\n", "" },
 };
+// clang-format on
 
 TEST(item_slot_string, stats_gems_and_enchants_decode_or_name_the_token_they_refuse)
 {
@@ -268,12 +272,12 @@ TEST(item_slot_string, downloaded_encodings_yield_to_the_tables_and_the_options)
   item.armory_gems_str = "10agi";
   item.armory_enchant_str = "5sta";
   ASSERT_TRUE(item.init());
-  EXPECT_EQ(item.options_str, "wrathstone,stats=64ap,gems=10agi,enchant=5sta,use=856ap_20dur_120cd");
+  EXPECT_EQ(item.options_str,
+            "wrathstone,stats=64ap,gems=10agi,enchant=5sta,use=856ap_20dur_120cd");
 
   item.options_str = ",stats=32ap,use=100ap_10dur_60cd";
   ASSERT_TRUE(item.init());
-  EXPECT_EQ(item.options_str,
-            "wrathstone,stats=32ap,gems=10agi,enchant=5sta,use=100ap_10dur_60cd");
+  EXPECT_EQ(item.options_str, "wrathstone,stats=32ap,gems=10agi,enchant=5sta,use=100ap_10dur_60cd");
   EXPECT_DOUBLE_EQ(item.stats.get_stat(STAT_ATTACK_POWER), 32);
   EXPECT_DOUBLE_EQ(item.use.amount, 100);
 }
@@ -328,6 +332,7 @@ item_t::equip_t equip_of(const char* trigger, int stat, int school, int stacks, 
 
 const weapon_t no_weapon;
 
+// clang-format off
 const effect_case_t effect_cases[] = {
   { SLOT_TRINKET_1, "use=408sp_20dur_120cd", true, "",
     use_of(STAT_SPELL_POWER, 0, 408, 20, 120), {}, no_weapon },
@@ -440,6 +445,7 @@ const effect_case_t effect_cases[] = {
     "quillbex: Ann has unknown 'weapon=' token '100hits' at slot main_hand\n", {}, {},
     no_weapon },
 };
+// clang-format on
 
 TEST(item_encodings, use_equip_and_weapon_encodings_fill_their_records_or_refuse_a_token)
 {
@@ -496,20 +502,46 @@ TEST(item_encodings, only_weapon_slots_describe_a_weapon)
 
 TEST(known_items, every_known_item_decodes_to_an_effect_with_a_cooldown_or_a_trigger)
 {
-  const char* const uses[] = { "Energy Siphon",       "hyperspeed_accelerators",
-                               "living_flame",        "mark_of_norgannon",
-                               "platinum_disks_of_battle", "platinum_disks_of_swiftness",
-                               "platinum_disks_of_sorcery", "scale_of_fates",
-                               "spirit_world_glass",  "wrathstone" };
+  const char* const uses[] = { "Energy Siphon",
+                               "hyperspeed_accelerators",
+                               "living_flame",
+                               "mark_of_norgannon",
+                               "platinum_disks_of_battle",
+                               "platinum_disks_of_swiftness",
+                               "platinum_disks_of_sorcery",
+                               "scale_of_fates",
+                               "spirit_world_glass",
+                               "wrathstone" };
   const char* const equips[] = {
-    "blood_of_the_old_god", "Comet's Trail", "dark_matter", "darkmoon_card_crusade",
-    "dying_curse", "elemental_focus_stone", "embrace_of_the_spider", "eye_of_magtheridon",
-    "eye_of_the_broodmother", "flare_of_the_heavens", "forge_ember", "fury_of_the_five_flights",
-    "grim_toll", "illustration_of_the_dragon_soul", "mark_of_defiance", "mirror_of_truth",
-    "mjolnir_runestone", "Pandora's Plea", "pyrite_infuser", "quagmirrans_eye",
-    "shiffars_nexus_horn", "sextant_of_unstable_currents", "Sundial of the Exiled",
-    "wrath_of_cenarius", "bandits_insignia", "extract_of_necromantic_power",
-    "lightning_capacitor", "timbals_crystal", "thunder_capacitor",
+    "blood_of_the_old_god",
+    "Comet's Trail",
+    "dark_matter",
+    "darkmoon_card_crusade",
+    "dying_curse",
+    "elemental_focus_stone",
+    "embrace_of_the_spider",
+    "eye_of_magtheridon",
+    "eye_of_the_broodmother",
+    "flare_of_the_heavens",
+    "forge_ember",
+    "fury_of_the_five_flights",
+    "grim_toll",
+    "illustration_of_the_dragon_soul",
+    "mark_of_defiance",
+    "mirror_of_truth",
+    "mjolnir_runestone",
+    "Pandora's Plea",
+    "pyrite_infuser",
+    "quagmirrans_eye",
+    "shiffars_nexus_horn",
+    "sextant_of_unstable_currents",
+    "Sundial of the Exiled",
+    "wrath_of_cenarius",
+    "bandits_insignia",
+    "extract_of_necromantic_power",
+    "lightning_capacitor",
+    "timbals_crystal",
+    "thunder_capacitor",
   };
   sim_t sim;
   player_t* p = new test_player_t(&sim, "Ann");
@@ -587,9 +619,9 @@ TEST(item_player, slotless_items_count_for_stats_and_procs_and_repeat_with_a_war
 TEST(item_profile_e2e, a_saved_profile_writes_the_canonical_items_and_reads_back_the_same)
 {
   e2e_t h;
-  auto first = h.run({ "mage=M", "head=cap,stats=50int_30sp", "neck=Chain,id=",
-                       "trinket1=sundial_of_the_exiled", "back=Cloak,stats=20sp,enchant=lightweave",
-                       "iterations=1", "save_profiles=1" });
+  auto first = h.run(
+    { "mage=M", "head=cap,stats=50int_30sp", "neck=Chain,id=", "trinket1=sundial_of_the_exiled",
+      "back=Cloak,stats=20sp,enchant=lightweave", "iterations=1", "save_profiles=1" });
   ASSERT_EQ(first.status, 0) << first.out;
   std::string saved = first.file("save_M.quillbex");
   EXPECT_NE(saved.find("\nhead=cap,stats=50int_30sp\n"), std::string::npos) << saved;
@@ -597,8 +629,7 @@ TEST(item_profile_e2e, a_saved_profile_writes_the_canonical_items_and_reads_back
   EXPECT_NE(saved.find("\ntrinket1=sundial_of_the_exiled,equip=onspellhit_590sp_10%_10dur_45cd\n"),
             std::string::npos)
     << saved;
-  EXPECT_NE(saved.find("\nback=cloak,stats=20sp,enchant=lightweave\n"), std::string::npos)
-    << saved;
+  EXPECT_NE(saved.find("\nback=cloak,stats=20sp,enchant=lightweave\n"), std::string::npos) << saved;
 
   h.write("profile.quillbex", saved);
   auto second = h.run({ "profile.quillbex", "iterations=1", "save_profiles=1" });
@@ -824,9 +855,9 @@ TEST(item_proc, each_trigger_word_registers_on_its_own_lists)
   struct case_t
   {
     const char* trigger;
-    size_t damage, tick, spell_hit, spell_crit, spell_miss, attack_hit, attack_crit,
-      attack_miss;
+    size_t damage, tick, spell_hit, spell_crit, spell_miss, attack_hit, attack_crit, attack_miss;
   };
+  // clang-format off
   const case_t cases[] = {
     { "ondamage", 1, 0, 0, 0, 0, 0, 0, 0 },     { "ontick", 0, 1, 0, 0, 0, 0, 0, 0 },
     { "onspellhit", 0, 0, 1, 1, 0, 0, 0, 0 },   { "onspellcrit", 0, 0, 0, 1, 0, 0, 0, 0 },
@@ -834,6 +865,7 @@ TEST(item_proc, each_trigger_word_registers_on_its_own_lists)
     { "onattackcrit", 0, 0, 0, 0, 0, 0, 1, 0 }, { "onattackmiss", 0, 0, 0, 0, 0, 0, 0, 1 },
     { "", 0, 0, 0, 0, 0, 0, 0, 0 },
   };
+  // clang-format on
   for (const case_t& c : cases)
   {
     for (const char* effect : { "100sp", "100fire" })
@@ -919,11 +951,13 @@ TEST(item_proc, a_discharge_whose_strike_sets_it_off_again_strikes_once_per_trig
   // The outer walk runs bauble, then charm.  Each strike sets off the other
   // proc once, never its own; a cooldown started before the strike keeps
   // the outer walk's own trigger of charm out.
+  // clang-format off
   const case_t cases[] = {
     { "equip=onspellhit_100fire", false, 2, 2 },
     { "equip=ondamage_100fire", true, 2, 2 },
     { "equip=onspellhit_100fire_1cd", false, 1, 1 },
   };
+  // clang-format on
   for (const case_t& c : cases)
   {
     proc_world_t w;
@@ -973,12 +1007,14 @@ TEST(item_proc, the_greatness_card_raises_the_largest_attribute_and_is_marked_sp
     double strength, agility, intellect, spirit;
     int attribute;
   };
+  // clang-format off
   const case_t cases[] = {
     { 10, 20, 30, 5, ATTR_INTELLECT },
     { 50, 20, 30, 5, ATTR_STRENGTH },
     { 10, 40, 40, 40, ATTR_AGILITY },
     { 10, 20, 30, 31, ATTR_SPIRIT },
   };
+  // clang-format on
   for (const case_t& c : cases)
   {
     proc_world_t w;
@@ -1097,6 +1133,7 @@ TEST(enchant_proc, a_new_fight_starts_with_every_enchant_down)
     const char* stream;
     std::function<double(const player_t*)> stat;
   };
+  // clang-format off
   const case_t cases[] = {
     { ENCHANT_BERSERKING, "berserking_mh", [](const player_t* p) { return p->attack_power; } },
     { ENCHANT_MONGOOSE, "mongoose_mh",
@@ -1104,6 +1141,7 @@ TEST(enchant_proc, a_new_fight_starts_with_every_enchant_down)
     { ENCHANT_EXECUTIONER, "executioner",
       [](const player_t* p) { return p->attack_penetration * p->rating.armor_penetration; } },
   };
+  // clang-format on
   for (const case_t& c : cases)
   {
     SCOPED_TRACE(c.stream);

@@ -146,9 +146,9 @@ TEST_F(combat_log_test, cast_start_names_the_empty_unit_and_the_school_mask)
   action.id = 47610;
   log_t::start_event(&action);
   EXPECT_EQ(log.take(), stamp + "SPELL_CAST_START," + p() +
-                            ",0x0000000000000000,nil,0x80000000,1000000,\"Frostfire Bolt\",0x14\n" +
-                            stamp + "SPELL_CAST_START," + p() +
-                            ",0x0000000000000000,nil,0x80000000,47610,\"Frostfire Bolt\",0x14\n");
+                          ",0x0000000000000000,nil,0x80000000,1000000,\"Frostfire Bolt\",0x14\n" +
+                          stamp + "SPELL_CAST_START," + p() +
+                          ",0x0000000000000000,nil,0x80000000,47610,\"Frostfire Bolt\",0x14\n");
 }
 
 TEST_F(combat_log_test, only_plain_melee_weapon_attacks_use_the_swing_words)
@@ -180,7 +180,7 @@ TEST_F(combat_log_test, only_plain_melee_weapon_attacks_use_the_swing_words)
     log_t::miss_event(&action);
     EXPECT_EQ(log.take(),
               stamp + c.miss_word + "," + p() + "," + p() + ",42,\"Strike\",0x1,DODGE\n")
-        << c.miss_word;
+      << c.miss_word;
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(combat_log_test, a_critical_tick_writes_whole_points_and_the_crit_flag)
   action.result = RESULT_CRIT;
   log_t::damage_event(&action, 12.9, DMG_OVER_TIME);
   EXPECT_EQ(log.take(), stamp + "SPELL_PERIODIC_DAMAGE," + p() + "," + t() +
-                            ",1000000,\"Corruption\",0x20,12,0,32,0,0,0,1,nil,nil\n");
+                          ",1000000,\"Corruption\",0x20,12,0,32,0,0,0,1,nil,nil\n");
 }
 
 TEST_F(combat_log_test, direct_damage_carries_resisted_and_blocked_amounts)
@@ -202,7 +202,7 @@ TEST_F(combat_log_test, direct_damage_carries_resisted_and_blocked_amounts)
   action.blocked_dmg = 5.2;
   log_t::damage_event(&action, 2500.99, DMG_DIRECT);
   EXPECT_EQ(log.take(), stamp + "SPELL_DAMAGE," + p() + "," + t() +
-                            ",42833,\"Fireball\",0x4,2500,0,4,10,0,5,nil,nil,nil\n");
+                          ",42833,\"Fireball\",0x4,2500,0,4,10,0,5,nil,nil,nil\n");
 }
 
 TEST_F(combat_log_test, a_glancing_swing_names_no_spell)
@@ -222,7 +222,7 @@ TEST_F(combat_log_test, a_health_gain_writes_the_actual_gain_and_the_overflow)
   gain_t gain("Healing Potion");
   log_t::resource_gain_event(player, RESOURCE_HEALTH, 500, 300, &gain);
   EXPECT_EQ(log.take(), stamp + "SPELL_PERIODIC_HEAL," + p() + "," + p() +
-                            ",1000000,\"Healing Potion\",0x1,300,200,nil\n");
+                          ",1000000,\"Healing Potion\",0x1,300,200,nil\n");
 }
 
 TEST_F(combat_log_test, power_gains_write_the_game_power_code)
@@ -242,9 +242,9 @@ TEST_F(combat_log_test, power_gains_write_the_game_power_code)
   {
     log_t::resource_gain_event(player, c.resource, 40, 25.9, &gain);
     EXPECT_EQ(log.take(), stamp + "SPELL_ENERGIZE," + p() + "," + p() +
-                              ",57669,\"Replenishment\",0x1,25," + std::to_string(c.power_code) +
-                              "\n")
-        << c.resource;
+                            ",57669,\"Replenishment\",0x1,25," + std::to_string(c.power_code) +
+                            "\n")
+      << c.resource;
   }
 }
 
@@ -253,11 +253,10 @@ TEST_F(combat_log_test, auras_are_written_as_buffs_on_the_player)
   log_t::aura_gain_event(player, "Bloodlust", 2825);
   log_t::aura_loss_event(player, "Heroism", 0);
   log_t::aura_loss_event(player, "Bloodlust", 2825);
-  EXPECT_EQ(log.take(), stamp + "SPELL_AURA_APPLIED," + p() + "," + p() +
-                            ",2825,\"Bloodlust\",0x1,BUFF\n" + stamp + "SPELL_AURA_REMOVED," + p() +
-                            "," + p() + ",1000000,\"Heroism\",0x1,BUFF\n" + stamp +
-                            "SPELL_AURA_REMOVED," + p() + "," + p() +
-                            ",2825,\"Bloodlust\",0x1,BUFF\n");
+  EXPECT_EQ(log.take(),
+            stamp + "SPELL_AURA_APPLIED," + p() + "," + p() + ",2825,\"Bloodlust\",0x1,BUFF\n" +
+              stamp + "SPELL_AURA_REMOVED," + p() + "," + p() + ",1000000,\"Heroism\",0x1,BUFF\n" +
+              stamp + "SPELL_AURA_REMOVED," + p() + "," + p() + ",2825,\"Bloodlust\",0x1,BUFF\n");
 }
 
 // The third line is an energize line like every other: the two units, the
@@ -268,9 +267,9 @@ TEST_F(combat_log_test, a_summon_writes_three_lines_of_the_summon_spell)
   const std::string s = pet->id(), o = player->id();
   log_t::summon_event(pet);
   EXPECT_EQ(log.take(), stamp + "SPELL_SUMMON," + s + "," + o +
-                            ",688,\"Ritual Enslavement\",0x20\n" + stamp + "SPELL_SUMMON," + s +
-                            "," + o + ",688,\"Summon Pet\",0x20\n" + stamp + "SPELL_ENERGIZE," +
-                            s + "," + o + ",688,\"Summon Pet\",0x20,0,0\n");
+                          ",688,\"Ritual Enslavement\",0x20\n" + stamp + "SPELL_SUMMON," + s + "," +
+                          o + ",688,\"Summon Pet\",0x20\n" + stamp + "SPELL_ENERGIZE," + s + "," +
+                          o + ",688,\"Summon Pet\",0x20,0,0\n");
 }
 
 // A reader of the game's log takes the fields of an energize line by their
@@ -280,9 +279,8 @@ TEST_F(combat_log_test, a_summon_writes_three_lines_of_the_summon_spell)
 TEST(combat_log_e2e, every_energize_line_has_its_fields_in_the_game_order)
 {
   e2e_t h;
-  auto run = h.run({ "warlock=W", "actions=summon_pet,felhunter/shadow_bolt",
-                     "mage=M", "actions=mirror_image/fire_ball", "max_time=20",
-                     "combat_log=combat.log" });
+  auto run = h.run({ "warlock=W", "actions=summon_pet,felhunter/shadow_bolt", "mage=M",
+                     "actions=mirror_image/fire_ball", "max_time=20", "combat_log=combat.log" });
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string text = run.file("combat.log");
   auto number = [](const std::string& field) {
@@ -296,8 +294,8 @@ TEST(combat_log_e2e, every_energize_line_has_its_fields_in_the_game_order)
     ASSERT_EQ(fields.size(), 12u) << line;
     EXPECT_EQ(fields[1].substr(0, 2), "0x") << line;  // the source unit's id
     EXPECT_EQ(fields[4].substr(0, 2), "0x") << line;  // the destination unit's id
-    EXPECT_TRUE(number(fields[7])) << line;            // the spell id
-    EXPECT_EQ(fields[8].front(), '"') << line;         // its name
+    EXPECT_TRUE(number(fields[7])) << line;           // the spell id
+    EXPECT_EQ(fields[8].front(), '"') << line;        // its name
     EXPECT_EQ(fields[9].substr(0, 2), "0x") << line;  // its school
     EXPECT_TRUE(number(fields[10]) && number(fields[11])) << line;
     summons += fields[8] == "\"Summon Pet\"";

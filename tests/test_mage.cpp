@@ -144,35 +144,64 @@ TEST(mage_state, talent_options_and_tree_positions_name_the_same_fields)
     const char* option;
   };
   const row_t rows[] = {
-    { 0, 1, "arcane_subtlety" },      { 0, 2, "arcane_focus" },
-    { 0, 6, "arcane_concentration" }, { 0, 8, "spell_impact" },
-    { 0, 9, "student_of_the_mind" },  { 0, 10, "focus_magic" },
-    { 0, 13, "arcane_meditation" },   { 0, 14, "torment_the_weak" },
-    { 0, 16, "presence_of_mind" },    { 0, 17, "arcane_mind" },
-    { 0, 19, "arcane_instability" },  { 0, 20, "arcane_potency" },
-    { 0, 21, "arcane_empowerment" },  { 0, 22, "arcane_power" },
-    { 0, 23, "incanters_absorption" }, { 0, 24, "arcane_flows" },
-    { 0, 25, "mind_mastery" },        { 0, 26, "slow" },
-    { 0, 27, "missile_barrage" },     { 0, 28, "netherwind_presence" },
-    { 0, 29, "spell_power" },         { 0, 30, "arcane_barrage" },
-    { 1, 1, "improved_fire_blast" },  { 1, 2, "incineration" },
-    { 1, 3, "improved_fire_ball" },   { 1, 4, "ignite" },
-    { 1, 6, "world_in_flames" },      { 1, 9, "pyroblast" },
-    { 1, 10, "burning_soul" },        { 1, 11, "improved_scorch" },
-    { 1, 13, "master_of_elements" },  { 1, 14, "playing_with_fire" },
-    { 1, 15, "critical_mass" },       { 1, 18, "fire_power" },
-    { 1, 19, "pyromaniac" },          { 1, 20, "combustion" },
-    { 1, 21, "molten_fury" },         { 1, 23, "empowered_fire" },
-    { 1, 26, "hot_streak" },          { 1, 27, "burnout" },
-    { 1, 28, "living_bomb" },         { 2, 1, "frostbite" },
-    { 2, 2, "improved_frost_bolt" },  { 2, 3, "ice_floes" },
-    { 2, 4, "ice_shards" },           { 2, 6, "precision" },
-    { 2, 8, "piercing_ice" },         { 2, 12, "frost_channeling" },
-    { 2, 13, "shatter" },             { 2, 14, "cold_snap" },
-    { 2, 17, "cold_as_ice" },         { 2, 18, "winters_chill" },
-    { 2, 21, "arctic_winds" },        { 2, 22, "empowered_frost_bolt" },
-    { 2, 23, "fingers_of_frost" },    { 2, 24, "brain_freeze" },
-    { 2, 25, "water_elemental" },     { 2, 26, "improved_water_elemental" },
+    { 0, 1, "arcane_subtlety" },
+    { 0, 2, "arcane_focus" },
+    { 0, 6, "arcane_concentration" },
+    { 0, 8, "spell_impact" },
+    { 0, 9, "student_of_the_mind" },
+    { 0, 10, "focus_magic" },
+    { 0, 13, "arcane_meditation" },
+    { 0, 14, "torment_the_weak" },
+    { 0, 16, "presence_of_mind" },
+    { 0, 17, "arcane_mind" },
+    { 0, 19, "arcane_instability" },
+    { 0, 20, "arcane_potency" },
+    { 0, 21, "arcane_empowerment" },
+    { 0, 22, "arcane_power" },
+    { 0, 23, "incanters_absorption" },
+    { 0, 24, "arcane_flows" },
+    { 0, 25, "mind_mastery" },
+    { 0, 26, "slow" },
+    { 0, 27, "missile_barrage" },
+    { 0, 28, "netherwind_presence" },
+    { 0, 29, "spell_power" },
+    { 0, 30, "arcane_barrage" },
+    { 1, 1, "improved_fire_blast" },
+    { 1, 2, "incineration" },
+    { 1, 3, "improved_fire_ball" },
+    { 1, 4, "ignite" },
+    { 1, 6, "world_in_flames" },
+    { 1, 9, "pyroblast" },
+    { 1, 10, "burning_soul" },
+    { 1, 11, "improved_scorch" },
+    { 1, 13, "master_of_elements" },
+    { 1, 14, "playing_with_fire" },
+    { 1, 15, "critical_mass" },
+    { 1, 18, "fire_power" },
+    { 1, 19, "pyromaniac" },
+    { 1, 20, "combustion" },
+    { 1, 21, "molten_fury" },
+    { 1, 23, "empowered_fire" },
+    { 1, 26, "hot_streak" },
+    { 1, 27, "burnout" },
+    { 1, 28, "living_bomb" },
+    { 2, 1, "frostbite" },
+    { 2, 2, "improved_frost_bolt" },
+    { 2, 3, "ice_floes" },
+    { 2, 4, "ice_shards" },
+    { 2, 6, "precision" },
+    { 2, 8, "piercing_ice" },
+    { 2, 12, "frost_channeling" },
+    { 2, 13, "shatter" },
+    { 2, 14, "cold_snap" },
+    { 2, 17, "cold_as_ice" },
+    { 2, 18, "winters_chill" },
+    { 2, 21, "arctic_winds" },
+    { 2, 22, "empowered_frost_bolt" },
+    { 2, 23, "fingers_of_frost" },
+    { 2, 24, "brain_freeze" },
+    { 2, 25, "water_elemental" },
+    { 2, 26, "improved_water_elemental" },
     { 2, 27, "chilled_to_the_bone" },
   };
   sim_t sim;
@@ -198,8 +227,8 @@ TEST(mage_state, talent_options_and_tree_positions_name_the_same_fields)
   for (const auto& tree : trees)
     for (int* cell : tree)
       positioned.push_back(cell);
-  for (const char* loose : { "arcane_impact", "deep_freeze", "empowered_arcane_missiles",
-                             "winters_grasp" })
+  for (const char* loose :
+       { "arcane_impact", "deep_freeze", "empowered_arcane_missiles", "winters_grasp" })
   {
     ASSERT_NE(address_of(loose), nullptr) << loose;
     EXPECT_EQ(std::count(positioned.begin(), positioned.end(), address_of(loose)), 0) << loose;
@@ -296,7 +325,8 @@ TEST(mage_state, armor_type_sets_the_armor_worn_from_every_fight_start)
     const char* line;
   };
   const row_t rows[] = {
-    { { "armor_type=mage", "glyphs=mage_armor", "arcane_meditation=3", "pyromaniac=3" }, 1.7,
+    { { "armor_type=mage", "glyphs=mage_armor", "arcane_meditation=3", "pyromaniac=3" },
+      1.7,
       "M equips mage armor" },
     { { "armor_type=mage" }, 0.5, "M equips mage armor" },
     { { "arcane_meditation=1", "pyromaniac=2" }, 0.5, nullptr },
@@ -336,7 +366,8 @@ TEST(mage_state, molten_armor_adds_spell_crit_from_spirit)
 
 TEST(mage_default_list, is_built_from_talents_and_primary_tree)
 {
-  const std::string head = "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/arcane_brilliance";
+  const std::string head =
+    "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/arcane_brilliance";
   struct row_t
   {
     const char* name;
@@ -418,9 +449,15 @@ TEST(mage_spell_parameters, talents_glyphs_and_set_bonuses_fold_into_the_spell)
     // casts and coefficients
     { "fire_ball", "", { "improved_fire_ball=5" }, &action_t::base_execute_time, 3.0 },
     { "frost_bolt", "", { "improved_frost_bolt=5" }, &action_t::base_execute_time, 2.5 },
-    { "frost_bolt", "", { "empowered_frost_bolt=2" }, &action_t::direct_power_mod,
+    { "frost_bolt",
+      "",
+      { "empowered_frost_bolt=2" },
+      &action_t::direct_power_mod,
       0.8142857142857142 + 0.1 },
-    { "arcane_blast", "", { "arcane_empowerment=3" }, &action_t::direct_power_mod,
+    { "arcane_blast",
+      "",
+      { "arcane_empowerment=3" },
+      &action_t::direct_power_mod,
       2.5 / 3.5 + 0.09 },
     { "fire_ball", "", { "empowered_fire=5" }, &action_t::direct_power_mod, 1.25 },
     { "pyroblast", "", { "pyroblast=1" }, &action_t::base_execute_time, 5.0 },
@@ -432,44 +469,66 @@ TEST(mage_spell_parameters, talents_glyphs_and_set_bonuses_fold_into_the_spell)
     { "fire_blast", "", { "improved_fire_blast=2" }, &action_t::cooldown, 7 },
     { "arcane_power", "", { "arcane_power=1", "arcane_flows=2" }, &action_t::cooldown, 84 },
     { "arcane_power", "", { "arcane_power=1" }, &action_t::trigger_gcd, 0 },
-    { "presence_of_mind", "arcane_blast", { "presence_of_mind=1", "tier4_4pc=1" },
-      &action_t::cooldown, 96 },
+    { "presence_of_mind",
+      "arcane_blast",
+      { "presence_of_mind=1", "tier4_4pc=1" },
+      &action_t::cooldown,
+      96 },
     { "evocation", "", { "arcane_flows=2" }, &action_t::cooldown, 120 },
     { "icy_veins", "", { icy_veins_talent, "ice_floes=3" }, &action_t::cooldown, 144 },
     { "icy_veins", "", { icy_veins_talent }, &action_t::trigger_gcd, 0 },
     { "cold_snap", "", { "cold_snap=1", "cold_as_ice=2" }, &action_t::cooldown, 480 },
-    { "water_elemental", "", { "water_elemental=1", "glyphs=water_elemental", "cold_as_ice=2" },
-      &action_t::cooldown, 120 },
+    { "water_elemental",
+      "",
+      { "water_elemental=1", "glyphs=water_elemental", "cold_as_ice=2" },
+      &action_t::cooldown,
+      120 },
     { "combustion", "", { "combustion=1" }, &action_t::cooldown, 180 },
     { "counterspell", "", {}, &action_t::cooldown, 24 },
     { "mirror_image", "", {}, &action_t::trigger_gcd, 0 },
     { "mana_gem", "", {}, &action_t::cooldown, 120 },
     // costs: a fraction of the level's base mana, then the talent factors
     { "fire_ball", "", {}, &action_t::base_cost, 0.19 * BASE_MANA },
-    { "fire_ball", "", { "precision=3", "frost_channeling=3" }, &action_t::base_cost,
+    { "fire_ball",
+      "",
+      { "precision=3", "frost_channeling=3" },
+      &action_t::base_cost,
       0.19 * BASE_MANA * 0.97 * 0.9 },
-    { "arcane_blast", "", { "arcane_focus=3", "precision=1", "frost_channeling=1" },
-      &action_t::base_cost, 0.08 * BASE_MANA * 0.99 * 0.97 * 0.96 },
+    { "arcane_blast",
+      "",
+      { "arcane_focus=3", "precision=1", "frost_channeling=1" },
+      &action_t::base_cost,
+      0.08 * BASE_MANA * 0.99 * 0.97 * 0.96 },
     { "arcane_missiles", "", {}, &action_t::base_cost, 0.31 * BASE_MANA },
     { "slow", "", { "slow=1" }, &action_t::base_cost, 0.12 * BASE_MANA },
     { "counterspell", "", {}, &action_t::base_cost, 0.09 * BASE_MANA },
-    { "mirror_image", "", { "frost_channeling=3" }, &action_t::base_cost,
-      0.1 * BASE_MANA * 0.9 },
+    { "mirror_image", "", { "frost_channeling=3" }, &action_t::base_cost, 0.1 * BASE_MANA * 0.9 },
     { "water_elemental", "", { "water_elemental=1" }, &action_t::base_cost, 0.16 * BASE_MANA },
     { "icy_veins", "", { icy_veins_talent }, &action_t::base_cost, 200 },
     // hit, crit and damage terms
     { "fire_ball", "", { "precision=3" }, &action_t::base_hit, 0.03 },
     { "arcane_barrage", "", { "arcane_barrage=1", "arcane_focus=2" }, &action_t::base_hit, 0.02 },
-    { "fire_ball", "", { "critical_mass=3", "pyromaniac=3", "improved_scorch=3" },
-      &action_t::base_crit, 0.06 + 0.03 + 0.03 },
-    { "frost_bolt", "", { "ice_shards=3", "spell_power=2", "burnout=5" },
-      &action_t::base_crit_bonus_multiplier, 3.0 },
+    { "fire_ball",
+      "",
+      { "critical_mass=3", "pyromaniac=3", "improved_scorch=3" },
+      &action_t::base_crit,
+      0.06 + 0.03 + 0.03 },
+    { "frost_bolt",
+      "",
+      { "ice_shards=3", "spell_power=2", "burnout=5" },
+      &action_t::base_crit_bonus_multiplier,
+      3.0 },
     { "fire_ball", "", { "tier7_4pc=1" }, &action_t::base_crit_bonus_multiplier, 1.05 },
-    { "fire_ball", "", { "fire_power=5", "tier6_4pc=1" }, &action_t::base_multiplier,
-      1.1 * 1.05 },
-    { "arcane_blast", "", { "spell_impact=3", "tier5_2pc=1" }, &action_t::base_multiplier,
+    { "fire_ball", "", { "fire_power=5", "tier6_4pc=1" }, &action_t::base_multiplier, 1.1 * 1.05 },
+    { "arcane_blast",
+      "",
+      { "spell_impact=3", "tier5_2pc=1" },
+      &action_t::base_multiplier,
       1.06 * 1.05 },
-    { "ice_lance", "", { "piercing_ice=3", "spell_impact=3" }, &action_t::base_multiplier,
+    { "ice_lance",
+      "",
+      { "piercing_ice=3", "spell_impact=3" },
+      &action_t::base_multiplier,
       1.06 * 1.06 },
   };
   for (const row_t& r : rows)
@@ -544,8 +603,7 @@ TEST(mage_damage, a_lone_spell_deals_the_rank_midpoint_less_the_level_floor)
   };
   for (const row_t& r : rows)
   {
-    mage_fixture_t f({ "arcane_barrage=1" },
-                     { "target_level=" + std::to_string(r.target_level) });
+    mage_fixture_t f({ "arcane_barrage=1" }, { "target_level=" + std::to_string(r.target_level) });
     f.crit(r.crit);
     action_t* a = f.build(r.action);
     a->execute();
@@ -721,7 +779,7 @@ TEST(mage_arcane, missiles_fire_five_missiles_booked_as_ticks_of_one_record)
     bool barrage;
     double tick_time;
   };
-  for (const row_t& r : { row_t{ false, 1.0 }, row_t{ true, 0.5 } })
+  for (const row_t& r : { row_t { false, 1.0 }, row_t { true, 0.5 } })
   {
     mage_fixture_t f({ "missile_barrage=25" });
     f.capture();
@@ -853,7 +911,8 @@ TEST(mage_arcane, slow_waits_for_an_unhindered_target)
   action_t* slow = f.build("slow");
   target_t* t = f.sim.target;
   EXPECT_TRUE(slow->ready());
-  for (int target_t::debuff_t::*d : { &target_t::debuff_t::thunder_clap, &target_t::debuff_t::snare })
+  for (int target_t::debuff_t::*d :
+       { &target_t::debuff_t::thunder_clap, &target_t::debuff_t::snare })
   {
     t->debuffs.*d = 1;
     EXPECT_FALSE(slow->ready());
@@ -1085,7 +1144,7 @@ TEST(mage_fire, living_bomb_ticks_four_times_then_explodes)
     double total;
     int ticks;
   };
-  for (const row_t& r : { row_t{ true, 4 * 690 + 759, 4 }, row_t{ false, 0, 0 } })
+  for (const row_t& r : { row_t { true, 4 * 690 + 759, 4 }, row_t { false, 0, 0 } })
   {
     mage_fixture_t f({ "living_bomb=1" });
     f.crit(false);
@@ -1196,8 +1255,8 @@ TEST(mage_frost, frostbite_spares_targets_more_than_a_level_above)
     int target_level;
     bool frozen;
   };
-  for (const row_t& r : { row_t{ 80, true }, row_t{ 81, true }, row_t{ 82, false },
-                          row_t{ 83, false } })
+  for (const row_t& r :
+       { row_t { 80, true }, row_t { 81, true }, row_t { 82, false }, row_t { 83, false } })
   {
     mage_fixture_t f({ "frostbite=20" }, { "target_level=" + std::to_string(r.target_level) });
     f.run_until(1.0);
@@ -1242,8 +1301,8 @@ TEST(mage_frost, winters_chill_stacks_to_five_from_frost_spells_only)
 
 TEST(mage_frost, a_missed_frost_spell_procs_nothing_that_needs_a_hit)
 {
-  mage_fixture_t f({ "winters_chill=3", "frostbite=20", "winters_grasp=20",
-                     "fingers_of_frost=14", "arcane_concentration=50", "brain_freeze=20" });
+  mage_fixture_t f({ "winters_chill=3", "frostbite=20", "winters_grasp=20", "fingers_of_frost=14",
+                     "arcane_concentration=50", "brain_freeze=20" });
   f.land(false);
   action_t* frost_bolt = f.build("frost_bolt");
   action_t* fire_ball = f.build("fire_ball");
@@ -1292,9 +1351,8 @@ TEST(mage_frost, ice_lance_deals_triple_against_frozen_targets)
     double damage;
   };
   const row_t rows[] = {
-    { false, false, 80, 238 },      { true, false, 80, 714 },
-    { true, true, 80, 714 },        { true, true, 83, 238 * 4 * 0.94 },
-    { true, false, 83, 714 * 0.94 },
+    { false, false, 80, 238 },          { true, false, 80, 714 },        { true, true, 80, 714 },
+    { true, true, 83, 238 * 4 * 0.94 }, { true, false, 83, 714 * 0.94 },
   };
   for (const row_t& r : rows)
   {
@@ -1488,7 +1546,7 @@ TEST(mage_utility, choose_rotation_switches_when_mana_would_not_last)
     double mana;
     bool switches;
   };
-  for (const row_t& r : { row_t{ 8000, true }, row_t{ 15000, false } })
+  for (const row_t& r : { row_t { 8000, true }, row_t { 15000, false } })
   {
     mage_fixture_t f({}, { "max_time=80" });
     f.capture();
@@ -1526,8 +1584,7 @@ TEST(mage_utility, choose_rotation_returns_to_dps_when_nothing_is_spent)
   choose->execute();
   f.run_until(30);
   choose->execute();
-  EXPECT_NE(f.trace().find("M switches to DPS rotation (negative consumption)"),
-            std::string::npos);
+  EXPECT_NE(f.trace().find("M switches to DPS rotation (negative consumption)"), std::string::npos);
 }
 
 // Extra Arcane Flows ranks bring Evocation's cooldown to 0; the income then
@@ -1600,7 +1657,7 @@ TEST(mage_utility, arcane_brilliance_raises_everyone_below_its_bonus)
     int level;
     double raid, bonus;
   };
-  for (const row_t& r : { row_t{ 80, 60, 60 }, row_t{ 75, 0, 40 }, row_t{ 65, 0, 31 } })
+  for (const row_t& r : { row_t { 80, 60, 60 }, row_t { 75, 0, 40 }, row_t { 65, 0, 31 } })
   {
     mage_fixture_t f({ "level=" + std::to_string(r.level) }, { "mage=Bob" });
     player_t* bob = f.sim.find_player("Bob");

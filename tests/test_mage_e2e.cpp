@@ -58,8 +58,8 @@ TEST(mage_e2e, lone_fire_ball_deals_the_rank_midpoint_less_the_level_floor)
 TEST(mage_e2e, two_armors_in_one_list_are_put_on_once_each)
 {
   e2e_t h;
-  auto r = h.run({ "mage=M", "actions=mage_armor/molten_armor/fire_ball", "log=1",
-                   "max_time=60", "seed=42", "output=out.txt" });
+  auto r = h.run({ "mage=M", "actions=mage_armor/molten_armor/fire_ball", "log=1", "max_time=60",
+                   "seed=42", "output=out.txt" });
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   EXPECT_EQ(count_of(trace, "M performs mage_armor"), 1) << trace;
@@ -67,8 +67,8 @@ TEST(mage_e2e, two_armors_in_one_list_are_put_on_once_each)
   EXPECT_GE(count_of(trace, "M performs fire_ball"), 5);
 
   // and every fight of a longer run does the same, in normal time
-  auto many = h.run({ "mage=M", "actions=mage_armor/molten_armor/fire_ball", "max_time=300",
-                      "iterations=50" });
+  auto many = h.run(
+    { "mage=M", "actions=mage_armor/molten_armor/fire_ball", "max_time=300", "iterations=50" });
   ASSERT_EQ(many.status, 0) << many.out;
 }
 
@@ -84,7 +84,8 @@ TEST(mage_e2e, user_errors_of_mage_actions_end_the_run)
       { "player_t: Unknown action: foo,bar=1\n" } },
     { { "presence_of_mind=1", "actions=presence_of_mind" },
       { "quillbex: The presence_of_mind action must be coupled with a second action." } },
-    { { "actions=arcane_barrage" }, { "quillbex: ", "arcane_barrage action", "arcane_barrage talent" } },
+    { { "actions=arcane_barrage" },
+      { "quillbex: ", "arcane_barrage action", "arcane_barrage talent" } },
     { { "actions=arcane_power" }, { "quillbex: ", "arcane_power action", "arcane_power talent" } },
     { { "actions=presence_of_mind,arcane_blast" },
       { "quillbex: ", "presence_of_mind action", "presence_of_mind talent" } },
@@ -132,8 +133,8 @@ TEST(mage_e2e, unknown_glyphs_are_reported_once_by_the_first_simulation)
   EXPECT_EQ(known.status, 0) << known.out;
   EXPECT_EQ(known.out.find("unrecognized glyph"), std::string::npos) << known.out;
 
-  auto unknown = h.run({ "mage=M", "glyphs=Fire_ball/frostfire", "actions=fire_ball",
-                         "max_time=10", "iterations=4", "threads=2" });
+  auto unknown = h.run({ "mage=M", "glyphs=Fire_ball/frostfire", "actions=fire_ball", "max_time=10",
+                         "iterations=4", "threads=2" });
   EXPECT_EQ(unknown.status, 0) << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "quillbex: Player M has unrecognized glyph Fire_ball\n"), 1)
     << unknown.out;
@@ -158,9 +159,9 @@ TEST(mage_e2e, default_list_runs_whole_fights_for_each_tree)
         "master_of_elements=3", "burnout=5", "arcane_concentration=5", "arcane_potency=2",
         "molten_fury=2", "playing_with_fire=3" } },
     { "frost",
-      { "empowered_frost_bolt=2", "water_elemental=1", "improved_water_elemental=3",
-        "cold_snap=1", "fingers_of_frost=2", "brain_freeze=3", "shatter=3", "winters_chill=3",
-        "frostbite=3", "ice_shards=3", "piercing_ice=3", "precision=3" } },
+      { "empowered_frost_bolt=2", "water_elemental=1", "improved_water_elemental=3", "cold_snap=1",
+        "fingers_of_frost=2", "brain_freeze=3", "shatter=3", "winters_chill=3", "frostbite=3",
+        "ice_shards=3", "piercing_ice=3", "precision=3" } },
   };
   for (const row_t& r : rows)
   {
@@ -172,8 +173,7 @@ TEST(mage_e2e, default_list_runs_whole_fights_for_each_tree)
     auto run = h.run(args);
     SCOPED_TRACE(r.tree);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find(std::string("Player=M (") + r.tree + ")"), std::string::npos)
-      << run.out;
+    EXPECT_NE(run.out.find(std::string("Player=M (") + r.tree + ")"), std::string::npos) << run.out;
     std::string profile = run.file("m.txt");
     EXPECT_NE(profile.find("\narmor_type=molten\n"), std::string::npos) << profile;
   }
@@ -183,8 +183,8 @@ TEST(mage_e2e, mirror_images_cast_thirty_six_spells_per_summon)
 {
   e2e_t h;
   // one summon: its cooldown (180 s) outlasts the fight
-  auto r = h.run(lone_mage({ "actions=mirror_image/fire_ball", "log=1", "max_time=60",
-                             "seed=42", "output=out.txt" }));
+  auto r = h.run(lone_mage(
+    { "actions=mirror_image/fire_ball", "log=1", "max_time=60", "seed=42", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   EXPECT_EQ(count_of(trace, "M_mirror_image performs mirror_blast"), 12) << trace;

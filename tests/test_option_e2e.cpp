@@ -166,8 +166,8 @@ TEST(option_e2e, a_warning_is_said_once_however_many_simulations_read_the_option
 {
   e2e_t h;
   h.write("a.txt", "mage=A\nbogus=1\nactions=fire_ball,wait_on_ready=2\n");
-  auto r = h.run({ "a.txt", "iterations=40", "max_time=20", "threads=4",
-                   "calculate_scale_factors=1" });
+  auto r =
+    h.run({ "a.txt", "iterations=40", "max_time=20", "threads=4", "calculate_scale_factors=1" });
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(lines_with(r.out, "quillbex: Unknown option/value pair: 'bogus' : '1'").size(), 1u)
     << r.out;

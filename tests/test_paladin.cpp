@@ -71,12 +71,14 @@ TEST(paladin_state, base_values_follow_the_level)
     int level;
     double mana, crit_per_intellect;
   };
+  // clang-format off
   const row_t rows[] = {
     { 60, 1500, 1.0 / 6000 },
     { 70, 2953, 0.000125 },
     { 75, (2953 + 4394) / 2.0, (0.000125 + 0.00006002400960384154) / 2 },
     { 80, 4394, 0.00006002400960384154 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.level);
@@ -111,6 +113,7 @@ TEST(paladin_state, talent_link_sets_each_talent_at_its_position)
     const char* talent;
     int tree, position;  // tree 0 holy, 1 protection, 2 retribution
   };
+  // clang-format off
   const row_t rows[] = {
     { "divine_strength", 1, 2 },        { "benediction", 2, 2 },
     { "improved_judgements", 2, 3 },    { "heart_of_the_crusader", 2, 4 },
@@ -124,6 +127,7 @@ TEST(paladin_state, talent_link_sets_each_talent_at_its_position)
     { "sheath_of_light", 2, 24 },       { "righteous_vengeance", 2, 25 },
     { "divine_storm", 2, 26 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.talent);
@@ -132,7 +136,7 @@ TEST(paladin_state, talent_link_sets_each_talent_at_its_position)
     paladin_fixture_t f({ "talents=http://www.wowarmory.com/talent-calc.xml?cid=2&tal=" + code });
     for (const row_t& other : rows)
       EXPECT_EQ(option_value(f.paladin, other.talent), other.talent == row.talent ? 2 : 0)
-          << other.talent;
+        << other.talent;
   }
 }
 
@@ -171,6 +175,7 @@ TEST(paladin_actions, costs_cooldowns_and_terms_as_built)
   };
   const double cs = 0.08 * BASE_MANA;
   const double base_crit = 0;  // no Conviction or Sanctity of Battle
+  // clang-format off
   const row_t rows[] = {
     { { "crusader_strike=1" }, "crusader_strike", cs, 6, base_crit, 1 },
     { { "crusader_strike=1", "benediction=5" }, "crusader_strike", cs * 0.9, 6, 0, 1 },
@@ -198,6 +203,7 @@ TEST(paladin_actions, costs_cooldowns_and_terms_as_built)
     { { "sanctified_wrath=7" }, "avenging_wrath", 0.08 * BASE_MANA, 0, 0, 1 },
     { { "benediction=5" }, "seal_of_blood", 0.14 * BASE_MANA * 0.9, 0, 0, 1 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     std::string trace = row.action;
@@ -221,12 +227,14 @@ TEST(paladin_actions, hammer_of_wrath_takes_its_rank_by_level)
     int level;
     double min, max, cost;
   };
+  // clang-format off
   const row_t rows[] = {
     { 80, 1139, 1257, 0.12 * 4394 },
     { 74, 878, 970, 0.12 * rating_t::interpolate(74, 1500, 2953, 4394) },
     { 60, 570, 628, 0.14 * 1500 },
     { 44, 351, 387, 0.14 * 1500 },
   };
+  // clang-format on
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.level);
@@ -300,8 +308,10 @@ TEST(paladin_procs, seal_of_blood_strikes_after_the_hits_of_paladin_attacks)
     const char* action;
     bool fires;
   };
-  const row_t rows[] = { { "crusader_strike", true }, { "divine_storm", true },
-                         { "judgement", false }, { "hammer_of_wrath", false } };
+  const row_t rows[] = { { "crusader_strike", true },
+                         { "divine_storm", true },
+                         { "judgement", false },
+                         { "hammer_of_wrath", false } };
   for (const row_t& row : rows)
   {
     SCOPED_TRACE(row.action);
@@ -368,8 +378,8 @@ TEST(paladin_procs, vengeance_stacks_to_three_and_lasts_from_the_latest_crit)
 // carry no multiplier, Avenging Wrath's and Vengeance's included.
 TEST(paladin_procs, righteous_vengeance_carries_its_undealt_damage)
 {
-  paladin_fixture_t f({ "crusader_strike=1", "righteous_vengeance=3", "vengeance=3",
-                        "infinite_mana=1" });
+  paladin_fixture_t f(
+    { "crusader_strike=1", "righteous_vengeance=3", "vengeance=3", "infinite_mana=1" });
   f.build("avenging_wrath")->execute();
   action_t* cs = f.build("crusader_strike");
   f.crit(true);

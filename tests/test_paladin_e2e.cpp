@@ -34,8 +34,8 @@ std::vector<std::string> lone_paladin(std::vector<std::string> more,
   return args;
 }
 
-const char* const every_action[] = { "crusader_strike", "divine_storm",         "hammer_of_wrath",
-                                     "judgement",       "melee",                "righteous_vengeance",
+const char* const every_action[] = { "crusader_strike",     "divine_storm", "hammer_of_wrath",
+                                     "judgement",           "melee",        "righteous_vengeance",
                                      "seal_of_blood_attack" };
 }  // namespace
 
@@ -113,9 +113,9 @@ TEST(paladin_e2e, default_list_as_saved_profile)
 TEST(paladin_e2e, saved_profile_reads_back_to_the_same_fight)
 {
   e2e_t h;
-  auto saved = h.run({ "paladin=P", two_hander, "crusader_strike=1", "divine_storm=1",
-                       "glyph_judgement=1", "vengeance=3", "save=p.quillbex", "iterations=20",
-                       "seed=7" });
+  auto saved =
+    h.run({ "paladin=P", two_hander, "crusader_strike=1", "divine_storm=1", "glyph_judgement=1",
+            "vengeance=3", "save=p.quillbex", "iterations=20", "seed=7" });
   ASSERT_EQ(saved.status, 0) << saved.out;
   auto again = h.run({ "p.quillbex", "iterations=20", "seed=7" });
   ASSERT_EQ(again.status, 0) << again.out;
@@ -134,7 +134,8 @@ TEST(paladin_e2e, user_errors_end_the_run_with_one_line)
     std::vector<std::string> args;
     const char* line;
   } rows[] = {
-    { { "paladin=P" }, "quillbex: Player P cannot use the auto_attack action with no main-hand weapon.\n" },
+    { { "paladin=P" },
+      "quillbex: Player P cannot use the auto_attack action with no main-hand weapon.\n" },
     { { "paladin=P", two_hander, "actions=crusader_strike" },
       "quillbex: Player P cannot use the crusader_strike action without the crusader_strike "
       "talent.\n" },
@@ -164,10 +165,10 @@ TEST(paladin_e2e, user_errors_end_the_run_with_one_line)
 TEST(paladin_e2e, trace_shows_the_seal_buffs_and_procs)
 {
   e2e_t h;
-  auto r = h.run(lone_paladin({ "enchant_crit_rating=2000", "enchant_attack_power=2000",
-                                "crusader_strike=1", "divine_storm=1", "vengeance=3",
-                                "righteous_vengeance=3", "log=1", "max_time=60", "seed=3",
-                                "iterations=1", "output=out.txt" }));
+  auto r = h.run(
+    lone_paladin({ "enchant_crit_rating=2000", "enchant_attack_power=2000", "crusader_strike=1",
+                   "divine_storm=1", "vengeance=3", "righteous_vengeance=3", "log=1", "max_time=60",
+                   "seed=3", "iterations=1", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   std::vector<std::string> seal;
@@ -195,8 +196,9 @@ TEST(paladin_e2e, trace_shows_the_seal_buffs_and_procs)
 TEST(paladin_e2e, movement_stops_the_swing_until_auto_attack_runs_again)
 {
   e2e_t h;
-  auto r = h.run(lone_paladin({ "actions=auto_attack", "raid_events=movement,first=10,cooldown=100,duration=5",
-                                "log=1", "max_time=60", "iterations=1", "output=out.txt" }));
+  auto r = h.run(
+    lone_paladin({ "actions=auto_attack", "raid_events=movement,first=10,cooldown=100,duration=5",
+                   "log=1", "max_time=60", "iterations=1", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   std::vector<std::string> swings = lines_with(trace, "P performs melee");
@@ -228,16 +230,16 @@ TEST(paladin_e2e, raid_auras_reach_the_paladin)
   auto melee_of = [](const std::vector<std::string>& sim) {
     e2e_t h;
     return h
-      .run(lone_paladin({ "actions=auto_attack", "log=1", "max_time=30", "iterations=1",
-                          "output=out.txt" },
-                        sim))
+      .run(lone_paladin(
+        { "actions=auto_attack", "log=1", "max_time=30", "iterations=1", "output=out.txt" }, sim))
       .file("out.txt");
   };
   std::string plain = melee_of({});
   std::string sanctified = melee_of({ "sanctified_retribution=1" });
   std::string swift = melee_of({ "swift_retribution=1" });
   std::string wisdom = melee_of({ "judgement_of_wisdom=1" });
-  EXPECT_GT(count_of(plain, "P melee hits Fluffy Pillow for 1036 physical damage (hit)"), 0) << plain;
+  EXPECT_GT(count_of(plain, "P melee hits Fluffy Pillow for 1036 physical damage (hit)"), 0)
+    << plain;
   EXPECT_GT(count_of(sanctified, "P melee hits Fluffy Pillow for 1067 physical damage (hit)"), 0)
     << sanctified;
   for (const std::string* trace : { &plain, &swift })
@@ -296,8 +298,8 @@ TEST(paladin_e2e, every_keyword_runs_whole_fights)
     EXPECT_EQ(lines_with(r.out, std::string("    ") + action + " ").size(), 1u) << action << r.out;
   EXPECT_EQ(r.out.find("seal_of_the_martyr"), r.out.rfind("seal_of_the_martyr")) << r.out;
 
-  auto trace = h.run(lone_paladin({ "actions=seal_of_the_martyr/judgement", "log=1",
-                                    "max_time=20", "iterations=1", "output=out.txt" }));
+  auto trace = h.run(lone_paladin({ "actions=seal_of_the_martyr/judgement", "log=1", "max_time=20",
+                                    "iterations=1", "output=out.txt" }));
   ASSERT_EQ(trace.status, 0) << trace.out;
   EXPECT_EQ(lines_with(trace.file("out.txt"), "P performs seal_of_blood").size(), 1u);
   EXPECT_GT(lines_with(trace.file("out.txt"), "P performs judgement").size(), 1u);

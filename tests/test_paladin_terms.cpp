@@ -75,7 +75,10 @@ TEST(paladin_terms, each_open_term_changes_its_number)
     // a spell's crit: 0.01 x 2 ranks
     { "conviction", { "conviction=2" }, base_crit_of("avenging_wrath"), 0.02, 1e-12 },
     // 0.01 x 3 ranks
-    { "sanctity_of_battle", { "sanctity_of_battle=3" }, base_crit_of("avenging_wrath"), 0.03,
+    { "sanctity_of_battle",
+      { "sanctity_of_battle=3" },
+      base_crit_of("avenging_wrath"),
+      0.03,
       1e-12 },
     // rank / 3: 1 / 3 at rank 1, between the neighbours 0 and 2 / 3
     { "judgements_of_the_wise", { "judgements_of_the_wise=1" }, returns, 1.0 / 3, 0.03 },

@@ -253,11 +253,20 @@ TEST_F(player_fixture, professions_add_by_skill_band)
     const char* professions;
     double stamina, crit_rating;
   } rows[] = {
-    { "mining=450", 50, 0 },      { "mining=449", 30, 0 },    { "mining=375", 30, 0 },
-    { "mining=374", 10, 0 },      { "mining=300", 10, 0 },    { "mining=225", 7, 0 },
-    { "mining=150", 5, 0 },       { "mining=75", 3, 0 },      { "mining=74", 0, 0 },
-    { "skinning=450", 0, 32 },    { "skinning=375", 0, 20 },  { "skinning=374", 0, 12 },
-    { "skinning=74", 0, 0 },      { "mining=450/skinning=300", 50, 12 },
+    { "mining=450", 50, 0 },
+    { "mining=449", 30, 0 },
+    { "mining=375", 30, 0 },
+    { "mining=374", 10, 0 },
+    { "mining=300", 10, 0 },
+    { "mining=225", 7, 0 },
+    { "mining=150", 5, 0 },
+    { "mining=75", 3, 0 },
+    { "mining=74", 0, 0 },
+    { "skinning=450", 0, 32 },
+    { "skinning=375", 0, 20 },
+    { "skinning=374", 0, 12 },
+    { "skinning=74", 0, 0 },
+    { "mining=450/skinning=300", 50, 12 },
     { "mining=450,blacksmithing=450", 50, 0 },
   };
   for (const row_t& row : rows)
@@ -305,8 +314,11 @@ TEST_F(player_fixture, spirit_regeneration_coefficient_follows_patch_and_level)
     int level;
     double expected;
   } rows[] = {
-    { 30009, 80, 0.005575 }, { 30100, 80, 0.003345 }, { 30009, 60, 0.011 },
-    { 30100, 70, 0.005596 }, { 30009, 65, (0.011 + 0.009327) / 2 },
+    { 30009, 80, 0.005575 },
+    { 30100, 80, 0.003345 },
+    { 30009, 60, 0.011 },
+    { 30100, 70, 0.005596 },
+    { 30009, 65, (0.011 + 0.009327) / 2 },
   };
   for (const row_t& row : rows)
   {
@@ -515,7 +527,7 @@ TEST_F(player_fixture, reset_resets_callbacks_last_registered_first)
   p->init();
   order.clear();
   p->reset();
-  EXPECT_EQ(order, (std::vector<int>{ -1, -2, -4, -3 }));
+  EXPECT_EQ(order, (std::vector<int> { -1, -2, -4, -3 }));
 }
 
 TEST_F(player_fixture, combat_begin_writes_the_raid_buffs)
@@ -761,10 +773,10 @@ TEST_F(player_fixture, resource_gain_caps_at_the_maximum_and_books_overflow)
     double current, max, amount;
     double returned, after, gained, overflow;
   } rows[] = {
-    { 0, 100, 30, 30, 30, 30, 0 },       // fits
-    { 90, 100, 30, 10, 100, 10, 20 },    // only the room
-    { 120, 100, 30, -20, 120, -20, 50 }, // past the maximum: the negative room is booked
-    { 50, 100, -10, -10, 50, -10, 0 },   // a negative offer is booked, not applied
+    { 0, 100, 30, 30, 30, 30, 0 },        // fits
+    { 90, 100, 30, 10, 100, 10, 20 },     // only the room
+    { 120, 100, 30, -20, 120, -20, 50 },  // past the maximum: the negative room is booked
+    { 50, 100, -10, -10, 50, -10, 0 },    // a negative offer is booked, not applied
     { 50, 100, 0, 0, 50, 0, 0 },
   };
   for (const row_t& row : rows)
@@ -857,9 +869,7 @@ TEST_F(player_fixture, blessing_of_wisdom_and_mana_spring_do_not_stack)
   } rows[] = {
     { 109.2, 109.2, 109.2 / 5, 0 },  // a tie goes to the blessing
     { 0, 109.2, 0, 54.6 },           // the spring pays half its value per second
-    { 109.2, 0, 109.2 / 5, 0 },
-    { 50, 109.2, 0, 54.6 },
-    { 0, 0, 0, 0 },
+    { 109.2, 0, 109.2 / 5, 0 },     { 50, 109.2, 0, 54.6 }, { 0, 0, 0, 0 },
   };
   for (const row_t& row : rows)
   {
@@ -885,8 +895,7 @@ TEST_F(player_fixture, replenishment_rate_depends_on_patch_and_model)
     double per_second;  // share of maximum mana
     double uptime;
   } rows[] = {
-    { 1, 1, 0, false, 0.0025, 100 },
-    { 1, 1, 0, true, 0.002, 100 },
+    { 1, 1, 0, false, 0.0025, 100 }, { 1, 1, 0, true, 0.002, 100 },
     { 0, 1, 0, false, 0.0025, 100 },  // raid-wide model from a provider
     { 0, 1, 3, false, 0, 100 },       // targeted model: the provider's ticks pay
     { 0, 0, 0, false, 0, 0 },
@@ -1206,7 +1215,7 @@ TEST_F(player_fixture, resource_callbacks_run_last_registered_first_only_with_an
   action_t action(ACTION_OTHER, "probe", p, SCHOOL_NONE);
   p->resource_gain(RESOURCE_MANA, 10, nullptr, &action);
   p->resource_loss(RESOURCE_MANA, 5, &action);
-  EXPECT_EQ(order, (std::vector<int>{ 2, 1, 3 }));
+  EXPECT_EQ(order, (std::vector<int> { 2, 1, 3 }));
 }
 
 namespace
@@ -1249,7 +1258,7 @@ TEST_F(action_list_test, the_list_builds_one_action_per_entry_in_order)
   std::vector<std::string> names;
   for (action_t* a = player->action_list; a; a = a->next)
     names.push_back(a->name_str);
-  EXPECT_EQ(names, (std::vector<std::string>{ "wait", "restore_mana", "wait" }));
+  EXPECT_EQ(names, (std::vector<std::string> { "wait", "restore_mana", "wait" }));
   for (action_t* a = player->action_list; a; a = a->next)
     EXPECT_EQ(a->type, ACTION_GENERIC);
 
@@ -1464,7 +1473,7 @@ TEST_F(generic_action_test, cycle_runs_the_actions_after_it_as_a_rotation)
   b->cooldown_ready = 4.5;
   run_for(6.2);
 
-  ASSERT_EQ(names_of(performed), (std::vector<std::string>{ "a", "b", "c", "a" }));
+  ASSERT_EQ(names_of(performed), (std::vector<std::string> { "a", "b", "c", "a" }));
   EXPECT_NEAR(performed[0].second, 0, 1e-5);
   EXPECT_NEAR(performed[1].second, 4.5, 0.11);  // the player looked every 0.1 s
   EXPECT_NEAR(performed[2].second, performed[1].second + 1, 1e-5);
@@ -1480,7 +1489,7 @@ TEST_F(generic_action_test, cycle_runs_the_actions_after_it_as_a_rotation)
   player->reset();
   player->schedule_ready(0, false);
   run_for(0.5);
-  EXPECT_EQ(names_of(performed), (std::vector<std::string>{ "b" }));
+  EXPECT_EQ(names_of(performed), (std::vector<std::string> { "b" }));
 }
 
 TEST_F(generic_action_test, cycle_leaves_actions_run_by_others_out_of_the_rotation)
@@ -1497,7 +1506,7 @@ TEST_F(generic_action_test, cycle_leaves_actions_run_by_others_out_of_the_rotati
   player->reset();
   player->schedule_ready(0, false);
   run_for(2.5);
-  EXPECT_EQ(names_of(performed), (std::vector<std::string>{ "a", "b", "a" }));
+  EXPECT_EQ(names_of(performed), (std::vector<std::string> { "a", "b", "a" }));
 }
 
 TEST_F(generic_action_test, cycle_ignores_its_options_and_needs_an_action_after_it)
@@ -1507,7 +1516,7 @@ TEST_F(generic_action_test, cycle_ignores_its_options_and_needs_an_action_after_
     const char* actions;
     bool hidden_follower;
   };
-  for (const row_t& row : { row_t{ "cycle,sec=3", false }, row_t{ "cycle", true } })
+  for (const row_t& row : { row_t { "cycle,sec=3", false }, row_t { "cycle", true } })
   {
     sim_t local;
     local.rng = rng_t::create(&local, "global", RNG_KIND_SFMT);
@@ -1736,8 +1745,8 @@ TEST_F(replenishment_test, targeted_replenishment_feeds_the_lowest_mana)
 
   provider->trigger_replenishment();
 
-  EXPECT_EQ(sim.replenishment_candidates, (std::vector<player_t*>{ provider, a, b }));
-  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*>{ b }));
+  EXPECT_EQ(sim.replenishment_candidates, (std::vector<player_t*> { provider, a, b }));
+  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*> { b }));
   EXPECT_EQ(b->buffs.replenishment, 1);
   EXPECT_EQ(a->buffs.replenishment, 0);
 
@@ -1749,7 +1758,7 @@ TEST_F(replenishment_test, targeted_replenishment_feeds_the_lowest_mana)
   // a fresh choice moves it to the new lowest and takes it from the old one
   a->resource_current[RESOURCE_MANA] = 100;
   provider->trigger_replenishment();
-  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*>{ a }));
+  EXPECT_EQ(provider->replenishment_targets, (std::vector<player_t*> { a }));
   EXPECT_EQ(a->buffs.replenishment, 1);
   EXPECT_EQ(b->buffs.replenishment, 0);
 }
@@ -1930,9 +1939,9 @@ TEST(player_e2e, a_level_outside_1_to_80_ends_the_run)
     e2e_t h;
     run_result_t r = h.run({ "mage=Ann", std::string("level=") + level, "iterations=1" });
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(std::string("quillbex: Option 'level' must be 1 to 80, not '") + level +
-                         "'.\n"),
-              std::string::npos)
+    EXPECT_NE(
+      r.out.find(std::string("quillbex: Option 'level' must be 1 to 80, not '") + level + "'.\n"),
+      std::string::npos)
       << r.out;
   }
 }

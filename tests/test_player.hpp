@@ -206,7 +206,7 @@ struct probe_t : public action_t
 // lag streams answer 0.2 (queue), 0.3 (gcd) and 0.4 (channel).
 struct ready_test : public ::testing::Test
 {
-  lag_stream_t queue{ "lag_queue", 0.2 }, gcd{ "lag_gcd", 0.3 }, channel{ "lag_channel", 0.4 };
+  lag_stream_t queue { "lag_queue", 0.2 }, gcd { "lag_gcd", 0.3 }, channel { "lag_channel", 0.4 };
   sim_t sim;
   player_t* player = nullptr;
 
@@ -432,8 +432,7 @@ struct class_fight_t : public class_run_t
 
   // A new action of the player's (or of `who`, one of its pets), reset for
   // the fight.
-  action_t* build(const std::string& name, const std::string& options = "",
-                  player_t* who = nullptr)
+  action_t* build(const std::string& name, const std::string& options = "", player_t* who = nullptr)
   {
     action_t* a = (who ? who : player)->create_action(name, options);
     EXPECT_NE(a, nullptr) << name;

@@ -80,8 +80,8 @@ TEST(priest_state, base_values_follow_the_level)
     double health, mana, intellect, spirit;
   };
   const row_t rows[] = {
-    { 80, 6960, 3863, 173, 180 }, { 75, 5175.5, 3241.5, 158.5, 165 },
-    { 70, 3391, 2620, 144, 150 }, { 60, 1397, 1376, 119, 124 }, { 50, 1397, 1376, 119, 124 },
+    { 80, 6960, 3863, 173, 180 }, { 75, 5175.5, 3241.5, 158.5, 165 }, { 70, 3391, 2620, 144, 150 },
+    { 60, 1397, 1376, 119, 124 }, { 50, 1397, 1376, 119, 124 },
   };
   for (const row_t& r : rows)
   {
@@ -198,7 +198,7 @@ TEST(priest_spells, fixed_parameters_from_ranks_talents_and_set_bonuses)
   EXPECT_DOUBLE_EQ(burst->base_dd_min, 172);
 
   action_t* pain = f.build("shadow_word_pain");
-  EXPECT_EQ(pain->num_ticks, 7);                         // the tier-6 two-piece
+  EXPECT_EQ(pain->num_ticks, 7);                          // the tier-6 two-piece
   EXPECT_DOUBLE_EQ(pain->base_cost, 0.22 * 3863 * 0.94);  // not rounded
 
   action_t* embrace = f.build("vampiric_embrace");
@@ -389,7 +389,7 @@ TEST(priest_buffs, raid_buff_values_follow_the_level_and_the_raid_switch)
                           row_t { 75, 79 * 1.3, 50 }, row_t { 80, 165 * 1.3, 80 } })
   {
     priests_t f =
-        one_priest({ "level=" + std::to_string(r.level), "improved_power_word_fortitude=2" });
+      one_priest({ "level=" + std::to_string(r.level), "improved_power_word_fortitude=2" });
     f.build("fortitude")->execute();
     f.build("divine_spirit")->execute();
     EXPECT_DOUBLE_EQ(f.priest()->buffs.fortitude, r.fortitude) << r.level;

@@ -39,8 +39,8 @@ void expect_hits_and_crits(const std::string& trace, const std::string& spell,
     bool is_hit = line.find("for " + hit + " shadow damage (hit)") != std::string::npos ||
                   line.find("for " + hit + " holy damage (hit)") != std::string::npos;
     bool is_crit =
-        !crit.empty() && (line.find("for " + crit + " shadow damage (crit)") != std::string::npos ||
-                          line.find("for " + crit + " holy damage (crit)") != std::string::npos);
+      !crit.empty() && (line.find("for " + crit + " shadow damage (crit)") != std::string::npos ||
+                        line.find("for " + crit + " holy damage (crit)") != std::string::npos);
     EXPECT_TRUE(is_hit || is_crit) << line;
     hits += is_hit;
     crits += is_crit;
@@ -120,8 +120,8 @@ TEST(priest_e2e, patch_set_before_the_talents_chooses_the_earlier_layout)
   shadow[17 - 1] = '4';
   shadow[18 - 1] = '3';
   const std::string link =
-      "talents=http://www.wowarmory.com/talent-calc.xml?cid=5&tal=" + std::string(28 + 27, '0') +
-      shadow;
+    "talents=http://www.wowarmory.com/talent-calc.xml?cid=5&tal=" + std::string(28 + 27, '0') +
+    shadow;
   struct row_t
   {
     std::vector<std::string> order;
@@ -177,7 +177,7 @@ TEST(priest_e2e, every_damaging_fiend_swing_returns_five_percent_of_maximum_mana
     EXPECT_TRUE(line.find("for 615 shadow damage (hit)") != std::string::npos ||
                 line.find("for 1230 shadow damage (crit)") != std::string::npos ||
                 line.find("for 461 shadow damage (glance)") != std::string::npos)
-        << line;
+      << line;
   std::vector<std::string> returns = lines_with(trace, "mana from shadow_fiend");
   EXPECT_EQ(returns.size(), swings.size());
   for (const std::string& line : returns)
@@ -252,7 +252,7 @@ TEST(priest_e2e, unknown_glyphs_are_reported_once_by_the_first_simulation)
                      "iterations=4", "threads=2" });
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(count_of(run.out, "quillbex: Player P has unrecognized glyph mind_flay\n"), 1)
-      << run.out;
+    << run.out;
   EXPECT_EQ(count_of(run.out, "unrecognized glyph"), 1);
 
   auto capital = h.run({ "priest=P", "glyphs=Shadow", "actions=smite", "max_time=10" });
@@ -292,7 +292,7 @@ std::string saved_actions(const std::string& profile)
 }
 
 const std::string list_start =
-    "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/fortitude/divine_spirit/inner_fire";
+  "flask,type=frost_wyrm/food,type=tender_shoveltusk_steak/fortitude/divine_spirit/inner_fire";
 }  // namespace
 
 // The list by primary tree and talents, each item with a use effect after
@@ -337,7 +337,7 @@ TEST(priest_e2e, default_lists_follow_the_tree_and_the_talents_and_come_back_fro
     EXPECT_EQ(saved_actions(profile), r.list) << profile;
 
     auto back =
-        h.run({ "save_P.quillbex", "max_time=100", "iterations=20", "save=again.quillbex" });
+      h.run({ "save_P.quillbex", "max_time=100", "iterations=20", "save=again.quillbex" });
     ASSERT_EQ(back.status, 0) << back.out;
     EXPECT_EQ(saved_actions(back.file("again.quillbex")), r.list);
     EXPECT_EQ(back.out.find("nan"), std::string::npos);

@@ -110,34 +110,67 @@ void wear(player_t* p, int slot, const std::string& text, const std::string& nam
 TEST(profile_options, a_player_offers_100_rows_in_table_order_and_a_pet_the_74_without_slots)
 {
   const std::vector<std::string> identity = {
-    "name", "id", "talents", "glyphs", "race", "level", "distance", "professions",
-    "actions", "actions+", "sleeping", "quiet", "save", "items", "items+",
+    "name",    "id",       "talents",  "glyphs", "race", "level", "distance", "professions",
+    "actions", "actions+", "sleeping", "quiet",  "save", "items", "items+",
   };
   const std::vector<std::string> slots = {
-    "head", "neck", "shoulders", "shirt", "chest", "waist", "legs", "feet", "wrists", "hands",
-    "finger1", "finger2", "trinket1", "trinket2", "back", "main_hand", "off_hand", "ranged",
-    "tabard",
+    "head", "neck",      "shoulders", "shirt",   "chest",   "waist",    "legs",
+    "feet", "wrists",    "hands",     "finger1", "finger2", "trinket1", "trinket2",
+    "back", "main_hand", "off_hand",  "ranged",  "tabard",
   };
   const std::vector<std::string> bonuses = {
-    "tier4_2pc", "tier4_4pc", "tier5_2pc", "tier5_4pc", "tier6_2pc", "tier6_4pc",
-    "tier7_2pc", "tier7_4pc", "tier8_2pc", "tier8_4pc", "tier9_2pc", "tier9_4pc",
-    "tier10_2pc", "tier10_4pc", "meta_gem",
+    "tier4_2pc", "tier4_4pc", "tier5_2pc",  "tier5_4pc",  "tier6_2pc",
+    "tier6_4pc", "tier7_2pc", "tier7_4pc",  "tier8_2pc",  "tier8_4pc",
+    "tier9_2pc", "tier9_4pc", "tier10_2pc", "tier10_4pc", "meta_gem",
   };
   const std::vector<std::string> extra_slots = {
     "shoulder", "leg", "foot", "wrist", "hand", "ring1", "ring2",
   };
   const std::vector<std::string> statistics = {
-    "gear_strength", "gear_agility", "gear_stamina", "gear_intellect", "gear_spirit",
-    "gear_spell_power", "gear_mp5", "gear_attack_power", "gear_expertise_rating",
-    "gear_armor_penetration_rating", "gear_haste_rating", "gear_hit_rating",
-    "gear_crit_rating", "gear_health", "gear_mana", "gear_rage", "gear_energy", "gear_focus",
-    "gear_runic", "gear_armor",
-    "enchant_strength", "enchant_agility", "enchant_stamina", "enchant_intellect",
-    "enchant_spirit", "enchant_spell_power", "enchant_mp5", "enchant_attack_power",
-    "enchant_expertise_rating", "enchant_armor_penetration", "enchant_armor",
-    "enchant_haste_rating", "enchant_hit_rating", "enchant_crit_rating", "enchant_health",
-    "enchant_mana", "enchant_rage", "enchant_energy", "enchant_focus", "enchant_runic",
-    "skip_actions", "elixirs", "flask", "food",
+    "gear_strength",
+    "gear_agility",
+    "gear_stamina",
+    "gear_intellect",
+    "gear_spirit",
+    "gear_spell_power",
+    "gear_mp5",
+    "gear_attack_power",
+    "gear_expertise_rating",
+    "gear_armor_penetration_rating",
+    "gear_haste_rating",
+    "gear_hit_rating",
+    "gear_crit_rating",
+    "gear_health",
+    "gear_mana",
+    "gear_rage",
+    "gear_energy",
+    "gear_focus",
+    "gear_runic",
+    "gear_armor",
+    "enchant_strength",
+    "enchant_agility",
+    "enchant_stamina",
+    "enchant_intellect",
+    "enchant_spirit",
+    "enchant_spell_power",
+    "enchant_mp5",
+    "enchant_attack_power",
+    "enchant_expertise_rating",
+    "enchant_armor_penetration",
+    "enchant_armor",
+    "enchant_haste_rating",
+    "enchant_hit_rating",
+    "enchant_crit_rating",
+    "enchant_health",
+    "enchant_mana",
+    "enchant_rage",
+    "enchant_energy",
+    "enchant_focus",
+    "enchant_runic",
+    "skip_actions",
+    "elixirs",
+    "flask",
+    "food",
   };
   auto join = [](std::initializer_list<const std::vector<std::string>*> parts) {
     std::vector<std::string> all;
@@ -231,7 +264,7 @@ TEST(profile_talents, plain_digits_fill_the_trees_in_turn_and_leave_what_they_do
   };
   const case_t cases[] = {
     { "123451230", "123|45|1930" },
-    { "1234", "123|49|9999" },      // tree 2 cut short, tree 3 untouched
+    { "1234", "123|49|9999" },  // tree 2 cut short, tree 3 untouched
     { "12", "129|99|9999" },
     { "", "999|99|9999" },
     { "12345123012", "123|45|1930" },  // digits past the last tree are ignored
@@ -255,10 +288,8 @@ TEST(profile_talents, the_encoding_picks_the_decoder)
     const char* ranks;
   };
   const case_t cases[] = {
-    { "123450000", 1, true, "123|45|0900" },
-    { "123450000", 2, true, "123|45|0900" },
-    { "_obkdr", 3, true, "102|11|2922" },
-    { "123450000", 0, false, "999|99|9999" },
+    { "123450000", 1, true, "123|45|0900" },  { "123450000", 2, true, "123|45|0900" },
+    { "_obkdr", 3, true, "102|11|2922" },     { "123450000", 0, false, "999|99|9999" },
     { "123450000", 4, false, "999|99|9999" },
   };
   for (const case_t& c : cases)
@@ -338,8 +369,8 @@ TEST(profile_talents, every_wowhead_code_character_stands_for_its_two_ranks)
     if (known)
       continue;
     EXPECT_THROW(p->parse_talents_wowhead(std::string("_o") + c), run_stop_t) << byte;
-    expected += std::string("Malformed wowhead talent string. Translation for '") + c +
-                "' unknown.\n";
+    expected +=
+      std::string("Malformed wowhead talent string. Translation for '") + c + "' unknown.\n";
   }
   EXPECT_EQ(output_of(sim), expected);
 }
@@ -435,9 +466,9 @@ TEST(profile_talents, each_site_link_gives_its_code)
 TEST(profile_talents, a_link_that_does_not_decode_is_refused_and_still_kept)
 {
   const char* links[] = {
-    "123451230",                                // plain digits name no site
-    "http://www.worldofwarcraft.com/talents",   // no "="
-    "http://www.wowhead.com/talents",           // no "#" nor "="
+    "123451230",                                 // plain digits name no site
+    "http://www.worldofwarcraft.com/talents",    // no "="
+    "http://www.wowhead.com/talents",            // no "#" nor "="
     "http://www.mmo-champion.com/talents&t=12",  // the first "&" piece has no "="
     "http://www.worldofwarcraft.com/t?c=12x",    // a rank that is no digit
   };
@@ -539,30 +570,29 @@ TEST(profile_save, a_full_player_writes_every_line_in_order)
   p->stats.armor = 0;
   p->meta_gem = META_EMBER_SKYFLARE;
 
-  EXPECT_EQ(saved_profile(p),
-            "mage=Ann\n"
-            "level=70\n"
-            "talents=http://www.wowarmory.com/t?tal=123\n"
-            "glyphs=molten_armor,frostfire\n"
-            "actions=a\n"
-            "actions+=/b\n"
-            "actions+=/c\n"
-            "head=Hat_of_Ann,stats=50int,enchant=spellsurge\n"
-            "trinket1=charm,use=50sp_20dur_120cd\n"
-            "trinket2=idol,equip=onspellhit\n"
-            "main_hand=staff,weapon=staff_2.6speed\n"
-            "items=x,y\n"
-            "tier4_2pc=1\n"
-            "tier7_2pc=1\n"
-            "tier10_4pc=1\n"
-            "# Gear Summary\n"
-            "# gear_intellect=50\n"
-            "# gear_spell_power=-13\n"
-            "# meta_gem=ember_skyflare\n"
-            "# tier7_2pc=1\n"
-            "# tier10_4pc=1\n"
-            "# main_hand=staff,weapon=staff_2.6speed,enchant=spellsurge\n"
-            "# items=charm/idol/staff\n");
+  EXPECT_EQ(saved_profile(p), "mage=Ann\n"
+                              "level=70\n"
+                              "talents=http://www.wowarmory.com/t?tal=123\n"
+                              "glyphs=molten_armor,frostfire\n"
+                              "actions=a\n"
+                              "actions+=/b\n"
+                              "actions+=/c\n"
+                              "head=Hat_of_Ann,stats=50int,enchant=spellsurge\n"
+                              "trinket1=charm,use=50sp_20dur_120cd\n"
+                              "trinket2=idol,equip=onspellhit\n"
+                              "main_hand=staff,weapon=staff_2.6speed\n"
+                              "items=x,y\n"
+                              "tier4_2pc=1\n"
+                              "tier7_2pc=1\n"
+                              "tier10_4pc=1\n"
+                              "# Gear Summary\n"
+                              "# gear_intellect=50\n"
+                              "# gear_spell_power=-13\n"
+                              "# meta_gem=ember_skyflare\n"
+                              "# tier7_2pc=1\n"
+                              "# tier10_4pc=1\n"
+                              "# main_hand=staff,weapon=staff_2.6speed,enchant=spellsurge\n"
+                              "# items=charm/idol/staff\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -690,8 +720,8 @@ player_t* read_back(sim_t& sim, const std::string& profile, const std::string& n
 // bytes.
 TEST(profile_save, every_class_reads_back_its_talent_options_bonus_switches_and_own_options)
 {
-  const char* const keywords[] = { "death_knight", "druid",  "hunter", "mage",    "paladin",
-                                   "priest",       "rogue",  "shaman", "warlock", "warrior" };
+  const char* const keywords[] = { "death_knight", "druid", "hunter", "mage",    "paladin",
+                                   "priest",       "rogue", "shaman", "warlock", "warrior" };
   // 40 digits reach the first tree and part of the second; the wowhead code
   // gives two ranks of each tree and ends each early
   const std::string links[] = {

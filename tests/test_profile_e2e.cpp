@@ -18,19 +18,21 @@ TEST(profile_e2e, a_saved_profile_read_back_saves_the_same_bytes)
   e2e_t h;
   auto first = h.run({ "mage=Ann", "level=70",
                        "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code,
-                       "glyphs=frostfire", "actions=/wait,sec=2/restore_mana",
-                       "actions+=/wait", "head=hat_of_ann,stats=50int", "save_profiles=1" });
+                       "glyphs=frostfire", "actions=/wait,sec=2/restore_mana", "actions+=/wait",
+                       "head=hat_of_ann,stats=50int", "save_profiles=1" });
   ASSERT_EQ(first.status, 0) << first.out;
   std::string saved = first.file("save_Ann.quillbex");
   EXPECT_EQ(saved.substr(0, saved.find("# Gear Summary\n")),
             "mage=Ann\n"
             "level=70\n"
-            "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" + mage_code + "\n"
-            "glyphs=frostfire\n"
-            "actions=wait,sec=2\n"
-            "actions+=/restore_mana\n"
-            "actions+=/wait\n"
-            "head=hat_of_ann,stats=50int\n");
+            "talents=http://www.wowarmory.com/talent-calc.xml?cid=8&tal=" +
+              mage_code +
+              "\n"
+              "glyphs=frostfire\n"
+              "actions=wait,sec=2\n"
+              "actions+=/restore_mana\n"
+              "actions+=/wait\n"
+              "head=hat_of_ann,stats=50int\n");
 
   h.write("profile.quillbex", saved);
   auto second = h.run({ "profile.quillbex", "save_profiles=1" });
@@ -108,7 +110,8 @@ TEST(profile_e2e, every_class_reads_back_its_talents_by_name_and_bonus_switches)
     { "druid", { "moonkin_form=1", "starlight_wrath=5" } },
     { "hunter", { "aimed_shot=1", "careful_aim=3", "ranged=bow,weapon=bow_3.0speed_220dps" } },
     { "mage", { "improved_fire_ball=5", "pyroblast=1" } },
-    { "paladin", { "crusader_strike=1", "divine_storm=1", "two_handed_weapon_spec=3", great_sword } },
+    { "paladin",
+      { "crusader_strike=1", "divine_storm=1", "two_handed_weapon_spec=3", great_sword } },
     { "priest", { "shadow_form=1", "darkness=5" } },
     { "rogue", { "mutilate=1", "opportunity=2", "main_hand=a" + blade, "off_hand=b" + blade } },
     { "shaman", { "lightning_overload=5", "concussion=5" } },

@@ -13,13 +13,13 @@
 
 namespace
 {
-const std::string raid_file = std::string(QUILLBEX_SOURCE_DIR) + "/examples/raid_ten_classes_t8.quillbex";
+const std::string raid_file =
+  std::string(QUILLBEX_SOURCE_DIR) + "/examples/raid_ten_classes_t8.quillbex";
 
 // The class keywords the raid holds, one player each.
-const std::set<std::string> raid_classes = { "death_knight", "druid",  "hunter",
-                                             "mage",         "paladin", "priest",
-                                             "rogue",        "shaman",  "warlock",
-                                             "warrior" };
+const std::set<std::string> raid_classes = { "death_knight", "druid",  "hunter", "mage",
+                                             "paladin",      "priest", "rogue",  "shaman",
+                                             "warlock",      "warrior" };
 
 struct raid_player_t
 {

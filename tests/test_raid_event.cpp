@@ -250,8 +250,7 @@ TEST_F(raid_event_test, bad_lists_end_the_run_with_their_message)
       "" },
     // the damage check comes first, before the cooldown's
     { "damage,duration=1",
-      "quillbex: Raid event 'damage,duration=1': a damage event must have a duration of 0.\n",
-      "" },
+      "quillbex: Raid event 'damage,duration=1': a damage event must have a duration of 0.\n", "" },
     { "stun,cooldown=10,cooldown>=-1",
       "quillbex: Raid event 'stun,cooldown=10,cooldown>=-1': the bound 'cooldown>' must not be "
       "negative.\n",
@@ -367,8 +366,7 @@ TEST(raid_event_schedule, fixed_draws_give_exact_start_and_finish_times)
     // a duration raised above the cooldown puts the next start just after the finish
     { "cooldown=10,duration=9,duration>=12", 40, { 5, 17.01, 29.02 }, { 17, 29.01 } },
     // so does one raised to the cooldown itself
-    { "cooldown=10,duration=9,duration>=10", 40, { 5, 15.01, 25.02, 35.03 },
-      { 15, 25.01, 35.02 } },
+    { "cooldown=10,duration=9,duration>=10", 40, { 5, 15.01, 25.02, 35.03 }, { 15, 25.01, 35.02 } },
     // without a duration every start finishes at once
     { "cooldown=20", 60, { 10, 30, 50 }, { 10, 30, 50 } },
     // bounds clamp the drawn cooldown: raised, then lowered
@@ -594,7 +592,7 @@ TEST_F(raid_event_test, invulnerable_interrupts_and_clears_every_awake_player_an
   raid_event_t* e = make("invulnerable,cooldown=30,distance<=10");
   e->start();
   EXPECT_EQ(calls, (std::vector<std::string> { "Ann interrupt", "Ann clear_debuffs",
-                                                "Bob interrupt", "Bob clear_debuffs" }));
+                                               "Bob interrupt", "Bob clear_debuffs" }));
   EXPECT_EQ(sim.target->invulnerable, 1);
   e->finish();
   EXPECT_EQ(sim.target->invulnerable, 0);
@@ -721,14 +719,11 @@ TEST_F(raid_event_test, each_kind_traces_its_start_and_last_finish_while_log_is_
     { "invul,cooldown=30",
       "0.00     Fluffy Pillow is invulnerable (1).\n0.00     Fluffy Pillow is invulnerable (2).\n"
       "0.00     Fluffy Pillow is no longer invulnerable.\n" },
-    { "movement,cooldown=30",
-      "0.00     Ann is moving (1).\n0.00     Ann is moving (2).\n"
-      "0.00     Ann is no longer moving.\n" },
-    { "stun,cooldown=30",
-      "0.00     Ann is stunned (1).\n0.00     Ann is stunned (2).\n"
-      "0.00     Ann is no longer stunned.\n" },
-    { "damage,cooldown=30",
-      "0.00     Ann takes raid damage.\n0.00     Ann takes raid damage.\n" },
+    { "movement,cooldown=30", "0.00     Ann is moving (1).\n0.00     Ann is moving (2).\n"
+                              "0.00     Ann is no longer moving.\n" },
+    { "stun,cooldown=30", "0.00     Ann is stunned (1).\n0.00     Ann is stunned (2).\n"
+                          "0.00     Ann is no longer stunned.\n" },
+    { "damage,cooldown=30", "0.00     Ann takes raid damage.\n0.00     Ann takes raid damage.\n" },
   };
   sim.log = 1;
   for (const auto& c : cases)
@@ -858,8 +853,8 @@ TEST(raid_event_e2e, refused_lists_end_the_run_with_status_1)
             std::string::npos)
     << bound.out;
 
-  auto option = h.run({ "mage=Ann", "raid_events=stun,cooldown=30,speed=2", "max_time=100",
-                        "output=out.txt" });
+  auto option =
+    h.run({ "mage=Ann", "raid_events=stun,cooldown=30,speed=2", "max_time=100", "output=out.txt" });
   EXPECT_EQ(option.status, 1);
   EXPECT_NE(option.file("out.txt").find("stun: Unexpected parameter 'speed'.\nraid_event_t: stun: "
                                         "Unable to parse options str 'cooldown=30,speed=2'.\n"),

@@ -194,12 +194,11 @@ TEST_F(ready_test, the_scan_takes_the_first_ready_foreground_action)
     p->asked = &asked;
 
   EXPECT_EQ(player->execute_action(), b);
-  EXPECT_EQ(asked, (std::vector<std::string>{ "a", "b" }));
+  EXPECT_EQ(asked, (std::vector<std::string> { "a", "b" }));
   EXPECT_EQ(player->last_foreground_action, b);
   EXPECT_EQ(player->executing, b);
   EXPECT_NE(b->execute_event, nullptr);
 }
-
 
 // The scan keeps its own list of the actions it may take; actions built or
 // deleted after a scan, and background actions lent to the foreground, must
@@ -259,8 +258,7 @@ TEST_F(ready_test, an_unready_action_that_asks_to_be_waited_for_ends_the_scan)
     a->wait_on_ready = row.wait_on_ready;
     a->answer = row.a_ready;
     action_t* chosen = p->execute_action();
-    EXPECT_EQ(chosen ? chosen->name_str : std::string("none"),
-              row.chosen ? row.chosen : "none")
+    EXPECT_EQ(chosen ? chosen->name_str : std::string("none"), row.chosen ? row.chosen : "none")
       << row.wait_on_ready;
     EXPECT_EQ(asked, row.asked) << row.wait_on_ready;
     EXPECT_EQ(p->last_foreground_action, chosen);
@@ -300,10 +298,8 @@ TEST_F(ready_test, interrupt_cancels_and_readies_by_state)
     bool readied_after;
   };
   const row_t rows[] = {
-    { "awake", 0, 0, false, true },
-    { "awake with a ready event", 0, 0, true, true },
-    { "stunned", 1, 0, false, false },
-    { "stunned with a ready event", 1, 0, true, false },
+    { "awake", 0, 0, false, true },     { "awake with a ready event", 0, 0, true, true },
+    { "stunned", 1, 0, false, false },  { "stunned with a ready event", 1, 0, true, false },
     { "sleeping", 0, 1, false, false },
   };
   for (const row_t& row : rows)
@@ -407,9 +403,9 @@ namespace
 void load_example(sim_t& sim, const std::string& example, const std::vector<std::string>& options,
                   int iterations, int seed)
 {
-  std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") + example +
-                                        ".quillbex",
-                                      "threads=1" };
+  std::vector<std::string> tokens = {
+    std::string(QUILLBEX_SOURCE_DIR "/examples/") + example + ".quillbex", "threads=1"
+  };
   tokens.insert(tokens.end(), options.begin(), options.end());
   for (const std::string& token : tokens)
     EXPECT_TRUE(option_t::parse_token(&sim, token)) << token;
@@ -436,7 +432,8 @@ struct run_figures_t
     figures = { sim.total_seconds, sim.target->initial_health };
     for (player_t* p = sim.player_list; p; p = p->next)
     {
-      figures.insert(figures.end(), { p->dps, p->total_waiting, p->resource_lost[p->primary_resource()] });
+      figures.insert(figures.end(),
+                     { p->dps, p->total_waiting, p->resource_lost[p->primary_resource()] });
       for (const stats_t* s = p->stats_list; s; s = s->next)
         figures.insert(figures.end(), { s->num_executes, s->num_ticks, s->total_dmg });
       // readiness tests that ask a cast time or a buff take samples
@@ -460,14 +457,10 @@ TEST(ready_reuse, fights_come_out_the_same_as_when_every_turn_asks_every_action)
   {
     const char* example;
     bool reuses;
-  } cases[] = { { "paladin_retribution_t8", true },
-                { "druid_feral_t8", true },
-                { "rogue_combat_t8", true },
-                { "warrior_fury_t8", true },
-                { "warrior_arms_t8", true },
-                { "shaman_enhancement_t8", true },
-                { "rogue_assassination_t8", true },
-                { "rogue_subtlety_t8", true },
+  } cases[] = { { "paladin_retribution_t8", true }, { "druid_feral_t8", true },
+                { "rogue_combat_t8", true },        { "warrior_fury_t8", true },
+                { "warrior_arms_t8", true },        { "shaman_enhancement_t8", true },
+                { "rogue_assassination_t8", true }, { "rogue_subtlety_t8", true },
                 { "raid_ten_classes_t8", true } };
   for (const auto& c : cases)
   {

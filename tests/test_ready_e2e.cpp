@@ -15,7 +15,8 @@ std::vector<std::string> stamps_of(const std::string& out, const std::string& te
   std::vector<std::string> stamps;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);)
-    if (line.size() > text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+    if (line.size() > text.size() &&
+        line.compare(line.size() - text.size(), text.size(), text) == 0)
       stamps.push_back(line.substr(0, line.find(' ')));
   return stamps;
 }
@@ -39,7 +40,7 @@ TEST(ready_e2e, a_waiting_player_acts_at_the_times_the_lag_rules_give)
   for (const row_t& row : rows)
   {
     e2e_t h;
-    std::vector<std::string> args = { "mage=Ann",        "actions=wait", "log=1",
+    std::vector<std::string> args = { "mage=Ann",        "actions=wait",   "log=1",
                                       "average_gauss=1", "optimal_raid=0", "max_time=5" };
     args.insert(args.end(), row.lags.begin(), row.lags.end());
     run_result_t r = h.run(args);

@@ -68,14 +68,16 @@ void expect_stored_report(const case_t& c)
 
 TEST(regression, fire_mage_with_a_fixed_seed_prints_the_stored_report)
 {
-  expect_stored_report({ "mage_fire_t8.quillbex", "regression_fire_t8.txt",
+  expect_stored_report({ "mage_fire_t8.quillbex",
+                         "regression_fire_t8.txt",
                          { "seed=12345", "iterations=200", "threads=1" } });
 }
 
 // The split, the workers' seeds and the merge of their records.
 TEST(regression, fire_mage_on_four_threads_prints_the_stored_report)
 {
-  expect_stored_report({ "mage_fire_t8.quillbex", "regression_fire_t8_threads4.txt",
+  expect_stored_report({ "mage_fire_t8.quillbex",
+                         "regression_fire_t8_threads4.txt",
                          { "seed=12345", "iterations=200", "threads=4" } });
 }
 
@@ -83,7 +85,8 @@ TEST(regression, fire_mage_on_four_threads_prints_the_stored_report)
 // minutes over 200 of them.
 TEST(regression, raid_of_25_with_a_fixed_seed_prints_the_stored_report)
 {
-  expect_stored_report({ "raid_25_t8.quillbex", "regression_raid_25_t8.txt",
+  expect_stored_report({ "raid_25_t8.quillbex",
+                         "regression_raid_25_t8.txt",
                          { "seed=12345", "iterations=50", "threads=1" } });
 }
 
@@ -96,22 +99,23 @@ class regression_example_t : public testing::TestWithParam<const char*>
 TEST_P(regression_example_t, prints_the_stored_report_with_a_fixed_seed)
 {
   std::string profile = GetParam();
-  std::string stored = "regression_" + profile.substr(0, profile.size() - sizeof ".quillbex" + 1) + ".txt";
-  expect_stored_report({ GetParam(), stored.c_str(), { "seed=12345", "iterations=200", "threads=1" } });
+  std::string stored =
+    "regression_" + profile.substr(0, profile.size() - sizeof ".quillbex" + 1) + ".txt";
+  expect_stored_report(
+    { GetParam(), stored.c_str(), { "seed=12345", "iterations=200", "threads=1" } });
 }
 
 INSTANTIATE_TEST_SUITE_P(
   regression, regression_example_t,
-  testing::Values("death_knight_blood_t8.quillbex", "druid_balance_t8.quillbex", "druid_feral_t8.quillbex",
-                  "hunter_beast_mastery_t8.quillbex", "hunter_marksmanship_t8.quillbex",
-                  "hunter_survival_t8.quillbex", "mage_arcane_t8.quillbex", "mage_frost_t8.quillbex",
-                  "paladin_retribution_t8.quillbex", "priest_shadow_t8.quillbex",
-                  "raid_ten_classes_t8.quillbex", "rogue_assassination_t8.quillbex",
-                  "rogue_combat_t8.quillbex", "rogue_subtlety_t8.quillbex",
-                  "shaman_elemental_t8.quillbex", "shaman_enhancement_t8.quillbex",
-                  "warlock_affliction_t8.quillbex", "warlock_demonology_t8.quillbex",
-                  "warlock_destruction_t8.quillbex", "warrior_arms_t8.quillbex",
-                  "warrior_fury_t8.quillbex"),
+  testing::Values(
+    "death_knight_blood_t8.quillbex", "druid_balance_t8.quillbex", "druid_feral_t8.quillbex",
+    "hunter_beast_mastery_t8.quillbex", "hunter_marksmanship_t8.quillbex",
+    "hunter_survival_t8.quillbex", "mage_arcane_t8.quillbex", "mage_frost_t8.quillbex",
+    "paladin_retribution_t8.quillbex", "priest_shadow_t8.quillbex", "raid_ten_classes_t8.quillbex",
+    "rogue_assassination_t8.quillbex", "rogue_combat_t8.quillbex", "rogue_subtlety_t8.quillbex",
+    "shaman_elemental_t8.quillbex", "shaman_enhancement_t8.quillbex",
+    "warlock_affliction_t8.quillbex", "warlock_demonology_t8.quillbex",
+    "warlock_destruction_t8.quillbex", "warrior_arms_t8.quillbex", "warrior_fury_t8.quillbex"),
   [](const testing::TestParamInfo<const char*>& info) {
     std::string name = info.param;
     return name.substr(0, name.find('.'));

@@ -21,9 +21,7 @@ struct ranked_player_t : public test_player_t
   int tree = TALENT_TREE_MAX;
   int resource = RESOURCE_NONE;
 
-  ranked_player_t(sim_t* sim, const std::string& name, int type) : test_player_t(sim, name, type)
-  {
-  }
+  ranked_player_t(sim_t* sim, const std::string& name, int type) : test_player_t(sim, name, type) {}
   int primary_tree() const override { return tree; }
   int primary_resource() const override { return resource; }
 };
@@ -342,10 +340,10 @@ TEST(result_analysis, rankings_sort_by_dps_and_by_class_tree_and_name_bytes)
     double dps;
   };
   const row_t rows[] = {
-    { "Zed", MAGE, TREE_FROST, 500 },      { "ann", MAGE, TREE_ARCANE, 300 },
-    { "Anna", MAGE, TREE_ARCANE, 200 },    { "Ann", MAGE, TREE_ARCANE, 600 },
+    { "Zed", MAGE, TREE_FROST, 500 },        { "ann", MAGE, TREE_ARCANE, 300 },
+    { "Anna", MAGE, TREE_ARCANE, 200 },      { "Ann", MAGE, TREE_ARCANE, 600 },
     { "\xc3\x85sa", MAGE, TREE_ARCANE, 50 }, { "Bob", WARLOCK, TREE_AFFLICTION, 400 },
-    { "Al", DRUID, TREE_BALANCE, 100 },    { "Amy", MAGE, TREE_ARCANE, 10 },
+    { "Al", DRUID, TREE_BALANCE, 100 },      { "Amy", MAGE, TREE_ARCANE, 10 },
   };
   analysis_fixture_t f(1, 100);
   for (const row_t& row : rows)
@@ -360,10 +358,12 @@ TEST(result_analysis, rankings_sort_by_dps_and_by_class_tree_and_name_bytes)
 
   f.sim.analyze();
 
-  EXPECT_EQ(names_of(f.sim.players_by_name),
-            std::vector<std::string>({ "Al", "Amy", "Ann", "Anna", "ann", "\xc3\x85sa", "Zed", "Bob" }));
-  EXPECT_EQ(names_of(f.sim.players_by_rank),
-            std::vector<std::string>({ "Ann", "Zed", "Bob", "ann", "Anna", "Al", "\xc3\x85sa", "Amy" }));
+  EXPECT_EQ(
+    names_of(f.sim.players_by_name),
+    std::vector<std::string>({ "Al", "Amy", "Ann", "Anna", "ann", "\xc3\x85sa", "Zed", "Bob" }));
+  EXPECT_EQ(
+    names_of(f.sim.players_by_rank),
+    std::vector<std::string>({ "Ann", "Zed", "Bob", "ann", "Anna", "Al", "\xc3\x85sa", "Amy" }));
 }
 
 // A target that dies to the opener ends the fight within a microsecond.  Each
@@ -387,9 +387,9 @@ TEST(result_analysis, a_fight_that_ends_at_once_counts_as_one_second_in_every_ra
   {
     SCOPED_TRACE(row.example);
     sim_t sim;
-    std::vector<std::string> tokens = { std::string(QUILLBEX_SOURCE_DIR "/examples/") +
-                                          row.example + ".quillbex",
-                                        "threads=1" };
+    std::vector<std::string> tokens = {
+      std::string(QUILLBEX_SOURCE_DIR "/examples/") + row.example + ".quillbex", "threads=1"
+    };
     tokens.insert(tokens.end(), row.options.begin(), row.options.end());
     for (const std::string& token : tokens)
       ASSERT_TRUE(option_t::parse_token(&sim, token)) << token;
@@ -672,9 +672,9 @@ TEST(text_report, scale_factors_print_raw_or_normalised_and_always_lag)
     f.sim.analyze();
 
     std::string text = f.text(true);
-    std::string expected = normalize
-                             ? "  Ann                        Int=0.40  SP=1.00  DPS/SP=1.25  Lag=0.12\n"
-                             : "  Ann                        Int=0.50  SP=1.25  Lag=0.12\n";
+    std::string expected =
+      normalize ? "  Ann                        Int=0.40  SP=1.00  DPS/SP=1.25  Lag=0.12\n"
+                : "  Ann                        Int=0.50  SP=1.25  Lag=0.12\n";
     EXPECT_EQ(text.substr(text.find("\nScale Factors:\n")), "\nScale Factors:\n" + expected + "\n");
     EXPECT_EQ(f.text(false).find("Scale Factors"), std::string::npos);
   }
@@ -747,9 +747,9 @@ TEST(report_suite_e2e, a_profile_that_cannot_be_saved_costs_only_its_own_file_an
   {
     SCOPED_TRACE(mode);
     e2e_t h;
-    std::vector<std::string> args = { "mage=Ann", "save=no_such_folder/ann.quillbex",
-                                      "mage=Bob", "save=bob.quillbex",
-                                      "iterations=5", "max_time=30",
+    std::vector<std::string> args = { "mage=Ann",      "save=no_such_folder/ann.quillbex",
+                                      "mage=Bob",      "save=bob.quillbex",
+                                      "iterations=5",  "max_time=30",
                                       "output=out.txt" };
     if (std::string(mode) == "save_profiles")
       args.push_back("save_profiles=1");
@@ -771,8 +771,8 @@ TEST(report_suite_e2e, profiles_are_written_only_when_asked_for)
   EXPECT_EQ(plain.status, 0);
   EXPECT_FALSE(plain.has_file("save_Ann.quillbex"));
 
-  auto saved = h.run({ "mage=Ann", "mage=Bob", "save=bob.quillbex", "iterations=2",
-                       "max_time=30", "save_profiles=1", "output=out.txt" });
+  auto saved = h.run({ "mage=Ann", "mage=Bob", "save=bob.quillbex", "iterations=2", "max_time=30",
+                       "save_profiles=1", "output=out.txt" });
   EXPECT_EQ(saved.status, 0) << saved.out;
   EXPECT_TRUE(saved.has_file("save_Ann.quillbex"));
   EXPECT_TRUE(saved.has_file("bob.quillbex"));
@@ -788,7 +788,8 @@ TEST(report_suite_e2e, statistics_taken_below_zero_print_no_nan_and_no_negative_
   const std::vector<std::vector<std::string>> rows = {
     { "warlock=W", "head=cap,stats=-100000int", "actions=shadow_bolt" },
     { "mage=M", "head=cap,stats=-100000sp" },
-    { "warlock=W", "head=cap,stats=-100000sp", "actions=summon_pet,felguard/corruption/shadow_bolt" },
+    { "warlock=W", "head=cap,stats=-100000sp",
+      "actions=summon_pet,felguard/corruption/shadow_bolt" },
     { "druid=D", "head=cap,stats=-100000ap", "actions=cat_form/auto_attack/shred" },
   };
   for (const std::vector<std::string>& row : rows)
@@ -796,8 +797,8 @@ TEST(report_suite_e2e, statistics_taken_below_zero_print_no_nan_and_no_negative_
     SCOPED_TRACE(row[0] + " " + row[1]);
     e2e_t h;
     std::vector<std::string> args = row;
-    for (const char* more : { "iterations=5", "max_time=60", "output=out.txt", "html=out.html",
-                              "xml=out.xml" })
+    for (const char* more :
+         { "iterations=5", "max_time=60", "output=out.txt", "html=out.html", "xml=out.xml" })
       args.push_back(more);
     auto r = h.run(args);
     ASSERT_EQ(r.status, 0) << r.out;

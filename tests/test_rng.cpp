@@ -19,8 +19,7 @@ struct scripted_rng_t : public rng_t
   std::vector<double> draws;
   size_t taken = 0;
 
-  scripted_rng_t(std::vector<double> draws, bool average_range = false,
-                 bool average_gauss = false)
+  scripted_rng_t(std::vector<double> draws, bool average_range = false, bool average_gauss = false)
     : rng_t("scripted", nullptr, average_range, average_gauss), draws(std::move(draws))
   {
   }

@@ -93,6 +93,7 @@ TEST(rng_smooth, distribution_picks_closest_bucket_still_below_its_share)
     int last_bucket;
     int expected;
   };
+  // clang-format off
   const pick_case_t cases[] = {
     { "closest to target", { 0, 0, 0 }, 0, 2.2, 2, 1 },
     { "tie goes to the lower index", { 0, 0, 0 }, 0, 2.5, 2, 1 },
@@ -101,6 +102,7 @@ TEST(rng_smooth, distribution_picks_closest_bucket_still_below_its_share)
     { "none below share: last bucket in use", { 5, 5, 5 }, 0, 2.2, 1, 1 },
     { "buckets past the last in use are never picked", { 0, 0, 0 }, 0, 3, 1, 1 },
   };
+  // clang-format on
   for (const pick_case_t& c : cases)
   {
     distribution_t dist(3);
@@ -139,7 +141,7 @@ TEST(rng_smooth, range_and_gauss_distributions_hold_shares_and_steer_their_sums)
   gauss_distribution_t gauss;
   EXPECT_DOUBLE_EQ(range.values[0], 0.05);
   EXPECT_DOUBLE_EQ(range.values[9], 0.95);
-  EXPECT_EQ(gauss.values, (std::vector<double>{ -2.5, -1.5, -0.5, 0.5, 1.5, 2.5 }));
+  EXPECT_EQ(gauss.values, (std::vector<double> { -2.5, -1.5, -0.5, 0.5, 1.5, 2.5 }));
   for (int n = 1; n <= 1000; n++)
   {
     range.next_value();
@@ -420,6 +422,7 @@ TEST(rng_smooth, smoothing_gauss_may_return_negative_values_and_counts_them)
     std::vector<double> draws;
     double expected;
   };
+  // clang-format off
   const gauss_case_t cases[] = {
     { RNG_KIND_PHASE_SHIFT, { 0.5, 0.8, 0.5 }, -1.1 },
     { RNG_KIND_PRE_FILL, { 0.5, 0.8 }, -1.1 },
@@ -427,6 +430,7 @@ TEST(rng_smooth, smoothing_gauss_may_return_negative_values_and_counts_them)
     { RNG_KIND_DISTANCE_BANDS, { 0.5, 0.5, 1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
       -1.5 },
   };
+  // clang-format on
   for (const gauss_case_t& c : cases)
   {
     scripted_rng_t source(c.draws);
@@ -451,12 +455,14 @@ TEST(rng_smooth, smoothing_streams_keep_outcomes_near_expectation_over_a_long_ru
     bool mixed;
     double roll_bound, range_bound, gauss_bound;
   };
+  // clang-format off
   const long_run_case_t cases[] = {
     { RNG_KIND_PHASE_SHIFT, true, 1, 1e-9, 1e-9 },
     { RNG_KIND_PRE_FILL, true, 8, 2, 6 },
     { RNG_KIND_DISTANCE_SIMPLE, false, 40, 1, 3 },
     { RNG_KIND_DISTANCE_BANDS, false, 40, 1, 3 },
   };
+  // clang-format on
   for (const long_run_case_t& c : cases)
   {
     runtime_rng_t runtime;
@@ -493,7 +499,7 @@ TEST(rng_smooth, phase_shift_draws_table_positions_then_phase)
   EXPECT_DOUBLE_EQ(rng.roll_actual, 0.3);
   EXPECT_EQ(source.taken, 3u);
 
-  EXPECT_DOUBLE_EQ(rng.range(0, 100), 75);  // offset 4
+  EXPECT_DOUBLE_EQ(rng.range(0, 100), 75);   // offset 4
   EXPECT_DOUBLE_EQ(rng.gauss(10, 2), 10.6);  // offset 9 wraps to 0
   EXPECT_EQ(rng.range_count, 1);
   EXPECT_EQ(rng.range_expected, 50);
@@ -683,6 +689,7 @@ TEST(rng_smooth, pre_fill_block_holds_the_successes_history_needs)
     std::vector<double> block;
     double source_rolls;
   };
+  // clang-format off
   const block_case_t cases[] = {
     { "7.5 rounded up by the source", 0, 0, 0, 0.75, { 0.2, 0.35, 0.65 },
       { 1, 1, 1, 0, 1, 1, 0, 1, 1, 1 }, 1 },
@@ -694,6 +701,7 @@ TEST(rng_smooth, pre_fill_block_holds_the_successes_history_needs)
     { "mean chance of history, not this roll's", 8, 2, 1, 0.9, { 0.45, 0.05, 0.25, 0.45, 0.65 },
       { 1, 0, 1, 0, 1, 0, 1, 0, 0, 0 }, 1 },
   };
+  // clang-format on
   for (const block_case_t& c : cases)
   {
     std::vector<double> draws = { 0.5, 0.5 };

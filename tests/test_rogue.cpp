@@ -136,8 +136,8 @@ TEST(rogue_state, base_values_follow_the_level_and_talents)
   EXPECT_EQ(p->primary_role(), 1);
   EXPECT_EQ(p->primary_tree(), TALENT_TREE_MAX);
 
-  rogue_at_rest_t talented({ "sinister_calling=5", "savage_combat=2", "deadliness=5",
-                             "weapon_expertise=2", "level=70" });
+  rogue_at_rest_t talented(
+    { "sinister_calling=5", "savage_combat=2", "deadliness=5", "weapon_expertise=2", "level=70" });
   p = talented.rogue;
   EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_AGILITY], 1.15);
   EXPECT_DOUBLE_EQ(p->initial_attack_power_multiplier, 1.14);
@@ -228,36 +228,66 @@ TEST(rogue_talents, options_and_tree_positions_name_the_same_fields)
     const char* name;
     int tree, position;
   } rows[] = {
-    { "improved_eviscerate", 0, 1 },     { "malice", 0, 3 },
-    { "ruthlessness", 0, 4 },            { "blood_spatter", 0, 5 },
-    { "puncturing_wounds", 0, 6 },       { "vigor", 0, 7 },
-    { "improved_expose_armor", 0, 8 },   { "lethality", 0, 9 },
-    { "vile_poisons", 0, 10 },           { "improved_poisons", 0, 11 },
-    { "cold_blood", 0, 13 },             { "quick_recovery", 0, 15 },
-    { "seal_fate", 0, 16 },              { "murder", 0, 17 },
-    { "overkill", 0, 19 },               { "focused_attacks", 0, 21 },
-    { "find_weakness", 0, 22 },          { "master_poisoner", 0, 23 },
-    { "mutilate", 0, 24 },               { "turn_the_tables", 0, 25 },
-    { "cut_to_the_chase", 0, 26 },       { "hunger_for_blood", 0, 27 },
-    { "improved_sinister_strike", 1, 2 }, { "dual_wield_specialization", 1, 3 },
-    { "improved_slice_and_dice", 1, 4 }, { "precision", 1, 6 },
-    { "close_quarters_combat", 1, 9 },   { "lightning_reflexes", 1, 12 },
-    { "aggression", 1, 13 },             { "mace_specialization", 1, 14 },
-    { "blade_flurry", 1, 15 },           { "sword_specialization", 1, 16 },
-    { "weapon_expertise", 1, 17 },       { "blade_twisting", 1, 18 },
-    { "vitality", 1, 19 },               { "adrenaline_rush", 1, 20 },
-    { "combat_potency", 1, 23 },         { "surprise_attacks", 1, 25 },
-    { "savage_combat", 1, 26 },          { "prey_on_the_weak", 1, 27 },
-    { "killing_spree", 1, 28 },          { "relentless_strikes", 2, 1 },
-    { "opportunity", 2, 3 },             { "sleight_of_hand", 2, 4 },
-    { "ghostly_strike", 2, 8 },          { "serrated_blades", 2, 9 },
-    { "initiative", 2, 11 },             { "improved_ambush", 2, 12 },
-    { "preparation", 2, 14 },            { "dirty_deeds", 2, 15 },
-    { "hemorrhage", 2, 16 },             { "master_of_subtlety", 2, 17 },
-    { "deadliness", 2, 18 },             { "premeditation", 2, 20 },
-    { "sinister_calling", 2, 22 },       { "honor_among_thieves", 2, 24 },
-    { "shadowstep", 2, 25 },             { "filthy_tricks", 2, 26 },
-    { "slaughter_from_the_shadows", 2, 27 }, { "shadow_dance", 2, 28 },
+    { "improved_eviscerate", 0, 1 },
+    { "malice", 0, 3 },
+    { "ruthlessness", 0, 4 },
+    { "blood_spatter", 0, 5 },
+    { "puncturing_wounds", 0, 6 },
+    { "vigor", 0, 7 },
+    { "improved_expose_armor", 0, 8 },
+    { "lethality", 0, 9 },
+    { "vile_poisons", 0, 10 },
+    { "improved_poisons", 0, 11 },
+    { "cold_blood", 0, 13 },
+    { "quick_recovery", 0, 15 },
+    { "seal_fate", 0, 16 },
+    { "murder", 0, 17 },
+    { "overkill", 0, 19 },
+    { "focused_attacks", 0, 21 },
+    { "find_weakness", 0, 22 },
+    { "master_poisoner", 0, 23 },
+    { "mutilate", 0, 24 },
+    { "turn_the_tables", 0, 25 },
+    { "cut_to_the_chase", 0, 26 },
+    { "hunger_for_blood", 0, 27 },
+    { "improved_sinister_strike", 1, 2 },
+    { "dual_wield_specialization", 1, 3 },
+    { "improved_slice_and_dice", 1, 4 },
+    { "precision", 1, 6 },
+    { "close_quarters_combat", 1, 9 },
+    { "lightning_reflexes", 1, 12 },
+    { "aggression", 1, 13 },
+    { "mace_specialization", 1, 14 },
+    { "blade_flurry", 1, 15 },
+    { "sword_specialization", 1, 16 },
+    { "weapon_expertise", 1, 17 },
+    { "blade_twisting", 1, 18 },
+    { "vitality", 1, 19 },
+    { "adrenaline_rush", 1, 20 },
+    { "combat_potency", 1, 23 },
+    { "surprise_attacks", 1, 25 },
+    { "savage_combat", 1, 26 },
+    { "prey_on_the_weak", 1, 27 },
+    { "killing_spree", 1, 28 },
+    { "relentless_strikes", 2, 1 },
+    { "opportunity", 2, 3 },
+    { "sleight_of_hand", 2, 4 },
+    { "ghostly_strike", 2, 8 },
+    { "serrated_blades", 2, 9 },
+    { "initiative", 2, 11 },
+    { "improved_ambush", 2, 12 },
+    { "preparation", 2, 14 },
+    { "dirty_deeds", 2, 15 },
+    { "hemorrhage", 2, 16 },
+    { "master_of_subtlety", 2, 17 },
+    { "deadliness", 2, 18 },
+    { "premeditation", 2, 20 },
+    { "sinister_calling", 2, 22 },
+    { "honor_among_thieves", 2, 24 },
+    { "shadowstep", 2, 25 },
+    { "filthy_tricks", 2, 26 },
+    { "slaughter_from_the_shadows", 2, 27 },
+    { "shadow_dance", 2, 28 },
   };
   static_assert(sizeof rows / sizeof rows[0] == 60, "every talent once");
   sim_t sim;
@@ -282,7 +312,9 @@ TEST(rogue_talents, options_and_tree_positions_name_the_same_fields)
 // unknown name is reported once, a glyph of no effect silently taken.
 TEST(rogue_talents, glyph_text_sets_flags_and_reports_unknown_names)
 {
-  captured_t c = capture_stop([] { rogue_at_rest_t t({ "vigor=1", "glyphs=vigor/vanish,bogus" }); });
+  captured_t c = capture_stop([] {
+    rogue_at_rest_t t({ "vigor=1", "glyphs=vigor/vanish,bogus" });
+  });
   EXPECT_EQ(c.status, -1);
   EXPECT_EQ(c.out, "quillbex: Player R has unrecognized glyph bogus\n");
   rogue_at_rest_t t({ "vigor=1", "glyphs=backstab/vigor" });
@@ -393,8 +425,10 @@ TEST(rogue_readiness, windows_on_points_energy_and_effects)
                                  { 0, "sinister_strike", "" },
                                  { 0, "sinister_strike", "" },
                                  { 0, "sinister_strike", "" } };
-  const step_t five_points[] = { { 0, "sinister_strike", "" }, { 0, "sinister_strike", "" },
-                                 { 0, "sinister_strike", "" }, { 0, "sinister_strike", "" },
+  const step_t five_points[] = { { 0, "sinister_strike", "" },
+                                 { 0, "sinister_strike", "" },
+                                 { 0, "sinister_strike", "" },
+                                 { 0, "sinister_strike", "" },
                                  { 0, "sinister_strike", "" } };
   const step_t hunger[] = { { 0, "hunger_for_blood", "" } };  // ends at 60
   const struct
@@ -408,15 +442,43 @@ TEST(rogue_readiness, windows_on_points_energy_and_effects)
     { "snd<=2", {}, 0, -1, true },
     { "snd>=5", {}, 0, -1, false },
     { "snd>=5", { std::begin(three_points_and_snd), std::end(three_points_and_snd) }, 9, -1, true },
-    { "snd>=5", { std::begin(three_points_and_snd), std::end(three_points_and_snd) }, 11, -1, false },
-    { "snd<=2", { std::begin(three_points_and_snd), std::end(three_points_and_snd) }, 12, -1, false },
-    { "snd<=2", { std::begin(three_points_and_snd), std::end(three_points_and_snd) }, 13.5, -1, true },
+    { "snd>=5",
+      { std::begin(three_points_and_snd), std::end(three_points_and_snd) },
+      11,
+      -1,
+      false },
+    { "snd<=2",
+      { std::begin(three_points_and_snd), std::end(three_points_and_snd) },
+      12,
+      -1,
+      false },
+    { "snd<=2",
+      { std::begin(three_points_and_snd), std::end(three_points_and_snd) },
+      13.5,
+      -1,
+      true },
     { "rup>=6", {}, 0, -1, false },
     { "rup<=3", {}, 0, -1, true },
-    { "rup>=6", { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) }, 5, -1, true },
-    { "rup>=6", { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) }, 7, -1, false },
-    { "rup<=3", { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) }, 5, -1, false },
-    { "rup<=3", { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) }, 9.5, -1, true },
+    { "rup>=6",
+      { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) },
+      5,
+      -1,
+      true },
+    { "rup>=6",
+      { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) },
+      7,
+      -1,
+      false },
+    { "rup<=3",
+      { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) },
+      5,
+      -1,
+      false },
+    { "rup<=3",
+      { std::begin(three_points_and_rupture), std::end(three_points_and_rupture) },
+      9.5,
+      -1,
+      true },
     { "hfb<=5", {}, 0, -1, true },
     { "hfb>=5", {}, 0, -1, false },
     { "hfb<=5", { std::begin(hunger), std::end(hunger) }, 50, -1, false },
@@ -502,7 +564,9 @@ TEST(rogue_damage, builders_deal_rank_weapon_and_attack_power_damage)
     { "sinister_strike", {}, 180 + 180 + DAGGER_AP, 0 },
     { "backstab", {}, 465 + 1.5 * (180 + DAGGER_AP), 0 },
     { "mutilate", { "mutilate=1" }, 181 + 180 + DAGGER_AP, 181 + 0.5 * (140 + DAGGER_AP) },
-    { "mutilate", { "mutilate=1", "poisoned=1" }, 1.2 * (181 + 180 + DAGGER_AP),
+    { "mutilate",
+      { "mutilate=1", "poisoned=1" },
+      1.2 * (181 + 180 + DAGGER_AP),
       1.2 * (181 + 0.5 * (140 + DAGGER_AP)) },
     { "hemorrhage", { "hemorrhage=1" }, 1 + 1.1 * (180 + DAGGER_AP), 0 },
     { "ghostly_strike", { "ghostly_strike=1" }, 1 + 1.25 * (180 + DAGGER_AP), 0 },
@@ -738,8 +802,10 @@ TEST(rogue_poisons, chances_follow_the_weapon_speed_and_talents)
     double chance;
   } rows[] = {
     { "instant", {}, "instant_poison", 8.57 * 1.8 / 60 },
-    { "instant", { "improved_poisons=5", "main_hand=dagger,weapon=dagger_2.6speed_100dps" },
-      "instant_poison", 8.57 * 1.5 * 2.6 / 60 },
+    { "instant",
+      { "improved_poisons=5", "main_hand=dagger,weapon=dagger_2.6speed_100dps" },
+      "instant_poison",
+      8.57 * 1.5 * 2.6 / 60 },
     { "wound", {}, "wound_poison", 21.43 * 1.8 / 60 },
     { "deadly", {}, "deadly_poisons", 0.30 },
     { "deadly", { "improved_poisons=5" }, "deadly_poisons", 0.40 },
@@ -1228,8 +1294,8 @@ TEST(rogue_honor_among_thieves, interval_points_come_at_drawn_spacings)
     sum += gap;
   }
   EXPECT_NEAR(sum / gaps.size(), 2.0, 0.25);
-  double spread = *std::max_element(gaps.begin(), gaps.end()) -
-                  *std::min_element(gaps.begin(), gaps.end());
+  double spread =
+    *std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end());
   EXPECT_GT(spread, 1.0);
 }
 
@@ -1241,8 +1307,9 @@ TEST(rogue_honor_among_thieves, needs_a_party_or_an_interval)
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out, "quillbex: R must have a party specification or "
                    "'honor_among_thieves_interval' must be set.\n");
-  captured_t party = capture_stop(
-    [] { rogue_at_rest_t t({ "honor_among_thieves=1" }, { "mage=M", "party=R,M" }); });
+  captured_t party = capture_stop([] {
+    rogue_at_rest_t t({ "honor_among_thieves=1" }, { "mage=M", "party=R,M" });
+  });
   EXPECT_EQ(party.status, -1) << party.out;
 }
 

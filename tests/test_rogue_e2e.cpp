@@ -26,12 +26,20 @@ std::string example(const char* name)
 // A rogue with two daggers and every talent an action of the factory needs.
 std::vector<std::string> talented_rogue(std::vector<std::string> more)
 {
-  std::vector<std::string> args = {
-    "optimal_raid=0", "rogue=R", "main_hand=dagger,weapon=dagger_1.8speed_160dps",
-    "off_hand=dagger,weapon=dagger_1.4speed_160dps", "adrenaline_rush=1", "blade_flurry=1",
-    "cold_blood=1", "ghostly_strike=1", "hemorrhage=1", "hunger_for_blood=1", "killing_spree=1",
-    "mutilate=1", "preparation=1", "shadow_dance=1"
-  };
+  std::vector<std::string> args = { "optimal_raid=0",
+                                    "rogue=R",
+                                    "main_hand=dagger,weapon=dagger_1.8speed_160dps",
+                                    "off_hand=dagger,weapon=dagger_1.4speed_160dps",
+                                    "adrenaline_rush=1",
+                                    "blade_flurry=1",
+                                    "cold_blood=1",
+                                    "ghostly_strike=1",
+                                    "hemorrhage=1",
+                                    "hunger_for_blood=1",
+                                    "killing_spree=1",
+                                    "mutilate=1",
+                                    "preparation=1",
+                                    "shadow_dance=1" };
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -62,17 +70,44 @@ TEST(rogue_e2e, every_action_of_the_factory_runs_in_a_fight)
     "expose_armor,override_sunder=1,time>=80/shiv,time>=30,time<=40/ghostly_strike/"
     "hemorrhage,time>=60,time<=70/backstab,time>=70,time<=80/sinister_strike,time>=80,time<=90/"
     "pool_energy,wait=0.2,time>=100,time<=101/mutilate";
-  std::vector<std::string> args = talented_rogue({ "infinite_energy=1", "bleeding=1",
-                                                   "raid_events=casting,cooldown=20,duration=3",
-                                                   "max_time=120", actions });
+  std::vector<std::string> args =
+    talented_rogue({ "infinite_energy=1", "bleeding=1",
+                     "raid_events=casting,cooldown=20,duration=3", "max_time=120", actions });
   std::string trace = trace_of(args);
   const char* const performed[] = {
-    "apply_poison", "stealth", "premeditation", "garrote", "ambush", "melee_main_hand",
-    "melee_off_hand", "kick", "shadow_dance", "shadowstep", "cold_blood", "preparation",
-    "hunger_for_blood", "adrenaline_rush", "blade_flurry", "killing_spree", "vanish",
-    "tricks_target", "feint", "eviscerate", "envenom", "rupture", "slice_and_dice",
-    "expose_armor", "shiv", "ghostly_strike", "hemorrhage", "backstab", "sinister_strike",
-    "pool_energy", "mutilate", "instant_poison", "deadly_poison",
+    "apply_poison",
+    "stealth",
+    "premeditation",
+    "garrote",
+    "ambush",
+    "melee_main_hand",
+    "melee_off_hand",
+    "kick",
+    "shadow_dance",
+    "shadowstep",
+    "cold_blood",
+    "preparation",
+    "hunger_for_blood",
+    "adrenaline_rush",
+    "blade_flurry",
+    "killing_spree",
+    "vanish",
+    "tricks_target",
+    "feint",
+    "eviscerate",
+    "envenom",
+    "rupture",
+    "slice_and_dice",
+    "expose_armor",
+    "shiv",
+    "ghostly_strike",
+    "hemorrhage",
+    "backstab",
+    "sinister_strike",
+    "pool_energy",
+    "mutilate",
+    "instant_poison",
+    "deadly_poison",
   };
   for (const char* name : performed)
     EXPECT_FALSE(lines_with(trace, std::string("R performs ") + name).empty()) << name;
@@ -108,13 +143,13 @@ TEST(rogue_e2e, traces_show_each_effect)
         "gains Adrenaline Rush", "energy from adrenaline_rush", "gains Blade Flurry",
         "performs rupture", "performs eviscerate" } },
     { { example("rogue_subtlety_t8.quillbex"), "max_time=120" },
-      { "performs hemorrhage", "performs stealth", "loses Master of Subtlety", "performs eviscerate",
-        "gains a combo point through honor_among_thieves" } },
+      { "performs hemorrhage", "performs stealth", "loses Master of Subtlety",
+        "performs eviscerate", "gains a combo point through honor_among_thieves" } },
     { { "mage=M", "actions=fire_ball", "infinite_mana=1", "rogue=R",
         "main_hand=sword,weapon=sword_2.6speed_160dps",
         "actions=tricks_of_the_trade,target=M/sinister_strike", "max_time=60" },
-      { "R performs tricks_target", "R grants M Tricks of the Trade",
-        "M gains Tricks of the Trade", "M loses Tricks of the Trade" } },
+      { "R performs tricks_target", "R grants M Tricks of the Trade", "M gains Tricks of the Trade",
+        "M loses Tricks of the Trade" } },
   };
   for (const auto& r : rows)
   {
@@ -133,11 +168,10 @@ TEST(rogue_e2e, traces_show_each_effect)
 TEST(rogue_e2e, killing_spree_strikes_at_each_weapons_own_speed)
 {
   e2e_t h;
-  run_result_t run = h.run({ "optimal_raid=0", "target_level=80", "target_armor=0", "max_time=10",
-                             "rogue=R", "killing_spree=1",
-                             "main_hand=s,weapon=sword_2.6speed_100dps",
-                             "off_hand=d,weapon=dagger_1.4speed_100dps", "actions=killing_spree",
-                             "log=1", "seed=1" });
+  run_result_t run = h.run(
+    { "optimal_raid=0", "target_level=80", "target_armor=0", "max_time=10", "rogue=R",
+      "killing_spree=1", "main_hand=s,weapon=sword_2.6speed_100dps",
+      "off_hand=d,weapon=dagger_1.4speed_100dps", "actions=killing_spree", "log=1", "seed=1" });
   ASSERT_EQ(run.status, 0) << run.out;
   std::vector<std::string> strikes = lines_with(run.out, "R killing_spree hits");
   ASSERT_GE(strikes.size(), 3u) << run.out;
@@ -166,8 +200,8 @@ TEST(rogue_e2e, preparation_without_a_cooldown_waits_for_something_to_ready)
     run_options_t options;
     options.timeout_seconds = 30;
     run_result_t run = h.run({ "optimal_raid=0", "rogue=R", "preparation=1", "cold_blood=1",
-                               "filthy_tricks=4", "main_hand=s,weapon=sword_2.6speed_100dps",
-                               list, "max_time=60", "log=1", "seed=3", "output=out.txt" },
+                               "filthy_tricks=4", "main_hand=s,weapon=sword_2.6speed_100dps", list,
+                               "max_time=60", "log=1", "seed=3", "output=out.txt" },
                              options);
     ASSERT_EQ(run.status, 0) << run.out;
     std::string trace = run.file("out.txt");
@@ -189,13 +223,16 @@ TEST(rogue_e2e, examples_run_and_repeat_with_four_threads)
     const char* player;
     std::vector<std::string> records;
   } rows[] = {
-    { examples[0], "Assassination_T8 (assassination)",
+    { examples[0],
+      "Assassination_T8 (assassination)",
       { "seal_fate=", "deadly_poisons=", "ruthlessness=", "focused_attacks=", ": envenom",
         ": hunger_for_blood", ": slice_and_dice", ": rupture" } },
-    { examples[1], "Combat_T8 (combat)",
+    { examples[1],
+      "Combat_T8 (combat)",
       { "combat_potency=", "adrenaline_rush=", "sword_specialization=", ": blade_flurry",
         "killing_spree" } },
-    { examples[2], "Subtlety_T8 (subtlety)",
+    { examples[2],
+      "Subtlety_T8 (subtlety)",
       { "honor_among_thieves_receiver=", "honor_among_thieves_donor=", "relentless_strikes=",
         "hemorrhage" } },
   };
@@ -225,8 +262,8 @@ TEST(rogue_e2e, examples_run_and_repeat_with_four_threads)
 // thousand fights with realistic gear.
 TEST(rogue_e2e, default_lists_run_a_thousand_fights)
 {
-  const std::string no_talents = "talents=http://www.wowarmory.com/talent-calc.xml?cid=4&tal=" +
-                                 std::string(83, '0');
+  const std::string no_talents =
+    "talents=http://www.wowarmory.com/talent-calc.xml?cid=4&tal=" + std::string(83, '0');
   const struct
   {
     std::vector<std::string> args;
@@ -257,11 +294,16 @@ TEST(rogue_e2e, default_lists_run_a_thousand_fights)
 // hit, and the run repeats for its seed.
 TEST(rogue_e2e, honor_among_thieves_leaves_others_damage_averaged)
 {
-  std::vector<std::string> args = {
-    "optimal_raid=0", "mage=M", "actions=fire_ball", "infinite_mana=1", "rogue=R",
-    "main_hand=dagger,weapon=dagger_1.8speed_160dps", "honor_among_thieves=3",
-    "honor_among_thieves_interval=2", "actions=eviscerate,min_combo_points=5", "max_time=120"
-  };
+  std::vector<std::string> args = { "optimal_raid=0",
+                                    "mage=M",
+                                    "actions=fire_ball",
+                                    "infinite_mana=1",
+                                    "rogue=R",
+                                    "main_hand=dagger,weapon=dagger_1.8speed_160dps",
+                                    "honor_among_thieves=3",
+                                    "honor_among_thieves_interval=2",
+                                    "actions=eviscerate,min_combo_points=5",
+                                    "max_time=120" };
   std::string trace = trace_of(args);
   EXPECT_EQ(without_timing(trace), without_timing(trace_of(args)));
   std::vector<std::string> hits = lines_with(trace, "M fire_ball hits Fluffy Pillow for");
@@ -329,10 +371,9 @@ TEST(rogue_e2e, setup_errors_end_the_run_before_the_first_fight)
 TEST(rogue_e2e, saved_profile_reads_back)
 {
   e2e_t h;
-  run_result_t saved =
-    h.run({ example(examples[2]), "tricks_of_the_trade_target=self", "prey_on_the_weak_hp=30",
-            "honor_among_thieves=2", "save=saved.quillbex", "iterations=30", "max_time=60",
-            "seed=5" });
+  run_result_t saved = h.run({ example(examples[2]), "tricks_of_the_trade_target=self",
+                               "prey_on_the_weak_hp=30", "honor_among_thieves=2",
+                               "save=saved.quillbex", "iterations=30", "max_time=60", "seed=5" });
   ASSERT_EQ(saved.status, 0) << saved.out;
   std::string text = saved.file("saved.quillbex");
   for (const char* line : { "\nhonor_among_thieves_interval=2\n",

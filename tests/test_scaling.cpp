@@ -78,12 +78,12 @@ TEST(scale_factors, deltas_left_at_zero_take_the_smoothed_or_plain_default)
     double smoothed, plain;
   };
   const row_t rows[] = {
-    { STAT_STRENGTH, 100, 250 },        { STAT_SPIRIT, 100, 250 },
-    { STAT_SPELL_POWER, 100, 250 },     { STAT_ATTACK_POWER, 100, 250 },
+    { STAT_STRENGTH, 100, 250 },          { STAT_SPIRIT, 100, 250 },
+    { STAT_SPELL_POWER, 100, 250 },       { STAT_ATTACK_POWER, 100, 250 },
     { STAT_EXPERTISE_RATING, -75, -150 }, { STAT_ARMOR_PENETRATION_RATING, 100, 250 },
-    { STAT_HIT_RATING, -100, -200 },    { STAT_HASTE_RATING, 100, 250 },
-    { STAT_WEAPON_DPS, 25, 50 },        { STAT_MP5, 0, 0 },
-    { STAT_SPELL_PENETRATION, 0, 0 },   { STAT_ARMOR, 0, 0 },
+    { STAT_HIT_RATING, -100, -200 },      { STAT_HASTE_RATING, 100, 250 },
+    { STAT_WEAPON_DPS, 25, 50 },          { STAT_MP5, 0, 0 },
+    { STAT_SPELL_PENETRATION, 0, 0 },     { STAT_ARMOR, 0, 0 },
   };
   for (int smooth : { 1, 0 })
   {
@@ -107,8 +107,7 @@ TEST(scale_factors, normalising_divides_by_the_larger_of_spell_and_attack_power)
     double normalized_intellect;
   };
   const row_t rows[] = {
-    { 2, 1, 1, STAT_SPELL_POWER, 0.5 },
-    { 1, 4, 2, STAT_ATTACK_POWER, 0.5 },
+    { 2, 1, 1, STAT_SPELL_POWER, 0.5 },    { 1, 4, 2, STAT_ATTACK_POWER, 0.5 },
     { 3, 3, 1.5, STAT_ATTACK_POWER, 0.5 },  // a tie goes to attack power
     { 0, 0, 1, STAT_ATTACK_POWER, 0 },      // nothing to divide by
     { -1, -2, 1, STAT_SPELL_POWER, -1 },
@@ -128,7 +127,8 @@ TEST(scale_factors, normalising_divides_by_the_larger_of_spell_and_attack_power)
     sim.scaling->normalize();
 
     EXPECT_EQ(p->normalized_to, row.normalized_to) << row.spell_power << " " << row.attack_power;
-    EXPECT_DOUBLE_EQ(p->normalized_scale_factors.get_stat(STAT_INTELLECT), row.normalized_intellect);
+    EXPECT_DOUBLE_EQ(p->normalized_scale_factors.get_stat(STAT_INTELLECT),
+                     row.normalized_intellect);
     if (row.normalized_intellect != 0)
     {
       EXPECT_EQ(p->normalized_scale_factors.get_stat(row.normalized_to), 1);
@@ -173,12 +173,21 @@ TEST(scale_factors, each_scaled_statistic_runs_its_simulations_in_order)
   const std::string lag = "Generating scale factors for lag...";
   const row_t rows[] = {
     { "smoothed, a delta under one skipped", {}, hit_and_weapon, { smooth, hit, weapon }, 3 },
-    { "plain: the first simulation is the baseline", { "smooth_scale_factors=0" }, hit_and_weapon,
-      { hit, weapon }, 2 },
-    { "centred: hit never, weapon dps twice", { "center_scale_delta=1" }, hit_and_weapon,
-      { smooth, hit, weapon }, 4 },
-    { "centred, a delta of one has no halves", { "center_scale_delta=1", "scale_weapon_dps=1" },
-      hit_and_weapon, { smooth, hit, weapon }, 3 },
+    { "plain: the first simulation is the baseline",
+      { "smooth_scale_factors=0" },
+      hit_and_weapon,
+      { hit, weapon },
+      2 },
+    { "centred: hit never, weapon dps twice",
+      { "center_scale_delta=1" },
+      hit_and_weapon,
+      { smooth, hit, weapon },
+      4 },
+    { "centred, a delta of one has no halves",
+      { "center_scale_delta=1", "scale_weapon_dps=1" },
+      hit_and_weapon,
+      { smooth, hit, weapon },
+      3 },
     { "lag: two more", { "scale_lag=1" }, hit_and_weapon, { smooth, hit, weapon, lag }, 5 },
     { "only a quiet player scales",
       {},
@@ -253,7 +262,7 @@ TEST(scale_factors, only_smoothed_scale_factor_simulations_smooth_their_fights)
   };
   const case_t cases[] = {
     { "smooth_scale_factors=1", STAT_INTELLECT, 1 },
-    { "smooth_scale_factors=1", STAT_ALL, 1 },  // a smooth baseline
+    { "smooth_scale_factors=1", STAT_ALL, 1 },   // a smooth baseline
     { "smooth_scale_factors=1", STAT_NONE, 0 },  // built, but scaling nothing
     { "smooth_scale_factors=0", STAT_INTELLECT, 0 },
   };
@@ -337,8 +346,8 @@ TEST(scale_factors_e2e, progress_lines_follow_the_statistics_and_the_report_list
   {
     int stat = STAT_NONE;
     for (int s = STAT_STRENGTH; s < STAT_ALL; s++)
-      if (lines[i] == std::string("Generating scale factors for ") + util_t::stat_type_string(s) +
-                        "...")
+      if (lines[i] ==
+          std::string("Generating scale factors for ") + util_t::stat_type_string(s) + "...")
         stat = s;
     EXPECT_GT(stat, last_stat) << lines[i];
     last_stat = stat;
@@ -356,8 +365,8 @@ TEST(scale_factors_e2e, progress_lines_follow_the_statistics_and_the_report_list
 TEST(scale_factors_e2e, a_centred_odd_delta_divides_by_the_real_separation)
 {
   e2e_t h;
-  std::vector<std::string> args = only_deltas(
-    { "scale_intellect=25", "center_scale_delta=1", "debug_scale_factors=1" });
+  std::vector<std::string> args =
+    only_deltas({ "scale_intellect=25", "center_scale_delta=1", "debug_scale_factors=1" });
   args.insert(args.begin(), { "mage=Ann", "iterations=20", "max_time=60" });
   args.insert(args.end(), { "calculate_scale_factors=1", "output=out.txt" });
   auto r = h.run(args);
@@ -382,9 +391,8 @@ TEST(scale_factors_e2e, players_of_one_name_are_compared_by_their_place_in_the_l
 {
   e2e_t h;
   std::vector<std::string> args = only_deltas({ "scale_spell_power=100" });
-  args.insert(args.begin(),
-              { "mage=Ann", "actions=fire_ball", "mage=Ann", "actions=wait", "iterations=20",
-                "max_time=30", "seed=3" });
+  args.insert(args.begin(), { "mage=Ann", "actions=fire_ball", "mage=Ann", "actions=wait",
+                              "iterations=20", "max_time=30", "seed=3" });
   args.insert(args.end(), { "calculate_scale_factors=1", "output=out.txt" });
   auto r = h.run(args);
   EXPECT_EQ(r.status, 0) << r.out;

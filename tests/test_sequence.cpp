@@ -100,7 +100,7 @@ struct sequence_test : public ::testing::Test
 TEST_F(sequence_test, the_first_piece_is_skipped_and_options_follow_the_first_comma)
 {
   sequence_t* s = make("x:a:b,wait_on_ready=1");
-  EXPECT_EQ(player->built, (std::vector<std::pair<std::string, std::string>>{
+  EXPECT_EQ(player->built, (std::vector<std::pair<std::string, std::string>> {
                              { "a", "" }, { "b", "wait_on_ready=1" } }));
   ASSERT_EQ(s->sequence_actions.size(), 2u);
   EXPECT_EQ(step(s, 1)->wait_on_ready, 1);
@@ -118,8 +118,8 @@ TEST_F(sequence_test, the_first_piece_is_skipped_and_options_follow_the_first_co
 TEST_F(sequence_test, an_empty_first_piece_still_holds_no_step)
 {
   sequence_t* s = make(":a::b");
-  EXPECT_EQ(player->built, (std::vector<std::pair<std::string, std::string>>{ { "a", "" },
-                                                                             { "b", "" } }));
+  EXPECT_EQ(player->built,
+            (std::vector<std::pair<std::string, std::string>> { { "a", "" }, { "b", "" } }));
   EXPECT_EQ(s->sequence_actions.size(), 2u);
 }
 
@@ -145,7 +145,7 @@ TEST_F(sequence_test, bad_texts_end_the_run_with_their_message)
   std::vector<std::string> left;
   for (action_t* a = player->action_list; a; a = a->next)
     left.push_back(a->name_str);
-  EXPECT_EQ(left, (std::vector<std::string>{ "a" }));
+  EXPECT_EQ(left, (std::vector<std::string> { "a" }));
 }
 
 TEST_F(sequence_test, a_stop_while_building_a_step_also_takes_the_sequence_out_of_the_list)
@@ -154,7 +154,7 @@ TEST_F(sequence_test, a_stop_while_building_a_step_also_takes_the_sequence_out_o
   std::vector<std::string> left;
   for (action_t* a = player->action_list; a; a = a->next)
     left.push_back(a->name_str);
-  EXPECT_EQ(left, (std::vector<std::string>{ "a" }));
+  EXPECT_EQ(left, (std::vector<std::string> { "a" }));
 }
 
 TEST_F(sequence_test, steps_run_in_order_and_one_not_ready_is_dropped_from_the_pass)
@@ -165,7 +165,7 @@ TEST_F(sequence_test, steps_run_in_order_and_one_not_ready_is_dropped_from_the_p
   EXPECT_TRUE(turn(s));
   step(s, 1)->is_ready = true;  // too late: b was passed over when its turn came
   EXPECT_FALSE(turn(s));
-  EXPECT_EQ(player->performed, (std::vector<std::string>{ "a", "c" }));
+  EXPECT_EQ(player->performed, (std::vector<std::string> { "a", "c" }));
 }
 
 TEST_F(sequence_test, a_waiting_step_holds_the_sequence_and_the_scan)
@@ -181,7 +181,7 @@ TEST_F(sequence_test, a_waiting_step_holds_the_sequence_and_the_scan)
   EXPECT_TRUE(turn(s));
   EXPECT_EQ(s->wait_on_ready, 0);
   EXPECT_TRUE(turn(s));
-  EXPECT_EQ(player->performed, (std::vector<std::string>{ "a", "b", "c" }));
+  EXPECT_EQ(player->performed, (std::vector<std::string> { "a", "b", "c" }));
 }
 
 TEST_F(sequence_test, an_exhausted_sequence_starts_over_on_restart_or_reset)
@@ -197,7 +197,7 @@ TEST_F(sequence_test, an_exhausted_sequence_starts_over_on_restart_or_reset)
   s->reset();
   EXPECT_TRUE(turn(s));
   EXPECT_TRUE(turn(s));
-  EXPECT_EQ(player->performed, (std::vector<std::string>{ "a", "b", "a", "a", "b" }));
+  EXPECT_EQ(player->performed, (std::vector<std::string> { "a", "b", "a", "a", "b" }));
 }
 
 TEST_F(sequence_test, wait_on_ready_is_handed_down_at_the_first_reset_only)
@@ -222,7 +222,7 @@ TEST_F(sequence_test, a_step_keeps_its_player_acting_and_goes_back_to_the_backgr
   EXPECT_EQ(player->executing, step(s, 0));
   EXPECT_EQ(player->last_foreground_action, step(s, 0));
   run_events();
-  EXPECT_EQ(player->performed, (std::vector<std::string>{ "a" }));
+  EXPECT_EQ(player->performed, (std::vector<std::string> { "a" }));
   EXPECT_EQ(player->readied, 1);  // as if the player had chosen a itself
 
   EXPECT_FALSE(step(s, 0)->background);  // lent until the sequence is next tested

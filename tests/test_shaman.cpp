@@ -118,8 +118,8 @@ TEST(shaman_state, base_values_follow_the_level)
 
 TEST(shaman_state, talents_change_base_values)
 {
-  shaman_fixture_t f({ "ancestral_knowledge=5", "toughness=5", "unrelenting_storm=5",
-                       "unleashed_rage=3" });
+  shaman_fixture_t f(
+    { "ancestral_knowledge=5", "toughness=5", "unrelenting_storm=5", "unleashed_rage=3" });
   player_t* p = f.shaman;
   EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_INTELLECT], 1.1);
   EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_STAMINA], 1.1);
@@ -150,9 +150,11 @@ TEST(shaman_state, talent_strings_follow_the_layout_of_the_patch)
     std::vector<const char*> set;
   };
   const row_t rows[] = {
-    { "patch=3.0.9", { { 0, 18 }, { 1, 19 }, { 2, 17 } },
+    { "patch=3.0.9",
+      { { 0, 18 }, { 1, 19 }, { 2, 17 } },
       { "elemental_oath", "dual_wield", "mana_tide_totem" } },
-    { "patch=3.1.0", { { 0, 18 }, { 0, 19 }, { 1, 18 }, { 1, 20 }, { 2, 19 } },
+    { "patch=3.1.0",
+      { { 0, 18 }, { 0, 19 }, { 1, 18 }, { 1, 20 }, { 2, 19 } },
       { "booming_echoes", "elemental_oath", "frozen_power", "dual_wield",
         "blessing_of_the_eternals" } },
     { "patch=3.0.9", { { 0, 24 }, { 1, 28 } }, { "thunderstorm", "feral_spirit" } },
@@ -252,12 +254,13 @@ TEST(shaman_state, tier6_two_piece_leaves_the_enchant_options_alone)
 TEST(shaman_state, composite_attack_and_spell_power)
 {
   shaman_fixture_t plain;
-  shaman_fixture_t f({ "mental_dexterity=3", "mental_quickness=3", main_axe, off_axe,
-                       "dual_wield=1" });
+  shaman_fixture_t f(
+    { "mental_dexterity=3", "mental_quickness=3", main_axe, off_axe, "dual_wield=1" });
   player_t* p = f.shaman;
   double ap_gain = p->composite_attack_power() - plain.shaman->composite_attack_power();
   EXPECT_DOUBLE_EQ(ap_gain, p->composite_attack_power_multiplier() * p->intellect());
-  double sp = p->composite_spell_power(SCHOOL_NATURE) - plain.shaman->composite_spell_power(SCHOOL_NATURE);
+  double sp =
+    p->composite_spell_power(SCHOOL_NATURE) - plain.shaman->composite_spell_power(SCHOOL_NATURE);
   EXPECT_DOUBLE_EQ(sp, 0.3 * p->composite_attack_power());
 
   double before = p->composite_spell_power(SCHOOL_FIRE);
@@ -286,8 +289,12 @@ TEST(shaman_state, imbues_skip_a_hand_without_a_weapon)
     { { main_axe }, "windfury_weapon", "", true, WINDFURY, WEAPON_BUFF_NONE },
     { { main_axe }, "flametongue_weapon", "weapon=off", false, WEAPON_BUFF_NONE, WEAPON_BUFF_NONE },
     { {}, "windfury_weapon", "weapon=both", false, WEAPON_BUFF_NONE, WEAPON_BUFF_NONE },
-    { { main_axe, off_axe, "dual_wield=1" }, "windfury_weapon", "weapon=off", true,
-      WEAPON_BUFF_NONE, WINDFURY },
+    { { main_axe, off_axe, "dual_wield=1" },
+      "windfury_weapon",
+      "weapon=off",
+      true,
+      WEAPON_BUFF_NONE,
+      WINDFURY },
   };
   for (const row_t& r : rows)
   {
@@ -383,7 +390,8 @@ TEST(shaman_spells, overranked_talents_stop_at_0)
     double expected;
   };
   const row_t rows[] = {
-    { "lightning_mastery=30", "lightning_bolt", [](action_t* a) { return a->base_execute_time; }, 0 },
+    { "lightning_mastery=30", "lightning_bolt", [](action_t* a) { return a->base_execute_time; },
+      0 },
     { "lightning_mastery=30", "lava_burst", [](action_t* a) { return a->base_execute_time; }, 0 },
     { "convection=60", "lightning_bolt", [](action_t* a) { return a->cost(); }, 0 },
     { "reverberation=40", "earth_shock", [](action_t* a) { return a->cooldown; }, 0 },
@@ -593,14 +601,30 @@ TEST(shaman_totems, raid_buffs_and_what_their_end_leaves)
     double given, after;
   };
   const row_t rows[] = {
-    { "strength_of_earth_totem", { "enhancing_totems=3" }, true, true, &B::strength_of_earth,
-      155 * 1.15, 178 },
+    { "strength_of_earth_totem",
+      { "enhancing_totems=3" },
+      true,
+      true,
+      &B::strength_of_earth,
+      155 * 1.15,
+      178 },
     { "strength_of_earth_totem", {}, false, true, &B::strength_of_earth, 155, 0 },
     { "strength_of_earth_totem", {}, true, false, &B::strength_of_earth, 178, 178 },
-    { "windfury_totem", { "improved_windfury_totem=2" }, true, false, &B::windfury_totem, 0.2, 0.2 },
+    { "windfury_totem",
+      { "improved_windfury_totem=2" },
+      true,
+      false,
+      &B::windfury_totem,
+      0.2,
+      0.2 },
     { "windfury_totem", {}, false, true, &B::windfury_totem, 0.16, 0 },
-    { "flametongue_totem", { "enhancing_totems=3" }, false, true, &B::flametongue_totem,
-      144 * 1.15, 0 },
+    { "flametongue_totem",
+      { "enhancing_totems=3" },
+      false,
+      true,
+      &B::flametongue_totem,
+      144 * 1.15,
+      0 },
     { "totem_of_wrath", { "totem_of_wrath=1" }, false, true, &B::totem_of_wrath, 280, 0 },
     { "mana_spring_totem", { "restorative_totems=3" }, true, false, &B::mana_spring, 109.2, 109.2 },
     { "mana_spring_totem", { "restorative_totems=3" }, false, true, &B::mana_spring, 109.2, 109.2 },
@@ -817,9 +841,9 @@ TEST(shaman_cooldowns, spirit_wolves_come_for_45_seconds)
     EXPECT_FALSE(wolf->sleeping);
     EXPECT_EQ(find_stats(wolf, "wolf_melee")->num_executes, 1);
     double share = glyph ? 0.61 : 0.31;
-    EXPECT_NEAR(wolf->composite_attack_power(),
-                wolf->player_t::composite_attack_power() + share * f.shaman->composite_attack_power(),
-                1e-9);
+    EXPECT_NEAR(
+      wolf->composite_attack_power(),
+      wolf->player_t::composite_attack_power() + share * f.shaman->composite_attack_power(), 1e-9);
     run_until(f.sim, 45.9);
     EXPECT_FALSE(wolf->sleeping);
     run_until(f.sim, 46.1);

@@ -21,7 +21,7 @@ const std::string source_dir = QUILLBEX_SOURCE_DIR;
 std::vector<std::string> lone_shaman(std::vector<std::string> more)
 {
   std::vector<std::string> args = { "optimal_raid=0", "target_level=80", "target_armor=0",
-                                    "queue_lag=0", "gcd_lag=0", "shaman=S" };
+                                    "queue_lag=0",    "gcd_lag=0",       "shaman=S" };
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -35,11 +35,11 @@ std::vector<std::string> lone_shaman(std::vector<std::string> more)
 TEST(shaman_e2e, hand_computed_lightning_bolt_and_lava_burst)
 {
   e2e_t h;
-  auto r = h.run(lone_shaman({ "enchant_spell_power=1000", "enchant_crit_rating=2000",
-                               "enchant_hit_rating=200", "concussion=3", "shamanism=5",
-                               "elemental_fury=5", "lava_flows=3",
-                               "actions=flame_shock/lava_burst,flame_shock=1/lightning_bolt",
-                               "log=1", "max_time=120", "seed=5", "output=out.txt" }));
+  auto r = h.run(
+    lone_shaman({ "enchant_spell_power=1000", "enchant_crit_rating=2000", "enchant_hit_rating=200",
+                  "concussion=3", "shamanism=5", "elemental_fury=5", "lava_flows=3",
+                  "actions=flame_shock/lava_burst,flame_shock=1/lightning_bolt", "log=1",
+                  "max_time=120", "seed=5", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
   expect_only(trace, "S lightning_bolt hits",
@@ -95,14 +95,15 @@ TEST(shaman_e2e, default_lists_as_saved_profiles)
 {
   const std::string elemental_talents[] = { "totem_of_wrath=1", "elemental_mastery=1",
                                             "thunderstorm=1" };
-  const std::string enhancement_talents[] = { "shamanistic_rage=1", "stormstrike=1",
-                                              "lava_lash=1", "feral_spirit=1" };
+  const std::string enhancement_talents[] = { "shamanistic_rage=1", "stormstrike=1", "lava_lash=1",
+                                              "feral_spirit=1" };
   struct row_t
   {
     std::vector<std::string> options;
     const char* list;
   };
-  std::vector<std::string> all_elemental(std::begin(elemental_talents), std::end(elemental_talents));
+  std::vector<std::string> all_elemental(std::begin(elemental_talents),
+                                         std::end(elemental_talents));
   std::vector<std::string> all_enhancement(std::begin(enhancement_talents),
                                            std::end(enhancement_talents));
   all_enhancement.push_back("dual_wield=1");
@@ -157,10 +158,9 @@ TEST(shaman_e2e, lightning_overload_keeps_the_bolts_own_result)
 {
   e2e_t h;
   auto r = h.run(lone_shaman({ "enchant_spell_power=1000", "enchant_crit_rating=1100",
-                               "enchant_hit_rating=200", "lightning_overload=3",
-                               "tier8_4pc=1", "tier5_4pc=1", "infinite_mana=1", "actions=lightning_bolt",
-                               "debug=1",
-                               "max_time=300", "seed=11", "output=out.txt" }));
+                               "enchant_hit_rating=200", "lightning_overload=3", "tier8_4pc=1",
+                               "tier5_4pc=1", "infinite_mana=1", "actions=lightning_bolt",
+                               "debug=1", "max_time=300", "seed=11", "output=out.txt" }));
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("out.txt");
 
@@ -307,9 +307,14 @@ TEST(shaman_e2e, mana_tide_reaches_the_shamans_party)
   for (bool same_party : { true, false })
   {
     e2e_t h;
-    std::vector<std::string> args = { "optimal_raid=0", "shaman=S", "mana_tide_totem=1",
-                                      "actions=mana_tide_totem/lightning_bolt", "mage=M",
-                                      "actions=fire_ball", "max_time=120", "iterations=5" };
+    std::vector<std::string> args = { "optimal_raid=0",
+                                      "shaman=S",
+                                      "mana_tide_totem=1",
+                                      "actions=mana_tide_totem/lightning_bolt",
+                                      "mage=M",
+                                      "actions=fire_ball",
+                                      "max_time=120",
+                                      "iterations=5" };
     if (same_party)
       args.push_back("party=S,M");
     else
@@ -323,7 +328,8 @@ TEST(shaman_e2e, mana_tide_reaches_the_shamans_party)
     size_t shaman_gains = run.out.find("    S:", run.out.find("Gains:"));
     ASSERT_NE(mage_gains, std::string::npos) << run.out;
     ASSERT_NE(shaman_gains, std::string::npos) << run.out;
-    std::string mage_block = run.out.substr(mage_gains, run.out.find("\n\n", mage_gains) - mage_gains);
+    std::string mage_block =
+      run.out.substr(mage_gains, run.out.find("\n\n", mage_gains) - mage_gains);
     std::string shaman_block =
       run.out.substr(shaman_gains, run.out.find("\n\n", shaman_gains) - shaman_gains);
     EXPECT_NE(shaman_block.find("mana_tide="), std::string::npos) << run.out;
@@ -345,7 +351,8 @@ TEST(shaman_e2e, user_errors_end_the_run)
     { { "actions=spirit_wolf" },
       "quillbex: Player S cannot use the spirit_wolf action without the feral_spirit talent." },
     { { "actions=totem_of_wrath" },
-      "quillbex: Player S cannot use the totem_of_wrath action without the totem_of_wrath talent." },
+      "quillbex: Player S cannot use the totem_of_wrath action without the totem_of_wrath "
+      "talent." },
     { { "actions=stormstrike" },
       "quillbex: Player S cannot use the stormstrike action with no main-hand weapon." },
     { { "main_hand=axe,weapon=axe_2.6speed_200dps", "actions=lava_lash" },
@@ -373,8 +380,9 @@ TEST(shaman_e2e, user_errors_end_the_run)
   // a talent code with a character that is no rank changes no talent
   {
     e2e_t h;
-    auto run = h.run({ "shaman=S", "talents=http://www.worldofwarcraft.com/talent-calculator?t=55x3",
-                       "actions=thunderstorm" });
+    auto run =
+      h.run({ "shaman=S", "talents=http://www.worldofwarcraft.com/talent-calculator?t=55x3",
+              "actions=thunderstorm" });
     EXPECT_NE(run.out.find("quillbex: Talent rank 'x' in talent code 55x3 is not a digit"),
               std::string::npos)
       << run.out;
@@ -477,26 +485,25 @@ TEST(shaman_e2e, the_examples_fight_the_same_with_and_without_the_trace)
 TEST(shaman_e2e, every_action_keyword_runs_a_fight)
 {
   e2e_t h;
-  auto run = h.run({ "shaman=S", "dual_wield=1", "thunderstorm=1", "totem_of_wrath=1",
-                     "mana_tide_totem=1", "elemental_mastery=1", "natures_swiftness=1",
-                     "feral_spirit=1", "static_shock=3", "maelstrom_weapon=5",
-                     "main_hand=axe,weapon=axe_2.6speed_200dps",
-                     "off_hand=axe2,weapon=axe_2.6speed_200dps", "enchant_spell_power=500",
-                     "actions=auto_attack/bloodlust/totem_of_wrath/wrath_of_air_totem"
-                     "/windfury_totem/strength_of_earth_totem/mana_spring_totem/flametongue_totem"
-                     "/windfury_weapon,weapon=main/flametongue_weapon,weapon=off/lightning_shield"
-                     "/natures_swiftness/elemental_mastery/spirit_wolf/shamanistic_rage"
-                     "/mana_tide_totem/thunderstorm/stormstrike/lava_lash/earth_shock,ss_wait=1"
-                     "/flame_shock/frost_shock/wind_shock/lava_burst,flame_shock=1"
-                     "/chain_lightning,maelstrom=3/searing_totem/magma_totem"
-                     "/lightning_bolt,maelstrom=5/lightning_bolt/water_shield",
-                     "raid_events=casting,cooldown=20,duration=2", "iterations=20",
-                     "seed=4" });
+  auto run =
+    h.run({ "shaman=S", "dual_wield=1", "thunderstorm=1", "totem_of_wrath=1", "mana_tide_totem=1",
+            "elemental_mastery=1", "natures_swiftness=1", "feral_spirit=1", "static_shock=3",
+            "maelstrom_weapon=5", "main_hand=axe,weapon=axe_2.6speed_200dps",
+            "off_hand=axe2,weapon=axe_2.6speed_200dps", "enchant_spell_power=500",
+            "actions=auto_attack/bloodlust/totem_of_wrath/wrath_of_air_totem"
+            "/windfury_totem/strength_of_earth_totem/mana_spring_totem/flametongue_totem"
+            "/windfury_weapon,weapon=main/flametongue_weapon,weapon=off/lightning_shield"
+            "/natures_swiftness/elemental_mastery/spirit_wolf/shamanistic_rage"
+            "/mana_tide_totem/thunderstorm/stormstrike/lava_lash/earth_shock,ss_wait=1"
+            "/flame_shock/frost_shock/wind_shock/lava_burst,flame_shock=1"
+            "/chain_lightning,maelstrom=3/searing_totem/magma_totem"
+            "/lightning_bolt,maelstrom=5/lightning_bolt/water_shield",
+            "raid_events=casting,cooldown=20,duration=2", "iterations=20", "seed=4" });
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  for (const char* action : { "melee_main_hand", "melee_off_hand", "windfury", "flametongue",
-                              "stormstrike", "lava_lash", "earth_shock", "flame_shock",
-                              "lava_burst", "chain_lightning", "searing_totem", "lightning_shield",
-                              "lightning_bolt", "wind_shock", "wolf_melee" })
+  for (const char* action :
+       { "melee_main_hand", "melee_off_hand", "windfury", "flametongue", "stormstrike", "lava_lash",
+         "earth_shock", "flame_shock", "lava_burst", "chain_lightning", "searing_totem",
+         "lightning_shield", "lightning_bolt", "wind_shock", "wolf_melee" })
     EXPECT_NE(run.out.find(std::string("    ") + action + " "), std::string::npos) << action;
   EXPECT_EQ(run.out.find("nan"), std::string::npos);
 }

@@ -34,7 +34,8 @@ TEST(sim_e2e, no_argument_is_an_incorrect_option_format_followed_by_the_usage)
 {
   e2e_t h;
   auto r = h.run({});
-  EXPECT_EQ(r.out.rfind("quillbex: ERROR! Incorrect option format..\n\nUsage: quillbex ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("quillbex: ERROR! Incorrect option format..\n\nUsage: quillbex ", 0), 0u)
+    << r.out;
   EXPECT_EQ(count_of(r.out, "examples/mage_fire_t8.quillbex"), 1) << r.out;
   EXPECT_EQ(r.status, 1);
 }
@@ -58,8 +59,8 @@ TEST(sim_e2e, banner_and_baseline_lines_are_exact)
 {
   e2e_t h;
   // without players the run stops after these lines
-  auto r = h.run({ "iterations=3", "max_time=20", "patch=3.2.0", "optimal_raid=0",
-                   "output=out.txt" });
+  auto r =
+    h.run({ "iterations=3", "max_time=20", "patch=3.2.0", "optimal_raid=0", "output=out.txt" });
   EXPECT_EQ(r.file("out.txt").rfind("\nQuillbex for World of Warcraft build 3.2.0 ( iterations=3, "
                                     "max_time=20, optimal_raid=0, smooth_rng=0 )\n",
                                     0),
@@ -121,8 +122,10 @@ TEST(sim_e2e, trace_lines_carry_the_clock)
   e2e_t h;
   auto r = h.run({ "debug=1", "max_time=2", "bloodlust=0", "output=trace.txt" });
   ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.file("trace.txt").find("\n1.00     Executing event: Regen Event\n"), std::string::npos);
-  EXPECT_NE(r.file("trace.txt").find("\n0.00     Add Event: Regen Event 1.00 1\n"), std::string::npos);
+  EXPECT_NE(r.file("trace.txt").find("\n1.00     Executing event: Regen Event\n"),
+            std::string::npos);
+  EXPECT_NE(r.file("trace.txt").find("\n0.00     Add Event: Regen Event 1.00 1\n"),
+            std::string::npos);
 }
 
 // An option file may append entry after entry: building and tearing down the

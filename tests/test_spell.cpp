@@ -46,11 +46,13 @@ TEST(spell_result, miss_chance_by_level_difference)
     int level_diff;
     double chance;
   };
+  // clang-format off
   const row_t rows[] = {
     { -12, 0.0 }, { -5, 0.0 },  { -4, 0.0 },  { -3, 0.01 }, { -1, 0.03 },
     { 0, 0.04 },  { 1, 0.05 },  { 2, 0.06 },  { 3, 0.17 },  { 4, 0.28 },
     { 5, 0.39 },  { 11, 0.99 }, { 12, 0.99 }, { 20, 0.99 },
   };
+  // clang-format on
   result_fixture_t f;
   spell_t* s = make_spell(f);
   for (const row_t& r : rows)
@@ -71,6 +73,7 @@ TEST(spell_result, miss_roll_takes_hit_from_player_spell_and_debuffs)
     int misery, improved_faerie_fire;
     double chance;
   };
+  // clang-format off
   const row_t rows[] = {
     { 83, 0, 0, 0, 0, 0.17 },      // a raid boss, before hit
     { 82, 0, 0, 0, 0, 0.06 },
@@ -82,6 +85,7 @@ TEST(spell_result, miss_roll_takes_hit_from_player_spell_and_debuffs)
     { 83, 0, 0, 1, 3, 0.14 },
     { 83, 0.15, 0, 3, 0, -0.01 },  // more hit than needed: no draw
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -92,7 +96,7 @@ TEST(spell_result, miss_roll_takes_hit_from_player_spell_and_debuffs)
     spell_t* s = make_spell(f);
     s->base_hit = r.base_hit;
     bool draws = r.chance > 1e-12;
-    f.global->script(draws ? std::vector<double>{ 0.99 } : std::vector<double>{});
+    f.global->script(draws ? std::vector<double> { 0.99 } : std::vector<double> {});
     s->player_buff();
     s->target_debuff(DMG_DIRECT);
     s->calculate_result();
@@ -115,6 +119,7 @@ TEST(spell_result, rolls_miss_then_full_resist_for_binary_then_crit)
     std::vector<double> draws;
     int result;
   };
+  // clang-format off
   const row_t rows[] = {
     { "a miss rolls nothing more", true, true, true, true, { 0.03 }, RESULT_MISS },
     { "a hit that may not crit", true, true, false, false, { 0.5 }, RESULT_HIT },
@@ -131,6 +136,7 @@ TEST(spell_result, rolls_miss_then_full_resist_for_binary_then_crit)
     { "a spell that may not miss rolls only its crit", false, true, false, true, { 0.1 },
       RESULT_CRIT },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -216,6 +222,7 @@ TEST(spell_haste, by_raid_effects)
     double haste;
   };
   const double lust = 1.0 / 1.3, infusion = 1.0 / 1.2, aura = 1.0 / 1.03, air = 1.0 / 1.05;
+  // clang-format off
   const row_t rows[] = {
     { "none", 1.0, 0, 0, 0, 0, 0, MAGE, 1.0 },
     { "the player's own haste", 0.8, 0, 0, 0, 0, 0, MAGE, 0.8 },
@@ -229,6 +236,7 @@ TEST(spell_haste, by_raid_effects)
     { "all of them", 0.9, 1, 1, 1, 1, 1, MAGE, 0.9 * lust * aura * air },
     { "a guardian keeps its own haste", 0.9, 1, 1, 1, 1, 1, PLAYER_GUARDIAN, 0.9 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f(2, r.type);
@@ -251,6 +259,7 @@ TEST(spell_haste, global_cooldown_cast_and_tick_times)
     bool channeled;
     double gcd, execute_time, tick_time;
   };
+  // clang-format off
   const row_t rows[] = {
     { "unhasted", 1.0, 1.5, 2.5, 0, 3, false, 1.5, 2.5, 3 },
     { "hasted", 0.8, 1.5, 2.5, 0, 3, false, 1.2, 2.0, 3 },
@@ -261,6 +270,7 @@ TEST(spell_haste, global_cooldown_cast_and_tick_times)
     { "an instant stays instant", 0.5, 1.5, 0, 0, 3, false, 1.0, 0, 3 },
     { "a channel's ticks are hasted", 0.8, 1.5, 0, 0, 1, true, 1.2, 0, 0.8 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -284,12 +294,14 @@ TEST(spell_buffs, player_hit_crit_and_meta_gem_crit_damage)
     int meta_gem;
     double crit_multiplier;
   };
+  // clang-format off
   const row_t rows[] = {
     { META_GEM_NONE, 1.0 },           { META_AUSTERE_EARTHSIEGE, 1.0 },
     { META_CHAOTIC_SKYFIRE, 1.03 },   { META_CHAOTIC_SKYFLARE, 1.03 },
     { META_EMBER_SKYFLARE, 1.0 },     { META_RELENTLESS_EARTHSIEGE, 1.03 },
     { META_RELENTLESS_EARTHSTORM, 1.03 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -313,6 +325,7 @@ TEST(spell_buffs, target_spell_hit_and_crit_debuffs)
       winters_grasp;
     double hit, crit;
   };
+  // clang-format off
   const row_t rows[] = {
     { 0, 0, 0, 0, 0, 0, 0, 0 },       { 3, 0, 0, 0, 0, 0, 0.03, 0 },
     { 3, 1, 0, 0, 0, 0, 0.03, 0 },    { 0, 3, 0, 0, 0, 0, 0.03, 0 },
@@ -321,6 +334,7 @@ TEST(spell_buffs, target_spell_hit_and_crit_debuffs)
     { 0, 0, 0, 0, 5, 0, 0, 0.05 },    { 0, 0, 5, 3, 4, 0, 0, 0.05 },  // only the largest
     { 0, 0, 2, 5, 0, 0, 0, 0.05 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     result_fixture_t f;
@@ -402,10 +416,12 @@ struct model_row_t
   callback_list_t (player_t::*other_lists)[RESULT_MAX];
 };
 
+// clang-format off
 const model_row_t models[] = {
   { "spell", make_bolt, &player_t::spell_result_callbacks, &player_t::attack_result_callbacks },
   { "attack", make_strike, &player_t::attack_result_callbacks, &player_t::spell_result_callbacks },
 };
+// clang-format on
 
 TEST(result_callbacks, run_last_registered_first_for_the_booked_result)
 {
@@ -424,7 +440,7 @@ TEST(result_callbacks, run_last_registered_first_for_the_booked_result)
     action_t* action = m.make(p);
     f.global->script({ 0.99 });
     action->execute();
-    EXPECT_EQ(record, (std::vector<std::string>{ "B", "A" })) << m.name;
+    EXPECT_EQ(record, (std::vector<std::string> { "B", "A" })) << m.name;
     EXPECT_EQ(a->result_seen, RESULT_HIT) << m.name;
     EXPECT_EQ(f.global->taken, 1u) << m.name;
   }
@@ -445,10 +461,10 @@ TEST(result_callbacks, one_registered_during_a_walk_runs_from_the_next_walk)
     action_t* action = m.make(p);
     f.global->script({ 0.99 });
     action->execute();
-    EXPECT_EQ(record, (std::vector<std::string>{ "A" })) << m.name;
+    EXPECT_EQ(record, (std::vector<std::string> { "A" })) << m.name;
     f.global->script({ 0.99 });
     action->execute();
-    EXPECT_EQ(record, (std::vector<std::string>{ "A", "C", "A" })) << m.name;
+    EXPECT_EQ(record, (std::vector<std::string> { "A", "C", "A" })) << m.name;
   }
 }
 
@@ -464,7 +480,7 @@ TEST(result_callbacks, non_harmful_action_runs_the_callbacks_of_result_none)
     action_t* action = m.make(p);
     action->harmful = false;
     action->execute();
-    EXPECT_EQ(record, (std::vector<std::string>{ "none" })) << m.name;
+    EXPECT_EQ(record, (std::vector<std::string> { "none" })) << m.name;
     EXPECT_EQ(action->result, RESULT_NONE) << m.name;
     EXPECT_EQ(f.global->taken, 0u) << m.name;
   }
@@ -488,7 +504,7 @@ TEST(result_callbacks, recast_over_running_ticks_runs_the_callbacks_of_the_rolle
   ASSERT_TRUE(s->ticking);
   f.global->script({ 0.99 });
   s->execute();
-  EXPECT_EQ(record, (std::vector<std::string>{ "hit", "hit" }));
+  EXPECT_EQ(record, (std::vector<std::string> { "hit", "hit" }));
 }
 
 TEST(result_callbacks, building_a_callback_registers_nothing)

@@ -87,13 +87,11 @@ TEST_F(stats_fixture, every_list_keeps_ascending_byte_order_and_lists_a_name_onc
   }
   {
     SCOPED_TRACE("uptimes");
-    check_find_or_create(player->uptime_list,
-                         [&](const char* n) { return player->get_uptime(n); });
+    check_find_or_create(player->uptime_list, [&](const char* n) { return player->get_uptime(n); });
   }
   {
     SCOPED_TRACE("stats");
-    check_find_or_create(player->stats_list,
-                         [&](const char* n) { return player->get_stats(n); });
+    check_find_or_create(player->stats_list, [&](const char* n) { return player->get_stats(n); });
   }
   {
     SCOPED_TRACE("target uptimes");
@@ -306,10 +304,10 @@ TEST_F(stats_fixture, with_smooth_rng_init_rng_puts_seventeen_streams_before_ear
   rng_t* earlier = player->get_rng("fireball_crit", RNG_KIND_DISTRIBUTED);
   player->init_rng();
 
-  std::vector<std::string> expected = { "lag_queue",  "lag_gcd",    "lag_channel", "tier10_4pc",
-                                        "tier10_2pc", "tier9_4pc",  "tier9_2pc",   "tier8_4pc",
-                                        "tier8_2pc",  "tier7_4pc",  "tier7_2pc",   "tier6_4pc",
-                                        "tier6_2pc",  "tier5_4pc",  "tier5_2pc",   "tier4_4pc",
+  std::vector<std::string> expected = { "lag_queue",  "lag_gcd",      "lag_channel", "tier10_4pc",
+                                        "tier10_2pc", "tier9_4pc",    "tier9_2pc",   "tier8_4pc",
+                                        "tier8_2pc",  "tier7_4pc",    "tier7_2pc",   "tier6_4pc",
+                                        "tier6_2pc",  "tier5_4pc",    "tier5_2pc",   "tier4_4pc",
                                         "tier4_2pc",  "fireball_crit" };
   EXPECT_EQ(names_of(player->rng_list), expected);
   EXPECT_EQ(player->rngs.lag_gcd->name, "lag_gcd");
@@ -333,12 +331,9 @@ TEST_F(stats_fixture, timeline_starts_at_twice_the_fight_length)
     double max_time;
     int buckets;
   } rows[] = {
-    { 300, 600 },
-    { 150.9, 300 },  // the integer part
-    { 0, 1200 },     // fight length by target health
-    { 0.5, 1200 },
-    { -20, 1200 },
-    { std::nan(""), 1200 },
+    { 300, 600 },      { 150.9, 300 },  // the integer part
+    { 0, 1200 },                        // fight length by target health
+    { 0.5, 1200 },     { -20, 1200 },  { std::nan(""), 1200 },
     { 1e300, 172800 },  // an absurd limit is sized as one day; the timeline grows past it
   };
   for (const auto& row : rows)
@@ -460,9 +455,9 @@ TEST_F(stats_fixture, analyze_turns_sums_into_per_iteration_figures_once)
   {
     s->analyze();
     SCOPED_TRACE(pass);
-    EXPECT_DOUBLE_EQ(s->dpe, 150);   // 600 over 4 executions
-    EXPECT_DOUBLE_EQ(s->dpet, 75);   // 600 over 8 s
-    EXPECT_DOUBLE_EQ(s->dpr, 3.75);  // 600 over 160
+    EXPECT_DOUBLE_EQ(s->dpe, 150);            // 600 over 4 executions
+    EXPECT_DOUBLE_EQ(s->dpet, 75);            // 600 over 8 s
+    EXPECT_DOUBLE_EQ(s->dpr, 3.75);           // 600 over 160
     EXPECT_DOUBLE_EQ(s->frequency, 4.0 / 3);  // gaps of 2, 1 and 1 s
     EXPECT_DOUBLE_EQ(s->total_dmg, 300);
     EXPECT_DOUBLE_EQ(s->num_executes, 2);

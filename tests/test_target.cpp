@@ -53,7 +53,8 @@ std::vector<executed_t> run_wheel(sim_t& sim, double limit)
   return executed;
 }
 
-template <class... values_t> std::vector<double> as_doubles(values_t... values)
+template <class... values_t>
+std::vector<double> as_doubles(values_t... values)
 {
   return { (double)values... };
 }
@@ -77,7 +78,7 @@ std::vector<double> times_of(const std::vector<executed_t>& executed, const std:
       times.push_back(e.time);
   return times;
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Options and initialisation
@@ -297,7 +298,7 @@ TEST(target, reset_restores_health_and_armor_and_clears_the_fight_state)
 
 TEST(target, raid_switches_become_debuffs)
 {
-  sim_t sim; // every raid switch is on by default
+  sim_t sim;  // every raid switch is on by default
   sim.patch_3_1_3 = true;
   target_t& t = *sim.target;
   t.reset();
@@ -353,14 +354,21 @@ TEST(target, raid_debuff_is_the_switch_value_combat_begin_writes)
   {
     int d::*field;
     int expected;
-  } ints[] = { { &d::earth_and_moon, 13 }, { &d::misery, 3 },       { &d::misery_stack, 1 },
-               { &d::mangle, 1 },          { &d::bleeding, 1 },     { &d::winters_chill, 5 },
-               { &d::improved_faerie_fire, 0 }, { &d::hemorrhage_charges, 0 } };
+  } ints[] = { { &d::earth_and_moon, 13 },
+               { &d::misery, 3 },
+               { &d::misery_stack, 1 },
+               { &d::mangle, 1 },
+               { &d::bleeding, 1 },
+               { &d::winters_chill, 5 },
+               { &d::improved_faerie_fire, 0 },
+               { &d::hemorrhage_charges, 0 } };
   const struct
   {
     double d::*field;
     double expected;
-  } reals[] = { { &d::faerie_fire, 0.05 }, { &d::sunder_armor, 0.2 }, { &d::frozen, 0 },
+  } reals[] = { { &d::faerie_fire, 0.05 },
+                { &d::sunder_armor, 0.2 },
+                { &d::frozen, 0 },
                 { &d::hunters_mark, 450 } };  // the patch switches are off before init
   for (bool on : { true, false })
   {
@@ -437,7 +445,7 @@ TEST(target, damage_counts_always_and_lowers_health_only_once_it_is_known)
 
   t.initial_health = 1000;
   t.reset();
-  t.invulnerable = 1; // booked regardless
+  t.invulnerable = 1;  // booked regardless
   t.assess_damage(300, SCHOOL_FIRE, DMG_DIRECT);
   t.assess_damage(200, SCHOOL_SHADOW, DMG_OVER_TIME);
   EXPECT_EQ(t.total_dmg, 500);
@@ -450,12 +458,12 @@ TEST(target, death_and_health_lines_follow_log_and_debug)
   {
     int log, debug;
     double amount;
-    const char* expected; // the trace text after the clock column, "" for none
+    const char* expected;  // the trace text after the clock column, "" for none
   };
   const case_t cases[] = {
     { 0, 0, 2000, "" },
     { 1, 0, 2000, "Fluffy Pillow has died.\n" },
-    { 1, 0, 1000, "Fluffy Pillow has died.\n" }, // exactly 0 is dead
+    { 1, 0, 1000, "Fluffy Pillow has died.\n" },  // exactly 0 is dead
     { 0, 1, 2000, "" },
     { 0, 1, 600, "Target Fluffy Pillow has 400 remaining health\n" },
     { 1, 0, 600, "" },
@@ -544,8 +552,8 @@ TEST(target, estimate_after_a_fight_pulls_the_health_toward_max_time)
     double factor;
   };
   const case_t cases[] = {
-    { 330, 0, 0.9 },  { 100, 0, 1.5 },                  // 1 + 2/3 is cut to 1.5
-    { 330, 4, 0.98 }, { 300, 0, 1.0 }, { 800, 0, 0.5 }, // 1 - 5/3 is raised to 0.5
+    { 330, 0, 0.9 },  { 100, 0, 1.5 },                   // 1 + 2/3 is cut to 1.5
+    { 330, 4, 0.98 }, { 300, 0, 1.0 }, { 800, 0, 0.5 },  // 1 - 5/3 is raised to 0.5
     { 450, 0, 0.5 },  { 150, 0, 1.5 }, { 200, 1, 1.0 + 100.0 / 600 },
   };
   for (const case_t& c : cases)
@@ -556,7 +564,7 @@ TEST(target, estimate_after_a_fight_pulls_the_health_toward_max_time)
     sim.current_iteration = c.iteration;
     sim.target->recalculate_health();
     EXPECT_NEAR(sim.target->initial_health, 1000000 * c.factor, 1e-6)
-        << c.fight_length << " s in iteration " << c.iteration;
+      << c.fight_length << " s in iteration " << c.iteration;
   }
 }
 
@@ -588,9 +596,9 @@ TEST(target, health_percentage_and_time_to_die)
     double percentage, time_to_die;
   };
   const case_t cases[] = {
-    { 0, 0, 0, 100, 300 }, // unknown health: time left until max_time
+    { 0, 0, 0, 100, 300 },  // unknown health: time left until max_time
     { 0, 5000, 100, 100, 200 },     { 0, 0, 350, 100, -50 },
-    { 10000, 2500, 50, 75, 150 }, // 7500 left at 50 per second
+    { 10000, 2500, 50, 75, 150 },  // 7500 left at 50 per second
     { 10000, 12000, 60, -20, -10 },
   };
   for (const case_t& c : cases)
@@ -640,11 +648,11 @@ TEST(target, time_to_die_reaches_a_value_when_the_clock_alone_brings_it_there)
     double reaches;  // -1: the current time
   };
   const case_t cases[] = {
-    { 0, 0, 100, 60, 240 },          // 200 left, 60 left at 240
-    { 0, 0, 100, 250, INFINITY },    // it only falls
+    { 0, 0, 100, 60, 240 },                         // 200 left, 60 left at 240
+    { 0, 0, 100, 250, INFINITY },                   // it only falls
     { 10000, 2500, 50, 200, 66.6666666666666714 },  // 150 now, 7500 * t / 2500 = 200
-    { 10000, 2500, 50, 100, INFINITY },  // it only rises
-    { 10000, 0, 50, 100, -1 },       // no damage yet
+    { 10000, 2500, 50, 100, INFINITY },             // it only rises
+    { 10000, 0, 50, 100, -1 },                      // no damage yet
   };
   for (const case_t& c : cases)
   {
@@ -672,7 +680,7 @@ TEST(target, bloodlust_comes_once_at_the_first_check_that_calls_for_it)
     const char* what;
     int bloodlust_early;
     double initial_health, current_health;
-    double lust_at; // 0: never within the fight
+    double lust_at;  // 0: never within the fight
   };
   const case_t cases[] = {
     { "unknown health: within 60 s of max_time", 0, 0, 0, 241 },
@@ -726,7 +734,7 @@ TEST(target, bloodlust_reaches_awake_players_off_cooldown_for_40_seconds)
   player_t* just_ready = new test_player_t(&sim, "just_ready", MAGE);
   asleep->sleeping = 1;
   cooling->cooldowns.bloodlust = 2.5;
-  just_ready->cooldowns.bloodlust = 2; // a cooldown ending now is over
+  just_ready->cooldowns.bloodlust = 2;  // a cooldown ending now is over
   sim.target->reset();
   sim.target->combat_begin();
 
@@ -759,7 +767,7 @@ TEST(target, bloodlust_end_takes_the_buff_from_everyone_who_has_it)
   sim.bloodlust_early = 1;
   player_t* earlier = new test_player_t(&sim, "earlier", MAGE);
   player_t* fresh = new test_player_t(&sim, "fresh", MAGE);
-  earlier->buffs.bloodlust = 1; // still on from an earlier Bloodlust
+  earlier->buffs.bloodlust = 1;  // still on from an earlier Bloodlust
   earlier->cooldowns.bloodlust = 500;
   sim.target->reset();
   sim.target->combat_begin();
@@ -781,7 +789,7 @@ TEST(target_e2e, unknown_race_stops_with_its_message_and_status_1)
   auto r = h.run({ "target_race=Humanoid", "debug=1", "iterations=1" });
   EXPECT_NE(r.out.find("quillbex: 'Humanoid' is not a valid value for 'target_race'\n"),
             std::string::npos)
-      << r.out;
+    << r.out;
   EXPECT_EQ(r.status, 1);
 }
 
@@ -806,7 +814,7 @@ TEST(target_e2e, bloodlust_early_comes_at_2_s)
 {
   e2e_t h;
   auto r =
-      h.run({ "debug=1", "max_time=300", "iterations=1", "bloodlust_early=1", "output=trace.txt" });
+    h.run({ "debug=1", "max_time=300", "iterations=1", "bloodlust_early=1", "output=trace.txt" });
   ASSERT_EQ(r.status, 0) << r.out;
   std::string trace = r.file("trace.txt");
   EXPECT_EQ(count_of(trace, "Executing event: Bloodlust Check\n"), 2);

@@ -60,7 +60,7 @@ TEST(thread_partition, splits_whole_shares_and_runs_no_remainder)
     size_t children;
     int share;
   } cases[] = {
-    { 0, 1000, 0, 1000 }, { 1, 1000, 0, 1000 }, { 4, 3, 2, 1 }, { 2, 1, 0, 1 },
+    { 0, 1000, 0, 1000 }, { 1, 1000, 0, 1000 }, { 4, 3, 2, 1 },      { 2, 1, 0, 1 },
     { 2, 2, 1, 1 },       { 4, 4, 3, 1 },       { 3, 1000, 2, 333 }, { 4, 1000, 3, 250 },
   };
   for (const auto& c : cases)
@@ -95,10 +95,12 @@ TEST(thread_partition, threads_above_the_iterations_or_256_are_lowered_with_a_me
     int threads, iterations, used;
     const char* message;
   } cases[] = {
-    { 400, 1000, 256, "quillbex: threads=400 is more than the most that are useful (256); 256 "
-                      "threads are used.\n" },
-    { 8, 3, 3, "quillbex: threads=8 is more than the number of iterations (3); 3 threads are "
-               "used.\n" },
+    { 400, 1000, 256,
+      "quillbex: threads=400 is more than the most that are useful (256); 256 "
+      "threads are used.\n" },
+    { 8, 3, 3,
+      "quillbex: threads=8 is more than the number of iterations (3); 3 threads are "
+      "used.\n" },
     { 256, 1000, 256, "" },
   };
   for (const auto& c : cases)
@@ -143,8 +145,7 @@ TEST(thread_partition, children_draw_streams_of_their_own_that_repeat_with_the_s
 {
   // the first draw of each simulation's "global" stream, parent first
   auto first_draws = [](int seed) {
-    command_t command({ "mage=Ann", "threads=4", "iterations=40",
-                        "seed=" + std::to_string(seed) });
+    command_t command({ "mage=Ann", "threads=4", "iterations=40", "seed=" + std::to_string(seed) });
     auto sim = parsed_sim(command);
     sim->partition();
     std::vector<double> draws;
@@ -242,7 +243,7 @@ TEST(thread_merge, worker_totals_and_records_add_into_the_namesakes)
   EXPECT_EQ(sim->max_events_remaining, worker->max_events_remaining);
   EXPECT_EQ(p->total_seconds, player_seconds);
   EXPECT_EQ(p->total_waiting, 3.5);
-  EXPECT_EQ(p->iteration_dps, (std::vector<double>{ 1, 2, 3, 4, 5 }));
+  EXPECT_EQ(p->iteration_dps, (std::vector<double> { 1, 2, 3, 4, 5 }));
   EXPECT_EQ(p->resource_gained[RESOURCE_MANA], 30);
   EXPECT_EQ(p->resource_lost[RESOURCE_RAGE], 3);
   EXPECT_EQ(p->get_gain("initial_mana")->actual, 150);
@@ -294,8 +295,8 @@ TEST(thread_merge, same_seed_and_threads_give_the_same_report)
   EXPECT_EQ(without_timing(b.file("out.txt")), without_timing(first));
 
   // the players' source does not matter: standard input is kept for the workers
-  auto from_stdin = h.run({ "-", "threads=4", "iterations=200", "seed=5", "output=out.txt" },
-                          "mage=Ann\n");
+  auto from_stdin =
+    h.run({ "-", "threads=4", "iterations=200", "seed=5", "output=out.txt" }, "mage=Ann\n");
   EXPECT_EQ(from_stdin.status, 0) << from_stdin.out << from_stdin.err;
   EXPECT_EQ(without_timing(from_stdin.file("out.txt")), without_timing(first));
 }

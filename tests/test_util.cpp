@@ -109,7 +109,7 @@ TEST(util_rank, rank_value_reads_the_table_row_of_the_capped_rank)
     const char* name;
   };
   const case_t cases[] = {
-    { -1, 0, 0, nullptr },  { 0, 0, 0, nullptr },     { 1, 0.17, 10, "one" },
+    { -1, 0, 0, nullptr },  { 0, 0, 0, nullptr },    { 1, 0.17, 10, "one" },
     { 2, 0.33, 20, "two" }, { 3, 0.5, 30, "three" }, { 5, 0.5, 30, "three" },
   };
   for (const case_t& c : cases)
@@ -142,7 +142,7 @@ TEST(util_rank, ability_rank_takes_the_first_level_the_player_reaches)
   {
     EXPECT_EQ(util_t::ability_rank(c.level, 4300, 80, 2400, 68, 1800, 0), c.expected) << c.level;
     EXPECT_DOUBLE_EQ(util_t::ability_rank(c.level, 4300.0, 80, 2400.0, 68, 1800.0, 0), c.expected)
-        << c.level;
+      << c.level;
   }
 }
 

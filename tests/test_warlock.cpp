@@ -110,11 +110,13 @@ TEST(warlock_state, base_values_follow_the_level_and_the_talents)
     int level;
     double mana, crit_per_intellect, attack_crit_per_agility;
   };
+  // clang-format off
   const row_t rows[] = {
     { 80, 3863, 0.00005995300164295205, 0.00019994001799460162 },
     { 70, 2620, 1.0 / 8000, 0.00040160642570281126 },
     { 60, 1383, 1.0 / 6000, 0.000625 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f({ "level=" + std::to_string(r.level) });
@@ -149,12 +151,14 @@ TEST(warlock_state, primary_tree_is_the_first_of_affliction_demonology_destructi
     std::vector<std::string> talents;
     int tree;
   };
+  // clang-format off
   const row_t rows[] = {
     { {}, TALENT_TREE_MAX },
     { { "shadow_and_flame=5" }, TREE_DESTRUCTION },
     { { "decimation=1", "shadow_and_flame=5" }, TREE_DEMONOLOGY },
     { { "unstable_affliction=1", "decimation=2" }, TREE_AFFLICTION },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f(r.talents);
@@ -170,21 +174,87 @@ TEST(warlock_state, primary_tree_is_the_first_of_affliction_demonology_destructi
 TEST(warlock_state, talent_positions_write_the_options_of_their_talents)
 {
   const std::vector<std::vector<const char*>> trees = {
-    { "improved_curse_of_agony", "suppression", "improved_corruption", "", "improved_drain_soul",
-      "improved_life_tap", "soul_siphon", "", "", "amplify_curse", "", "nightfall",
-      "empowered_corruption", "shadow_embrace", "siphon_life", "", "improved_felhunter",
-      "shadow_mastery", "eradication", "contagion", "dark_pact", "", "malediction",
-      "deaths_embrace", "unstable_affliction", "pandemic", "everlasting_affliction", "haunt" },
-    { "", "improved_imp", "demonic_embrace", "", "", "demonic_brutality", "fel_vitality", "", "",
-      "fel_domination", "demonic_aegis", "unholy_power", "master_summoner", "mana_feed",
-      "master_conjuror", "master_demonologist", "molten_core", "", "demonic_empowerment",
-      "demonic_knowledge", "demonic_tactics", "decimation", "improved_demonic_tactics",
-      "summon_felguard", "nemesis", "demonic_pact", "metamorphosis" },
-    { "improved_shadow_bolt", "bane", "aftermath", "", "cataclysm", "demonic_power", "shadow_burn",
-      "ruin", "", "destructive_reach", "improved_searing_pain", "backlash", "improved_immolate",
-      "devastation", "", "emberstorm", "conflagrate", "soul_leech", "pyroclasm",
-      "shadow_and_flame", "improved_soul_leech", "backdraft", "shadowfury", "empowered_imp",
-      "fire_and_brimstone", "chaos_bolt" },
+    { "improved_curse_of_agony",
+      "suppression",
+      "improved_corruption",
+      "",
+      "improved_drain_soul",
+      "improved_life_tap",
+      "soul_siphon",
+      "",
+      "",
+      "amplify_curse",
+      "",
+      "nightfall",
+      "empowered_corruption",
+      "shadow_embrace",
+      "siphon_life",
+      "",
+      "improved_felhunter",
+      "shadow_mastery",
+      "eradication",
+      "contagion",
+      "dark_pact",
+      "",
+      "malediction",
+      "deaths_embrace",
+      "unstable_affliction",
+      "pandemic",
+      "everlasting_affliction",
+      "haunt" },
+    { "",
+      "improved_imp",
+      "demonic_embrace",
+      "",
+      "",
+      "demonic_brutality",
+      "fel_vitality",
+      "",
+      "",
+      "fel_domination",
+      "demonic_aegis",
+      "unholy_power",
+      "master_summoner",
+      "mana_feed",
+      "master_conjuror",
+      "master_demonologist",
+      "molten_core",
+      "",
+      "demonic_empowerment",
+      "demonic_knowledge",
+      "demonic_tactics",
+      "decimation",
+      "improved_demonic_tactics",
+      "summon_felguard",
+      "nemesis",
+      "demonic_pact",
+      "metamorphosis" },
+    { "improved_shadow_bolt",
+      "bane",
+      "aftermath",
+      "",
+      "cataclysm",
+      "demonic_power",
+      "shadow_burn",
+      "ruin",
+      "",
+      "destructive_reach",
+      "improved_searing_pain",
+      "backlash",
+      "improved_immolate",
+      "devastation",
+      "",
+      "emberstorm",
+      "conflagrate",
+      "soul_leech",
+      "pyroclasm",
+      "shadow_and_flame",
+      "improved_soul_leech",
+      "backdraft",
+      "shadowfury",
+      "empowered_imp",
+      "fire_and_brimstone",
+      "chaos_bolt" },
   };
   ASSERT_EQ(trees[0].size(), 28u);
   ASSERT_EQ(trees[1].size(), 27u);
@@ -248,6 +318,7 @@ TEST(warlock_state, glyphs_named_in_the_glyph_text_change_their_spells)
     double action_t::*field;
     double plain, glyphed;
   };
+  // clang-format off
   const row_t rows[] = {
     { "chaos_bolt", "chaos_bolt", &action_t::cooldown, 12, 10 },
     { "immolate", "immolate", &action_t::base_td_multiplier, 1, 1.1 },
@@ -258,6 +329,7 @@ TEST(warlock_state, glyphs_named_in_the_glyph_text_change_their_spells)
     { "searing_pain", "searing_pain", &action_t::base_crit_bonus_multiplier, 1, 1.2 },
     { "curse_of_agony", "curse_of_agony", &action_t::base_td_init, 145, 145 * 16.0 / 14 },
   };
+  // clang-format on
   const std::vector<std::string> talents = { "chaos_bolt=1", "conflagrate=1",
                                              "unstable_affliction=1" };
   for (const row_t& r : rows)
@@ -328,8 +400,8 @@ TEST(warlock_state, buff_objects_follow_their_ranks_and_the_patch)
 
 TEST(warlock_state, composite_spell_power_adds_fel_armor_the_life_tap_glyph_and_demonic_knowledge)
 {
-  warlock_fixture_t f({ "gear_spell_power=1000", "demonic_aegis=3", "demonic_knowledge=3",
-                        "glyphs=life_tap" });
+  warlock_fixture_t f(
+    { "gear_spell_power=1000", "demonic_aegis=3", "demonic_knowledge=3", "glyphs=life_tap" });
   player_t* w = f.w;
   double spirit = w->spirit();
   EXPECT_DOUBLE_EQ(w->composite_spell_power(SCHOOL_SHADOW), 1000);
@@ -377,6 +449,7 @@ TEST(warlock_default_list, branch_and_demon_follow_the_key_talents)
     const char* branch;  // a piece only that branch has
   };
   // the talent actions of a branch stay in it without their talents
+  // clang-format off
   const row_t rows[] = {
     { { "haunt=1", "chaos_bolt=1" }, "succubus",
       "/haunt,debuff=1/corruption/curse_of_agony/unstable_affliction/haunt/drain_soul," },
@@ -390,6 +463,7 @@ TEST(warlock_default_list, branch_and_demon_follow_the_key_talents)
       "/soul_fire,decimation=1/immolate/conflagrate/curse_of_agony/corruption,health_percentage>=35/" },
     { { "summon_felguard=1", "emberstorm=5" }, "felguard", "/corruption/curse_of_agony/immolate/" },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     class_run_t run("warlock", r.talents, {}, "W");
@@ -425,6 +499,7 @@ TEST(warlock_default_list, abilities_the_level_has_no_rank_of_are_left_out)
     std::vector<std::string> options;
     std::vector<const char*> left_out, kept;
   };
+  // clang-format off
   const row_t rows[] = {
     { { "level=58", "shadow_burn=1", shadowfury_talent }, { "shadowfury" }, { "/shadow_burn/" } },
     { { "level=55", "shadow_burn=1", shadowfury_talent }, { "shadow_burn", "shadowfury" }, {} },
@@ -436,6 +511,7 @@ TEST(warlock_default_list, abilities_the_level_has_no_rank_of_are_left_out)
     { { "level=60", shadowfury_talent, "haunt=1" }, {},
       { "/unstable_affliction/", "/shadow_burn/shadowfury/" } },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     class_run_t run("warlock", r.options, {}, "W");
@@ -488,15 +564,22 @@ TEST(warlock_spell_parameters, talents_glyphs_and_set_bonuses_fold_into_the_spel
     double value;
   };
   const double sb_cost = 0.17 * BASE_MANA;
-  const std::vector<std::string> shadow = { "bane=5",  "shadow_mastery=5", "improved_shadow_bolt=5",
-                                            "devastation=1", "shadow_and_flame=5", "ruin=5",
-                                            "cataclysm=3",   "glyphs=shadow_bolt" };
-  const std::vector<std::string> corrupt = { "shadow_mastery=5", "contagion=5", "improved_corruption=5",
-                                             "siphon_life=1", "empowered_corruption=3",
-                                             "everlasting_affliction=5", "pandemic=1",
-                                             "malediction=3", "suppression=3" };
+  const std::vector<std::string> shadow = {
+    "bane=5", "shadow_mastery=5", "improved_shadow_bolt=5", "devastation=1", "shadow_and_flame=5",
+    "ruin=5", "cataclysm=3",      "glyphs=shadow_bolt"
+  };
+  const std::vector<std::string> corrupt = { "shadow_mastery=5",
+                                             "contagion=5",
+                                             "improved_corruption=5",
+                                             "siphon_life=1",
+                                             "empowered_corruption=3",
+                                             "everlasting_affliction=5",
+                                             "pandemic=1",
+                                             "malediction=3",
+                                             "suppression=3" };
   const std::vector<std::string> burn = { "emberstorm=5", "improved_immolate=3", "aftermath=2",
-                                          "bane=3", "glyphs=immolate", "tier8_2pc=1" };
+                                          "bane=3",       "glyphs=immolate",     "tier8_2pc=1" };
+  // clang-format off
   const row_t rows[] = {
     { "shadow_bolt", shadow, &action_t::base_execute_time, 2.5 },
     { "shadow_bolt", shadow, &action_t::base_multiplier, 1.2 },
@@ -528,6 +611,7 @@ TEST(warlock_spell_parameters, talents_glyphs_and_set_bonuses_fold_into_the_spel
     { "demonic_empowerment", { "demonic_empowerment=1", "nemesis=3" }, &action_t::cooldown, 42 },
     { "metamorphosis", { "metamorphosis=1", "nemesis=3" }, &action_t::cooldown, 126 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f(r.options);
@@ -560,6 +644,7 @@ TEST(warlock_spell_parameters, excess_talent_ranks_stop_costs_casts_and_cooldown
     std::vector<std::string> options;
     double action_t::*field;
   };
+  // clang-format off
   const row_t rows[] = {
     { "corruption", { "suppression=60" }, &action_t::base_cost },
     { "drain_soul", { "suppression=60" }, &action_t::base_cost },
@@ -571,6 +656,7 @@ TEST(warlock_spell_parameters, excess_talent_ranks_stop_costs_casts_and_cooldown
     { "metamorphosis", { "metamorphosis=1", "nemesis=20" }, &action_t::cooldown },
     { "demonic_empowerment", { "demonic_empowerment=1", "nemesis=20" }, &action_t::cooldown },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f(r.options);
@@ -604,6 +690,7 @@ TEST(warlock_spell_base, conditional_terms_raise_damage_when_their_condition_hol
     double health;
     double multiplier;
   };
+  // clang-format off
   const row_t rows[] = {
     { "shadow_bolt", { "deaths_embrace=3" }, 34, 1.12 },
     { "shadow_bolt", { "deaths_embrace=3" }, 35, 1.0 },
@@ -614,6 +701,7 @@ TEST(warlock_spell_base, conditional_terms_raise_damage_when_their_condition_hol
     { "drain_soul", { "deaths_embrace=3" }, 25, 1.0 },
     { "drain_soul", {}, 24, 4.0 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f(r.options);
@@ -724,8 +812,8 @@ TEST(warlock_triggers, decimation_queue_pops_in_cast_order)
   warlock_fixture_t f({ "decimation=2" });
   f.health(30);
   f.land(false);
-  action_t* slow = f.build("shadow_bolt", "travel_speed=10");   // lands after 3 s
-  action_t* fast = f.build("incinerate", "travel_speed=60");    // after 0.5 s
+  action_t* slow = f.build("shadow_bolt", "travel_speed=10");  // lands after 3 s
+  action_t* fast = f.build("incinerate", "travel_speed=60");   // after 0.5 s
   action_t* wait = f.build("wait_for_decimation", "time=10");
   slow->execute();
   fast->execute();
@@ -929,12 +1017,14 @@ TEST(warlock_affliction, life_tap_gates_follow_their_options)
     double mana;
     bool ready;
   };
+  // clang-format off
   const row_t rows[] = {
     { "mana_perc<=20", 0.2 * MAX_MANA - 1, true }, { "mana_perc<=20", 0.2 * MAX_MANA + 1, false },
     { "trigger=1000", 1000, true },            { "trigger=1000", 1001, false },
     { "trigger=-1", 0, false },                { "tier7_4pc=1", 0, false },
     { "glyph=1", MAX_MANA, true },             { "inferno=1", 0.8 * BASE_MANA + 1, false },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     w->resource_current[RESOURCE_MANA] = r.mana;
@@ -976,12 +1066,14 @@ TEST(warlock_destruction, conflagrate_deals_and_ends_the_ticks_of_the_dot_it_tak
     double damage;
     bool consumed;
   };
+  // clang-format off
   const row_t rows[] = {
     { {}, {}, "immolate", 4 * 157.0, true },
     { { "glyphs=conflagrate" }, {}, "immolate", 4 * 157.0, false },
     { {}, { "patch=3.1.0" }, "immolate", 5 * 157 * 0.7, true },
     { {}, {}, "shadowflame", 3 * 128.0, true },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     std::vector<std::string> options = r.options;
@@ -1257,6 +1349,7 @@ TEST(warlock_demons, actions_take_their_share_of_the_warlock_power)
     const char* action;
     double attack_power, spell_power;  // added to the demon's own
   };
+  // clang-format off
   const row_t rows[] = {
     { "felguard", "felguard_melee", 570, 0 }, { "felguard", "cleave", 570, 0 },
     { "felhunter", "felhunter_melee", 570, 0 }, { "felhunter", "shadow_bite", 570, 0 },
@@ -1264,6 +1357,7 @@ TEST(warlock_demons, actions_take_their_share_of_the_warlock_power)
     { "succubus", "succubus_melee", 570, 0 }, { "doomguard", "doomguard_melee", 570, 0 },
     { "infernal", "infernal_melee", 0, 0 },
   };
+  // clang-format on
   for (const row_t& r : rows)
   {
     warlock_fixture_t f({ "gear_spell_power=1000", "improved_demonic_tactics=3" });
@@ -1321,7 +1415,8 @@ TEST(warlock_demons, felguard_frenzy_grows_per_damaging_swing_up_to_ten)
 {
   for (int brutality : { 0, 1 })
   {
-    warlock_fixture_t f({ "demonic_empowerment=1", "demonic_brutality=" + std::to_string(brutality) });
+    warlock_fixture_t f(
+      { "demonic_empowerment=1", "demonic_brutality=" + std::to_string(brutality) });
     pet_t* felguard = f.summon("felguard");
     f.w->attack_hit = 1.0;  // a demon takes its warlock's hit
     action_t* melee = felguard->find_action("felguard_melee");
@@ -1442,8 +1537,9 @@ TEST(warlock_pact, raises_a_mage_spell_power_while_it_lasts)
 // carries the raise.
 TEST(warlock_pact, honours_the_scale_delta_of_spell_power)
 {
-  class_run_t run("warlock", { "demonic_pact=5", "gear_spell_power=1000", "actions=wait", "mage=M",
-                              "armor_type=", "actions=wait" },
+  class_run_t run("warlock",
+                  { "demonic_pact=5", "gear_spell_power=1000", "actions=wait", "mage=M",
+                    "armor_type=", "actions=wait" },
                   {}, "W");
   sim_t& sim = run.sim;
   sim.scaling->scale_stat = STAT_SPELL_POWER;

@@ -50,46 +50,94 @@ TEST(warlock_e2e, lone_spells_deal_the_rank_midpoint_less_the_level_floor)
     const char* crit;  // empty: crits not checked
   };
   const row_t rows[] = {
-    { "80", { "actions=shadow_bolt" }, "W shadow_bolt hits", "for 730 shadow damage (hit)",
+    { "80",
+      { "actions=shadow_bolt" },
+      "W shadow_bolt hits",
+      "for 730 shadow damage (hit)",
       "for 1095 shadow damage (crit)" },
-    { "83", { "actions=shadow_bolt" }, "W shadow_bolt hits", "for 686 shadow damage (hit)",
+    { "83",
+      { "actions=shadow_bolt" },
+      "W shadow_bolt hits",
+      "for 686 shadow damage (hit)",
       "for 1029 shadow damage (crit)" },
-    { "83", { "actions=incinerate" }, "W incinerate hits", "for 591 fire damage (hit)",
+    { "83",
+      { "actions=incinerate" },
+      "W incinerate hits",
+      "for 591 fire damage (hit)",
       "for 887 fire damage (crit)" },
-    { "83", { "chaos_bolt=1", "actions=chaos_bolt" }, "W chaos_bolt hits",
-      "for 1621 fire damage (hit)", "" },
-    { "83", { "actions=soul_fire" }, "W soul_fire hits", "for 1401 fire damage (hit)",
+    { "83",
+      { "chaos_bolt=1", "actions=chaos_bolt" },
+      "W chaos_bolt hits",
+      "for 1621 fire damage (hit)",
+      "" },
+    { "83",
+      { "actions=soul_fire" },
+      "W soul_fire hits",
+      "for 1401 fire damage (hit)",
       "for 2101 fire damage (crit)" },
     { "83", { "actions=immolate" }, "W immolate hits", "for 432 fire damage (hit)", "" },
     { "80", { "actions=immolate" }, "W immolate ticks", "for 157 fire damage (hit)", "" },
     { "83", { "actions=immolate" }, "W immolate ticks", "for 148 fire damage (hit)", "" },
     { "83", { "actions=corruption" }, "W corruption ticks", "for 169 shadow damage (hit)", "" },
-    { "80", { "actions=curse_of_agony" }, "W curse_of_agony ticks",
-      "for 145 shadow damage (hit)", "" },
-    { "80", { "glyphs=curse_of_agony", "actions=curse_of_agony" }, "W curse_of_agony ticks",
-      "for 166 shadow damage (hit)", "" },
-    { "83", { "unstable_affliction=1", "actions=unstable_affliction" },
-      "W unstable_affliction ticks", "for 216 shadow damage (hit)", "" },
+    { "80",
+      { "actions=curse_of_agony" },
+      "W curse_of_agony ticks",
+      "for 145 shadow damage (hit)",
+      "" },
+    { "80",
+      { "glyphs=curse_of_agony", "actions=curse_of_agony" },
+      "W curse_of_agony ticks",
+      "for 166 shadow damage (hit)",
+      "" },
+    { "83",
+      { "unstable_affliction=1", "actions=unstable_affliction" },
+      "W unstable_affliction ticks",
+      "for 216 shadow damage (hit)",
+      "" },
     { "83", { "actions=drain_soul" }, "W drain_soul ticks", "for 142 shadow damage (hit)", "" },
     { "83", { "actions=drain_life" }, "W drain_life ticks", "for 133 shadow damage (hit)", "" },
-    { "83", { "actions=death_coil/shadow_bolt" }, "W death_coil hits",
-      "for 790 shadow damage (hit)", "" },
+    { "83",
+      { "actions=death_coil/shadow_bolt" },
+      "W death_coil hits",
+      "for 790 shadow damage (hit)",
+      "" },
     { "83", { "haunt=1", "actions=haunt" }, "W haunt hits", "for 657 shadow damage (hit)", "" },
     { "83", { "actions=searing_pain" }, "W searing_pain hits", "for 352 fire damage (hit)", "" },
-    { "83", { "shadow_burn=1", "actions=shadow_burn/shadow_bolt" }, "W shadow_burn hits",
-      "for 771 shadow damage (hit)", "" },
-    { "80", { "actions=shadowflame/shadow_bolt" }, "W shadowflame hits",
-      "for 643 shadow damage (hit)", "" },
-    { "80", { "actions=shadowflame/shadow_bolt" }, "W shadowflame ticks",
-      "for 128 fire damage (hit)", "" },
-    { "83", { shadowfury_talent, "actions=shadowfury/shadow_bolt" }, "W shadowfury hits",
-      "for 996 fire damage (hit)", "" },
-    { "83", { "actions=summon_pet,imp/wait" }, "W_imp fire_bolt hits",
-      "for 202 fire damage (hit)", "" },
-    { "83", { "actions=summon_pet,succubus/wait" }, "W_succubus lash_of_pain hits",
-      "for 223 shadow damage (hit)", "" },
-    { "80", { "actions=summon_pet,felhunter/wait" }, "W_felhunter shadow_bite hits",
-      "for 118 shadow damage (hit)", "" },
+    { "83",
+      { "shadow_burn=1", "actions=shadow_burn/shadow_bolt" },
+      "W shadow_burn hits",
+      "for 771 shadow damage (hit)",
+      "" },
+    { "80",
+      { "actions=shadowflame/shadow_bolt" },
+      "W shadowflame hits",
+      "for 643 shadow damage (hit)",
+      "" },
+    { "80",
+      { "actions=shadowflame/shadow_bolt" },
+      "W shadowflame ticks",
+      "for 128 fire damage (hit)",
+      "" },
+    { "83",
+      { shadowfury_talent, "actions=shadowfury/shadow_bolt" },
+      "W shadowfury hits",
+      "for 996 fire damage (hit)",
+      "" },
+    { "83",
+      { "actions=summon_pet,imp/wait" },
+      "W_imp fire_bolt hits",
+      "for 202 fire damage (hit)",
+      "" },
+    { "83",
+      { "actions=summon_pet,succubus/wait" },
+      "W_succubus lash_of_pain hits",
+      "for 223 shadow damage (hit)",
+      "" },
+    { "80",
+      { "actions=summon_pet,felhunter/wait" },
+      "W_felhunter shadow_bite hits",
+      "for 118 shadow damage (hit)",
+      "" },
   };
   for (const row_t& r : rows)
   {
@@ -180,8 +228,8 @@ TEST(warlock_e2e, talent_actions_without_their_talent_are_built_and_never_ready)
     const std::string performs = std::string("W performs ") + r.action;
     for (bool talented : { false, true })
     {
-      std::vector<std::string> more = { "actions=" + r.actions, "max_time=60", "log=1",
-                                        "seed=42", "output=out.txt" };
+      std::vector<std::string> more = { "actions=" + r.actions, "max_time=60", "log=1", "seed=42",
+                                        "output=out.txt" };
       if (talented)
         more.push_back(r.talent);
       e2e_t h;
@@ -232,8 +280,8 @@ TEST(warlock_e2e, glyphs_that_change_nothing_pass_in_silence_and_unknown_ones_ar
   EXPECT_EQ(known.status, 0) << known.out;
   EXPECT_EQ(known.out.find("unrecognized glyph"), std::string::npos) << known.out;
 
-  auto unknown = h.run({ "warlock=W", "glyphs=Life_Tap/haunt", "actions=shadow_bolt",
-                         "max_time=10", "iterations=4", "threads=2" });
+  auto unknown = h.run({ "warlock=W", "glyphs=Life_Tap/haunt", "actions=shadow_bolt", "max_time=10",
+                         "iterations=4", "threads=2" });
   EXPECT_EQ(unknown.status, 0) << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "quillbex: Player W has unrecognized glyph Life_Tap\n"), 1)
     << unknown.out;
@@ -258,7 +306,7 @@ TEST(warlock_e2e, actions_without_a_global_cooldown_never_repeat_at_one_instant)
   {
     SCOPED_TRACE(r.args.back());
     std::vector<std::string> args = { "warlock=W", "log=1", "max_time=60", "seed=42",
-                                       "output=out.txt" };
+                                      "output=out.txt" };
     args.insert(args.end(), r.args.begin(), r.args.end());
     e2e_t h;
     auto run = h.run(args);
@@ -302,8 +350,9 @@ TEST(warlock_e2e, warlock_condition_terms_evaluate_in_if_conditions)
   for (const char* distance : { "distance=0", "distance=30" })
   {
     e2e_t h;
-    auto run = h.run(lone_warlock("80", { distance, "actions=shadow_bolt,if=decimation_queue.empty/incinerate",
-                                          "log=1", "seed=42", "output=out.txt" }));
+    auto run = h.run(
+      lone_warlock("80", { distance, "actions=shadow_bolt,if=decimation_queue.empty/incinerate",
+                           "log=1", "seed=42", "output=out.txt" }));
     ASSERT_EQ(run.status, 0) << run.out;
     std::string trace = run.file("out.txt");
     SCOPED_TRACE(distance);
@@ -321,8 +370,8 @@ TEST(warlock_e2e, warlock_condition_terms_evaluate_in_if_conditions)
 
   e2e_t h;
   auto run = h.run({ "optimal_raid=0", "max_time=60", "warlock=W", "decimation=2",
-                     "actions=soul_fire,if=buff.decimation&decimation_queue>0/shadow_bolt/life_tap", "log=1",
-                     "seed=42", "output=out.txt" });
+                     "actions=soul_fire,if=buff.decimation&decimation_queue>0/shadow_bolt/life_tap",
+                     "log=1", "seed=42", "output=out.txt" });
   ASSERT_EQ(run.status, 0) << run.out;
   std::string trace = run.file("out.txt");
   int fires = count_of(trace, "W performs soul_fire");
@@ -334,9 +383,9 @@ TEST(warlock_e2e, warlock_condition_terms_evaluate_in_if_conditions)
 TEST(warlock_e2e, demonic_pact_reaches_a_mage_in_the_raid)
 {
   e2e_t h;
-  auto run = h.run({ "max_time=60", "warlock=W", "demonic_pact=5",
-                     "actions=summon_pet,felguard/shadow_bolt", "mage=M", "actions=fire_ball",
-                     "log=1", "seed=42", "output=out.txt" });
+  auto run =
+    h.run({ "max_time=60", "warlock=W", "demonic_pact=5", "actions=summon_pet,felguard/shadow_bolt",
+            "mage=M", "actions=fire_ball", "log=1", "seed=42", "output=out.txt" });
   ASSERT_EQ(run.status, 0) << run.out;
   std::string trace = run.file("out.txt");
   EXPECT_GE(count_of(trace, "M gains Demonic Pact"), 1) << trace;
@@ -394,13 +443,25 @@ TEST(warlock_e2e, default_lists_of_every_branch_run_a_thousand_fights)
   const row_t rows[] = {
     { "affliction", {}, "affliction", "haunt,debuff=1/corruption/curse_of_agony", "succubus" },
     { "demonology", {}, "demonology", "demonic_empowerment/life_tap,trigger=10000", "felguard" },
-    { "destruction", {}, "destruction", "curse_of_doom,time_to_die>=80/immolate/conflagrate",
+    { "destruction",
+      {},
+      "destruction",
+      "curse_of_doom,time_to_die>=80/immolate/conflagrate",
       "imp" },
-    { "demonology", { "metamorphosis=0", "emberstorm=5" }, "demonology",
-      "soul_fire,decimation=1/immolate/curse_of_agony/corruption", "felguard" },
-    { "destruction", { "chaos_bolt=0", "decimation=2" }, "demonology",
-      "soul_fire,decimation=1/immolate/conflagrate/curse_of_agony", "imp" },
-    { "affliction", { "haunt=0" }, "affliction", "corruption/curse_of_agony/immolate/shadow_bolt",
+    { "demonology",
+      { "metamorphosis=0", "emberstorm=5" },
+      "demonology",
+      "soul_fire,decimation=1/immolate/curse_of_agony/corruption",
+      "felguard" },
+    { "destruction",
+      { "chaos_bolt=0", "decimation=2" },
+      "demonology",
+      "soul_fire,decimation=1/immolate/conflagrate/curse_of_agony",
+      "imp" },
+    { "affliction",
+      { "haunt=0" },
+      "affliction",
+      "corruption/curse_of_agony/immolate/shadow_bolt",
       "succubus" },
   };
   for (const row_t& r : rows)

@@ -144,35 +144,64 @@ TEST(warrior_state, talent_options_and_tree_positions_name_the_same_fields)
     const char* option;
   };
   const row_t rows[] = {
-    { 0, 1, "improved_heroic_strike" }, { 0, 3, "improved_rend" },
-    { 0, 7, "improved_overpower" },     { 0, 8, "anger_management" },
-    { 0, 9, "impale" },                 { 0, 10, "deep_wounds" },
-    { 0, 11, "twohanded_weapon_specialization" }, { 0, 12, "taste_for_blood" },
-    { 0, 13, "poleaxe_specialization" }, { 0, 15, "mace_specialization" },
-    { 0, 16, "sword_specialization" },  { 0, 17, "weapon_mastery" },
-    { 0, 19, "trauma" },                { 0, 21, "mortal_strike" },
-    { 0, 22, "strength_of_arms" },      { 0, 23, "improved_slam" },
-    { 0, 25, "improved_mortal_strike" }, { 0, 26, "unrelenting_assault" },
-    { 0, 27, "sudden_death" },          { 0, 28, "endless_rage" },
-    { 0, 29, "blood_frenzy" },          { 0, 30, "wrecking_crew" },
-    { 0, 31, "bladestorm" },            { 1, 1, "armored_to_the_teeth" },
-    { 1, 2, "booming_voice" },          { 1, 3, "cruelty" },
-    { 1, 5, "unbridled_wrath" },        { 1, 9, "commanding_presence" },
-    { 1, 10, "dual_wield_specialization" }, { 1, 11, "improved_execute" },
-    { 1, 13, "precision" },             { 1, 14, "death_wish" },
-    { 1, 16, "improved_berserker_rage" }, { 1, 17, "flurry" },
-    { 1, 18, "intensify_rage" },        { 1, 19, "bloodthirst" },
-    { 1, 20, "improved_whirlwind" },    { 1, 22, "improved_berserker_stance" },
-    { 1, 24, "rampage" },               { 1, 25, "bloodsurge" },
-    { 1, 26, "unending_fury" },         { 1, 27, "titans_grip" },
-    { 2, 1, "improved_bloodrage" },     { 2, 3, "improved_thunderclap" },
-    { 2, 4, "incite" },                 { 2, 7, "improved_revenge" },
-    { 2, 8, "shield_mastery" },         { 2, 9, "toughness" },
-    { 2, 12, "puncture" },              { 2, 14, "concussion_blow" },
-    { 2, 15, "gag_order" },             { 2, 16, "onhanded_weapon_specialization" },
-    { 2, 17, "improved_defensive_stance" }, { 2, 19, "focused_rage" },
-    { 2, 20, "vitality" },              { 2, 23, "devastate" },
-    { 2, 24, "critical_block" },        { 2, 25, "sword_and_board" },
+    { 0, 1, "improved_heroic_strike" },
+    { 0, 3, "improved_rend" },
+    { 0, 7, "improved_overpower" },
+    { 0, 8, "anger_management" },
+    { 0, 9, "impale" },
+    { 0, 10, "deep_wounds" },
+    { 0, 11, "twohanded_weapon_specialization" },
+    { 0, 12, "taste_for_blood" },
+    { 0, 13, "poleaxe_specialization" },
+    { 0, 15, "mace_specialization" },
+    { 0, 16, "sword_specialization" },
+    { 0, 17, "weapon_mastery" },
+    { 0, 19, "trauma" },
+    { 0, 21, "mortal_strike" },
+    { 0, 22, "strength_of_arms" },
+    { 0, 23, "improved_slam" },
+    { 0, 25, "improved_mortal_strike" },
+    { 0, 26, "unrelenting_assault" },
+    { 0, 27, "sudden_death" },
+    { 0, 28, "endless_rage" },
+    { 0, 29, "blood_frenzy" },
+    { 0, 30, "wrecking_crew" },
+    { 0, 31, "bladestorm" },
+    { 1, 1, "armored_to_the_teeth" },
+    { 1, 2, "booming_voice" },
+    { 1, 3, "cruelty" },
+    { 1, 5, "unbridled_wrath" },
+    { 1, 9, "commanding_presence" },
+    { 1, 10, "dual_wield_specialization" },
+    { 1, 11, "improved_execute" },
+    { 1, 13, "precision" },
+    { 1, 14, "death_wish" },
+    { 1, 16, "improved_berserker_rage" },
+    { 1, 17, "flurry" },
+    { 1, 18, "intensify_rage" },
+    { 1, 19, "bloodthirst" },
+    { 1, 20, "improved_whirlwind" },
+    { 1, 22, "improved_berserker_stance" },
+    { 1, 24, "rampage" },
+    { 1, 25, "bloodsurge" },
+    { 1, 26, "unending_fury" },
+    { 1, 27, "titans_grip" },
+    { 2, 1, "improved_bloodrage" },
+    { 2, 3, "improved_thunderclap" },
+    { 2, 4, "incite" },
+    { 2, 7, "improved_revenge" },
+    { 2, 8, "shield_mastery" },
+    { 2, 9, "toughness" },
+    { 2, 12, "puncture" },
+    { 2, 14, "concussion_blow" },
+    { 2, 15, "gag_order" },
+    { 2, 16, "onhanded_weapon_specialization" },
+    { 2, 17, "improved_defensive_stance" },
+    { 2, 19, "focused_rage" },
+    { 2, 20, "vitality" },
+    { 2, 23, "devastate" },
+    { 2, 24, "critical_block" },
+    { 2, 25, "sword_and_board" },
     { 2, 27, "shockwave" },
   };
   static_assert(sizeof rows / sizeof rows[0] == 59, "every talent");
@@ -212,15 +241,19 @@ TEST(warrior_state, default_list_follows_the_primary_tree)
   };
   const row_t rows[] = {
     { {}, TALENT_TREE_MAX, "stance,choose=berserker/auto_attack" },
-    { { "trinket1=wrathstone" }, TALENT_TREE_MAX,
+    { { "trinket1=wrathstone" },
+      TALENT_TREE_MAX,
       "use_item,name=wrathstone/stance,choose=berserker/auto_attack" },
-    { { "mortal_strike=1", "bloodthirst=1", "bladestorm=1" }, TREE_ARMS,
+    { { "mortal_strike=1", "bloodthirst=1", "bladestorm=1" },
+      TREE_ARMS,
       "stance,choose=battle/auto_attack/bloodrage,rage<=85/heroic_strike,rage>=95/"
       "mortal_strike/rend/overpower/bladestorm/execute/slam,rage>=40" },
-    { { "mortal_strike=1" }, TREE_ARMS,
+    { { "mortal_strike=1" },
+      TREE_ARMS,
       "stance,choose=battle/auto_attack/bloodrage,rage<=85/heroic_strike,rage>=95/"
       "mortal_strike/rend/overpower/execute/slam,rage>=40" },
-    { { "bloodthirst=1", "devastate=1" }, TREE_FURY,
+    { { "bloodthirst=1", "devastate=1" },
+      TREE_FURY,
       "stance,choose=berserker/auto_attack/bloodrage,rage<=85/"
       "heroic_strike,rage>=75,health_percentage<=20/whirlwind,rage<=95,health_percentage<=20/"
       "bloodthirst,rage<=75,health_percentage<=20/"
@@ -230,7 +263,8 @@ TEST(warrior_state, default_list_follows_the_primary_tree)
       "slam,bloodsurge=1,health_percentage>=20/"
       "death_wish,time>=10,health_percentage>=20,time_to_die>=135/"
       "recklessness,health_percentage>=20,time_to_die>=230/berserker_rage" },
-    { { "devastate=1" }, TREE_PROTECTION,
+    { { "devastate=1" },
+      TREE_PROTECTION,
       "stance,choose=defensive/auto_attack/bloodrage,rage<=85/heroic_strike,rage>=75/"
       "shield_slam/revenge/devastate" },
   };
@@ -259,8 +293,8 @@ TEST(warrior_state, glyphs_change_their_abilities)
     << out;
 
   warrior_fixture_t plain({ "mortal_strike=1", "bladestorm=1" });
-  warrior_fixture_t glyphed({ "mortal_strike=1", "bladestorm=1",
-                              "glyphs=mortal_strike/whirlwind,bladestorm/rending" });
+  warrior_fixture_t glyphed(
+    { "mortal_strike=1", "bladestorm=1", "glyphs=mortal_strike/whirlwind,bladestorm/rending" });
   EXPECT_DOUBLE_EQ(plain.build("mortal_strike")->base_multiplier, 1.0);
   EXPECT_DOUBLE_EQ(glyphed.build("mortal_strike")->base_multiplier, 1.1);
   EXPECT_DOUBLE_EQ(plain.build("whirlwind")->cooldown, 10);
@@ -303,8 +337,12 @@ TEST(warrior_rage, swings_convert_their_damage_into_rage)
     { two_axes, {}, "melee_off_hand", false, oh, 453.3 },
     { two_axes, {}, "melee_off_hand", true, 2 * oh, 453.3 },
     // level 70 against a target of 69: 40 less attack power
-    { { "level=70" }, { "target_level=69" }, "melee_main_hand", false,
-      1 + AXE + (AP - 20) * 3.6 / 14, 0.0091107836 * 4900 + 3.225598133 * 70 + 4.2652911 },
+    { { "level=70" },
+      { "target_level=69" },
+      "melee_main_hand",
+      false,
+      1 + AXE + (AP - 20) * 3.6 / 14,
+      0.0091107836 * 4900 + 3.225598133 * 70 + 4.2652911 },
     // glances against a target three levels up: whatever each swing dealt
     { {}, { "target_level=83" }, "melee_main_hand", false, 0, 453.3 },
   };
@@ -362,8 +400,7 @@ TEST(warrior_rage, damage_taken_anger_management_the_cap_and_the_empty_start)
 
   for (int infinite : { 0, 1 })
   {
-    warrior_fixture_t f({ "anger_management=1" },
-                        { "infinite_rage=" + std::to_string(infinite) });
+    warrior_fixture_t f({ "anger_management=1" }, { "infinite_rage=" + std::to_string(infinite) });
     f.w->regen(1.0);
     EXPECT_NEAR(f.rage(), infinite ? 0 : 1.0 / 3, 1e-12);
   }
@@ -391,7 +428,7 @@ TEST(warrior_rage, armored_to_the_teeth_reads_the_armour_snapshot)
     const char* patch;
     double bonus;
   };
-  for (const row_t& r : { row_t{ "patch=3.2.0", 5 }, row_t{ "patch=3.1.3", 3 } })
+  for (const row_t& r : { row_t { "patch=3.2.0", 5 }, row_t { "patch=3.1.3", 3 } })
   {
     warrior_fixture_t f({ "armored_to_the_teeth=1" }, { r.patch });
     f.w->armor_snapshot = 540;
@@ -416,8 +453,8 @@ TEST(warrior_attack, rage_windows_and_stances_gate_readiness)
     double rage;
     bool low_ready, high_ready;
   };
-  for (const row_t& r : { row_t{ 39.9, false, true }, row_t{ 40, true, true },
-                          row_t{ 85, true, true }, row_t{ 85.1, true, false } })
+  for (const row_t& r : { row_t { 39.9, false, true }, row_t { 40, true, true },
+                          row_t { 85, true, true }, row_t { 85.1, true, false } })
   {
     f.set_rage(r.rage);
     EXPECT_EQ(low->ready(), r.low_ready) << r.rage;
@@ -521,11 +558,19 @@ TEST(warrior_attack, weapons_stances_and_buffs_shape_the_player_values)
     { {}, "defensive", 0.95, 0, 1, 0 },
     { { "twohanded_weapon_specialization=3" }, "battle", 1.06, 0, 1, 0.10 },
     { { "poleaxe_specialization=5" }, "berserker", 1, 0.08, 1.05, 0 },
-    { { "main_hand=mace,weapon=mace2h_3.6speed_250dps", "mace_specialization=5" }, "battle",
-      1, 0, 1, 0.25 },
+    { { "main_hand=mace,weapon=mace2h_3.6speed_250dps", "mace_specialization=5" },
+      "battle",
+      1,
+      0,
+      1,
+      0.25 },
     { { "main_hand=sword,weapon=sword_2.6speed_180dps", "onhanded_weapon_specialization=5",
         "poleaxe_specialization=5" },
-      "berserker", 1.1, 0.03, 1, 0 },
+      "berserker",
+      1.1,
+      0.03,
+      1,
+      0 },
   };
   for (const row_t& r : rows)
   {
@@ -723,7 +768,9 @@ TEST(warrior_procs, sudden_death_and_execute_spend_their_rage)
     double health, rage, spent, left;
   };
   const row_t rows[] = {
-    { false, 20, 100, 100, 0 }, { true, 100, 80, 30, 50 }, { true, 100, 25, 25, 10 },
+    { false, 20, 100, 100, 0 },
+    { true, 100, 80, 30, 50 },
+    { true, 100, 25, 25, 10 },
     { false, 10, 40, 40, 0 },
   };
   for (const row_t& r : rows)
@@ -950,10 +997,9 @@ TEST(warrior_abilities, overpower_follows_a_dodge)
     int ranks;
     double cooldown, gcd;
   };
-  for (const row_t& r : { row_t{ 0, 5, 1.5 }, row_t{ 1, 3, 1.5 }, row_t{ 2, 1, 1.0 } })
+  for (const row_t& r : { row_t { 0, 5, 1.5 }, row_t { 1, 3, 1.5 }, row_t { 2, 1, 1.0 } })
   {
-    warrior_fixture_t f({ "mortal_strike=1",
-                          "unrelenting_assault=" + std::to_string(r.ranks) });
+    warrior_fixture_t f({ "mortal_strike=1", "unrelenting_assault=" + std::to_string(r.ranks) });
     action_t* overpower = f.build("overpower");
     EXPECT_DOUBLE_EQ(overpower->cooldown, r.cooldown);
     EXPECT_DOUBLE_EQ(overpower->gcd(), r.gcd);
@@ -996,7 +1042,7 @@ TEST(warrior_abilities, sword_and_board_frees_shield_slam)
   EXPECT_FALSE(waiting->ready());
   slam->execute();
   EXPECT_FALSE(slam->ready());  // its cooldown
-  run_until(f.sim, 1);  // the buff keeps the time it came, and 0 is "down"
+  run_until(f.sim, 1);          // the buff keeps the time it came, and 0 is "down"
   f.build("devastate")->execute();
   EXPECT_EQ(f.procs("sword_and_board"), 1);
   EXPECT_TRUE(slam->ready());
@@ -1044,9 +1090,9 @@ TEST(warrior_abilities, rage_cooldowns)
 // of piling up ticks at one moment.
 TEST(warrior_abilities, rage_cooldowns_brought_to_nothing_recast_once_their_effect_ends)
 {
-  class_run_t run("warrior", { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=99",
-                               "death_wish=1",
-                               "actions=auto_attack/bloodrage/death_wish/recklessness" });
+  class_run_t run("warrior",
+                  { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=99",
+                    "death_wish=1", "actions=auto_attack/bloodrage/death_wish/recklessness" });
   run.run(1, 3);
   // 20 rage a cast in a 60-s fight: at least two casts, at most one per 10 s
   const gain_t* bloodrage = run.player->get_gain("bloodrage");
@@ -1061,8 +1107,9 @@ TEST(warrior_abilities, rage_cooldowns_brought_to_nothing_recast_once_their_effe
 // per 30 s of a 60-s fight.
 TEST(warrior_abilities, death_wish_brought_to_no_cooldown_waits_for_its_buff_to_end)
 {
-  class_run_t run("warrior", { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=10",
-                               "death_wish=1", "actions=bloodrage/auto_attack/death_wish" },
+  class_run_t run("warrior",
+                  { "main_hand=axe,weapon=axe2h_3.6speed_250dps", "intensify_rage=10",
+                    "death_wish=1", "actions=bloodrage/auto_attack/death_wish" },
                   { "infinite_rage=1", "log=1" });
   std::string trace = stdout_of([&] { run.run(1, 3); });
   EXPECT_EQ(count_of(trace, "P gains Death Wish"), 2) << trace.substr(0, 2000);
@@ -1112,12 +1159,10 @@ TEST(warrior_abilities, set_bonuses)
   warrior_fixture_t sets({ "mortal_strike=1", "bloodthirst=1", "tier7_2pc=1", "tier8_4pc=1",
                            "tier8_2pc=1", "actions=auto_attack/heroic_strike" });
   for (const char* name : { "slam", "shield_slam" })
-    EXPECT_NEAR(sets.build(name)->base_multiplier, 1.1 * plain.build(name)->base_multiplier,
-                1e-12)
+    EXPECT_NEAR(sets.build(name)->base_multiplier, 1.1 * plain.build(name)->base_multiplier, 1e-12)
       << name;
   for (const char* name : { "mortal_strike", "bloodthirst" })
-    EXPECT_NEAR(sets.build(name)->base_crit - plain.build(name)->base_crit, 0.10, 1e-12)
-      << name;
+    EXPECT_NEAR(sets.build(name)->base_crit - plain.build(name)->base_crit, 0.10, 1e-12) << name;
 
   sets.crit(true);
   action_t* strike = sets.w->find_action("heroic_strike");
@@ -1136,8 +1181,8 @@ TEST(warrior_abilities, set_bonuses)
 // An interruption stops both swings; "auto_attack" starts them again.
 TEST(warrior_abilities, interruption_stops_the_swings)
 {
-  warrior_fixture_t f({ "titans_grip=1", "off_hand=axe,weapon=axe2h_3.6speed_250dps",
-                        "actions=auto_attack" });
+  warrior_fixture_t f(
+    { "titans_grip=1", "off_hand=axe,weapon=axe2h_3.6speed_250dps", "actions=auto_attack" });
   action_t* start = f.w->find_action("auto_attack");
   EXPECT_TRUE(start->ready());
   start->execute();

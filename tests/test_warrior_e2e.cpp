@@ -51,11 +51,10 @@ traced_t traced(std::vector<std::string> more)
 const char* const examples[] = { "warrior_arms_t8.quillbex", "warrior_fury_t8.quillbex" };
 
 // A protection warrior's talents (7/5/44), Devastate and Shockwave among them.
-const char* const protection_talents =
-  "talents=http://www.wowarmory.com/talent-calc.xml?cid=1&tal="
-  "3020200000000000000000000000000"
-  "302000000000000000000000000"
-  "203300225003012520330013301";
+const char* const protection_talents = "talents=http://www.wowarmory.com/talent-calc.xml?cid=1&tal="
+                                       "3020200000000000000000000000000"
+                                       "302000000000000000000000000"
+                                       "203300225003012520330013301";
 }  // namespace
 
 // Every hit of an ability deals the same amount while ranges average; a crit
@@ -71,10 +70,12 @@ TEST(warrior_e2e, abilities_deal_their_rank_weapon_and_attack_power_damage)
   };
   const row_t rows[] = {
     { { "actions=auto_attack/heroic_strike" }, "W heroic_strike hits", 495 + 900 + AP * 3.6 / 14 },
-    { { "mortal_strike=1", "actions=auto_attack/mortal_strike" }, "W mortal_strike hits",
+    { { "mortal_strike=1", "actions=auto_attack/mortal_strike" },
+      "W mortal_strike hits",
       380 + 900 + AP * 3.3 / 14 },
     { { "bloodthirst=1", "actions=auto_attack/bloodthirst" }, "W bloodthirst hits", 1 + 0.5 * AP },
-    { { "actions=stance,choose=berserker/auto_attack/whirlwind" }, "W whirlwind hits",
+    { { "actions=stance,choose=berserker/auto_attack/whirlwind" },
+      "W whirlwind hits",
       1 + 900 + AP * 3.3 / 14 },
     { { "actions=auto_attack/slam" }, "W slam hits", 250 + 900 + AP * 3.6 / 14 },
     { { "actions=auto_attack" }, "W melee_main_hand hits", 1 + 900 + AP * 3.6 / 14 },
@@ -90,7 +91,7 @@ TEST(warrior_e2e, abilities_deal_their_rank_weapon_and_attack_power_damage)
     ASSERT_GE(hits.size(), 3u) << t.trace.substr(0, 3000);
     for (const std::string& line : hits)
     {
-      double factor = line.find("(crit)") != std::string::npos    ? 2.0
+      double factor = line.find("(crit)") != std::string::npos     ? 2.0
                       : line.find("(glance)") != std::string::npos ? 0.75
                                                                    : 1.0;
       EXPECT_NEAR(damage_of(line), factor * r.hit, 0.5) << line;
@@ -103,8 +104,8 @@ TEST(warrior_e2e, abilities_deal_their_rank_weapon_and_attack_power_damage)
 // power.  What it spends is engine detail: only "debug" shows it.
 TEST(warrior_e2e, execute_turns_the_rage_beyond_its_cost_into_damage)
 {
-  traced_t t = traced({ "actions=auto_attack/execute", "target_health=100000", "max_time=600",
-                        "debug=1" });
+  traced_t t =
+    traced({ "actions=auto_attack/execute", "target_health=100000", "max_time=600", "debug=1" });
   ASSERT_EQ(t.run.status, 0) << t.run.out;
   std::vector<std::string> spends = lines_with(t.trace, "rage for execute");
   ASSERT_GE(spends.size(), 3u) << t.trace.substr(0, 3000);
@@ -123,7 +124,8 @@ TEST(warrior_e2e, execute_turns_the_rage_beyond_its_cost_into_damage)
     double factor = line.find("(crit)") != std::string::npos ? 2.0 : 1.0;
     // the spend is printed to a tenth: 38 x 0.05 either way
     EXPECT_NEAR(damage_of(line), factor * (1456 + 0.2 * AP + (rage - 15) * 38), 2 * factor + 0.5)
-      << spend << "\n" << line;
+      << spend << "\n"
+      << line;
     checked++;
   }
   EXPECT_GE(checked, 2);
@@ -160,7 +162,8 @@ TEST(warrior_e2e, heroic_strike_takes_the_place_of_the_next_main_hand_swing)
     EXPECT_NEAR(swings[i] - swings[i - 1], 3.6, 0.011) << "at " << swings[i];
   // the struck swing's own white hit never happens
   for (const std::string& line : lines_with(t.trace, "W performs heroic_strike"))
-    EXPECT_EQ(t.trace.find(line.substr(0, 9) + "W melee_main_hand hits"), std::string::npos) << line;
+    EXPECT_EQ(t.trace.find(line.substr(0, 9) + "W melee_main_hand hits"), std::string::npos)
+      << line;
 }
 
 // A slam's 1.5 s cast moves the pending swing 1.5 s later, and the swing
@@ -192,23 +195,34 @@ TEST(warrior_e2e, slam_pushes_the_swing_back_by_its_cast)
 TEST(warrior_e2e, trace_shows_rage_the_queue_and_the_talent_procs)
 {
   e2e_t h;
-  auto run = h.run({ source_dir + "/examples/warrior_fury_t8.quillbex", "optimal_raid=0",
-                     "main_hand=sword,weapon=sword2h_3.6speed_250dps", "sudden_death=3",
-                     "taste_for_blood=3", "sword_specialization=5", "bladestorm=1",
-                     "actions=auto_attack/bloodrage/heroic_strike,rage>=60/bladestorm/"
-                     "bloodthirst/rend/overpower/execute/slam",
-                     "target_health=1200000", "max_time=300", "log=1", "seed=2",
-                     "output=out.txt" });
+  auto run =
+    h.run({ source_dir + "/examples/warrior_fury_t8.quillbex", "optimal_raid=0",
+            "main_hand=sword,weapon=sword2h_3.6speed_250dps", "sudden_death=3", "taste_for_blood=3",
+            "sword_specialization=5", "bladestorm=1",
+            "actions=auto_attack/bloodrage/heroic_strike,rage>=60/bladestorm/"
+            "bloodthirst/rend/overpower/execute/slam",
+            "target_health=1200000", "max_time=300", "log=1", "seed=2", "output=out.txt" });
   ASSERT_EQ(run.status, 0) << run.out;
   std::string trace = run.file("out.txt");
   const char* const lines[] = {
-    "rage from mh_attack",    "rage from oh_attack",      "gains Flurry (3)",
-    "loses Flurry",           "rage from unbridled_wrath", "gains Sudden Death",
-    "deep_wounds ticks",      "gains Rampage Reflexes",
-    "gains one extra attack through sword_specialization", "gains Overpower Activation",
-    "gains Bloodsurge",       "queues heroic_strike",      "performs heroic_strike",
-    "pushes melee_main_hand back", "bladestorm hits",     "performs execute",
-    "rage from bloodrage",    "opens overpower through taste_for_blood",
+    "rage from mh_attack",
+    "rage from oh_attack",
+    "gains Flurry (3)",
+    "loses Flurry",
+    "rage from unbridled_wrath",
+    "gains Sudden Death",
+    "deep_wounds ticks",
+    "gains Rampage Reflexes",
+    "gains one extra attack through sword_specialization",
+    "gains Overpower Activation",
+    "gains Bloodsurge",
+    "queues heroic_strike",
+    "performs heroic_strike",
+    "pushes melee_main_hand back",
+    "bladestorm hits",
+    "performs execute",
+    "rage from bloodrage",
+    "opens overpower through taste_for_blood",
   };
   for (const char* line : lines)
     EXPECT_NE(trace.find(line), std::string::npos) << line;
@@ -224,7 +238,8 @@ TEST(warrior_e2e, user_errors_of_warrior_actions_end_the_run)
   };
   const row_t rows[] = {
     { { "actions=mortal_strike" },
-      "quillbex: Player W cannot use the mortal_strike action without the mortal_strike talent.\n" },
+      "quillbex: Player W cannot use the mortal_strike action without the mortal_strike "
+      "talent.\n" },
     { { "actions=shockwave" },
       "quillbex: Player W cannot use the shockwave action without the shockwave talent.\n" },
     { { "off_hand=axe,weapon=axe2h_3.6speed_250dps", "actions=auto_attack" },
@@ -257,14 +272,22 @@ TEST(warrior_e2e, weapon_abilities_refuse_an_empty_hand)
     const char* name;
   };
   const row_t rows[] = {
-    { "auto_attack", "auto_attack" },     { "heroic_strike", "heroic_strike" },
-    { "mortal_strike", "mortal_strike" }, { "bloodthirst", "bloodthirst" },
-    { "whirlwind", "whirlwind" },         { "execute", "execute" },
-    { "overpower", "overpower" },         { "slam", "slam" },
-    { "rend", "rend" },                   { "devastate", "devastate" },
-    { "revenge", "revenge" },             { "shield_slam", "shield slam" },
-    { "shockwave", "shockwave" },         { "concussion_blow", "concussion blow" },
-    { "thunderclap", "thunderclap" },     { "bladestorm", "bladestorm" },
+    { "auto_attack", "auto_attack" },
+    { "heroic_strike", "heroic_strike" },
+    { "mortal_strike", "mortal_strike" },
+    { "bloodthirst", "bloodthirst" },
+    { "whirlwind", "whirlwind" },
+    { "execute", "execute" },
+    { "overpower", "overpower" },
+    { "slam", "slam" },
+    { "rend", "rend" },
+    { "devastate", "devastate" },
+    { "revenge", "revenge" },
+    { "shield_slam", "shield slam" },
+    { "shockwave", "shockwave" },
+    { "concussion_blow", "concussion blow" },
+    { "thunderclap", "thunderclap" },
+    { "bladestorm", "bladestorm" },
   };
   for (const row_t& r : rows)
   {
@@ -296,9 +319,9 @@ TEST(warrior_e2e, lists_without_a_swing_run_whole_fights)
   const std::vector<std::string> rage = { "anger_management=1", "improved_bloodrage=2" };
   {
     std::vector<std::string> more = rage;
-    for (const char* o : { "main_hand=sword,weapon=sword2h_3.6speed_250dps",
-                           "sword_specialization=5", "mortal_strike=1",
-                           "actions=bloodrage/mortal_strike", "max_time=300" })
+    for (const char* o :
+         { "main_hand=sword,weapon=sword2h_3.6speed_250dps", "sword_specialization=5",
+           "mortal_strike=1", "actions=bloodrage/mortal_strike", "max_time=300" })
       more.push_back(o);
     traced_t t = traced(more);
     ASSERT_EQ(t.run.status, 0) << t.run.out;
@@ -353,8 +376,8 @@ TEST(warrior_e2e, default_lists_of_the_three_trees_run_a_thousand_fights)
     std::vector<const char*> actions;
   };
   const row_t rows[] = {
-    { "", { "mortal_strike", "overpower", "rend", "bladestorm", "execute", "slam",
-            "heroic_strike" } },
+    { "",
+      { "mortal_strike", "overpower", "rend", "bladestorm", "execute", "slam", "heroic_strike" } },
     { protection_talents, { "shield slam", "revenge", "devastate", "heroic_strike" } },
     { "talents=http://www.wowarmory.com/talent-calc.xml?cid=1&tal=0", { "melee_main_hand" } },
   };
@@ -370,7 +393,8 @@ TEST(warrior_e2e, default_lists_of_the_three_trees_run_a_thousand_fights)
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* action : r.actions)
       EXPECT_GT(figure_after(run.out, std::string("    ") + action + " ", "Count"), 0)
-        << action << "\n" << run.out;
+        << action << "\n"
+        << run.out;
   }
 }
 

@@ -116,7 +116,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.build("stance_berserker")->execute();
         return w.player->composite_attribute_multiplier(ATTR_STRENGTH);
       },
-      1.2, 1e-12 },
+      1.2,
+      1e-12 },
     // hit 0.01 x 3 ranks on every attack
     { "precision", { "precision=3" }, field("thunderclap", &action_t::base_hit), 0.03, 1e-12 },
     // crit 0.01 x 5 ranks on every attack
@@ -124,7 +125,9 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     // a special attack's crit bonus x (1 + 0.1 x 2 ranks)
     { "impale",
       { "impale=2" },
-      field("thunderclap", &action_t::base_crit_bonus_multiplier), 1.2, 1e-12 },
+      field("thunderclap", &action_t::base_crit_bonus_multiplier),
+      1.2,
+      1e-12 },
     // 0.01 x 2 ranks less dodge (against a warrior without it)
     { "weapon_mastery",
       { "weapon_mastery=2" },
@@ -134,12 +137,14 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         return static_cast<attack_t*>(plain.build("thunderclap"))->dodge_chance(0) -
                static_cast<attack_t*>(w.build("thunderclap"))->dodge_chance(0);
       },
-      0.02, 1e-12 },
+      0.02,
+      1e-12 },
     // the swing time / (1 + 0.03 x 2 ranks)
     { "blood_frenzy",
       { "blood_frenzy=2", "actions=auto_attack" },
       [](warrior_terms_t& w) { return w.player->find_action("melee_main_hand")->haste(); },
-      1 / 1.06, 1e-12 },
+      1 / 1.06,
+      1e-12 },
     // 3 procs a minute x 1 rank at the axe's 3.6 s: 3 x 3.6 / 60 = 0.18 a landed swing
     { "unbridled_wrath",
       { "unbridled_wrath=1", "actions=auto_attack" },
@@ -154,9 +159,14 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return w.player->get_gain("unbridled_wrath")->actual / swings;
       },
-      0.18, 0.01 },
+      0.18,
+      0.01 },
     // 0.03 x 3 ranks a landed attack that deals damage
-    { "sudden_death", { "sudden_death=3" }, rate("thunderclap", "sudden_death", 20000), 0.09, 0.01 },
+    { "sudden_death",
+      { "sudden_death=3" },
+      rate("thunderclap", "sudden_death", 20000),
+      0.09,
+      0.01 },
     // execute is ready for 10 s after the proc, the target being whole
     { "sudden_death",
       { "sudden_death=100" },
@@ -166,7 +176,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         action_t* execute = w.build("execute");
         return time_held(w.sim, [execute] { return execute->ready(); });
       },
-      10, 0.015 },
+      10,
+      0.015 },
     // a crit: damage x (1 + 0.02 x 5 ranks)
     { "wrecking_crew",
       { "wrecking_crew=5" },
@@ -178,7 +189,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         clap->player_buff();
         return clap->player_multiplier;
       },
-      1.1, 1e-12 },
+      1.1,
+      1e-12 },
     // for 12 s
     { "wrecking_crew",
       { "wrecking_crew=5" },
@@ -192,7 +204,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
           return clap->player_multiplier > 1;
         });
       },
-      12, 0.015 },
+      12,
+      0.015 },
     // the armour of items only: 1000 x (1 + 0.02 x 5)
     { "toughness",
       { "toughness=5" },
@@ -200,49 +213,78 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.player->armor = 1000;
         return w.player->composite_armor() - w.player->agility() * w.player->armor_per_agility;
       },
-      1100, 1e-9 },
+      1100,
+      1e-9 },
     // multiplier 1 + 0.03 at rank 1
     { "improved_mortal_strike",
       { "mortal_strike=1", "improved_mortal_strike=1" },
-      field("mortal_strike", &action_t::base_multiplier), 1.03, 1e-12 },
+      field("mortal_strike", &action_t::base_multiplier),
+      1.03,
+      1e-12 },
     // 1 + 0.06 at rank 2
     { "improved_mortal_strike",
       { "mortal_strike=1", "improved_mortal_strike=2" },
-      field("mortal_strike", &action_t::base_multiplier), 1.06, 1e-12 },
+      field("mortal_strike", &action_t::base_multiplier),
+      1.06,
+      1e-12 },
     // cooldown 6 - 3 / 3
     { "improved_mortal_strike",
       { "mortal_strike=1", "improved_mortal_strike=3" },
-      field("mortal_strike", &action_t::cooldown), 5, 1e-12 },
+      field("mortal_strike", &action_t::cooldown),
+      5,
+      1e-12 },
     // multiplier 1 + 0.10 at rank 3
     { "improved_mortal_strike",
       { "mortal_strike=1", "improved_mortal_strike=3" },
-      field("mortal_strike", &action_t::base_multiplier), 1.1, 1e-12 },
+      field("mortal_strike", &action_t::base_multiplier),
+      1.1,
+      1e-12 },
     // multiplier 1 + 0.02 x 5 ranks on bloodthirst, whirlwind and slam
     { "unending_fury",
       { "bloodthirst=1", "unending_fury=5" },
-      field("bloodthirst", &action_t::base_multiplier), 1.1, 1e-12 },
+      field("bloodthirst", &action_t::base_multiplier),
+      1.1,
+      1e-12 },
     { "unending_fury",
       { "unending_fury=5" },
-      field("whirlwind", &action_t::base_multiplier), 1.1, 1e-12 },
-    { "unending_fury", { "unending_fury=5" }, field("slam", &action_t::base_multiplier), 1.1, 1e-12 },
+      field("whirlwind", &action_t::base_multiplier),
+      1.1,
+      1e-12 },
+    { "unending_fury",
+      { "unending_fury=5" },
+      field("slam", &action_t::base_multiplier),
+      1.1,
+      1e-12 },
     // multiplier 1 + 0.10 x 2 ranks
     { "improved_whirlwind",
       { "improved_whirlwind=2" },
-      field("whirlwind", &action_t::base_multiplier), 1.2, 1e-12 },
+      field("whirlwind", &action_t::base_multiplier),
+      1.2,
+      1e-12 },
     // crit 0.25 x 2 ranks
     { "improved_overpower",
       { "improved_overpower=2" },
-      field("overpower", &action_t::base_crit), 0.5, 1e-12 },
+      field("overpower", &action_t::base_crit),
+      0.5,
+      1e-12 },
     // multiplier 1 + 0.10 x 2 ranks
     { "unrelenting_assault",
       { "unrelenting_assault=2" },
-      field("overpower", &action_t::base_multiplier), 1.2, 1e-12 },
+      field("overpower", &action_t::base_multiplier),
+      1.2,
+      1e-12 },
     // cast time 1.5 - 0.5 x 2 ranks
     { "improved_slam",
       { "improved_slam=2" },
-      field("slam", &action_t::base_execute_time), 0.5, 1e-12 },
+      field("slam", &action_t::base_execute_time),
+      0.5,
+      1e-12 },
     // multiplier 1 + 0.10 x 2 ranks
-    { "improved_rend", { "improved_rend=2" }, field("rend", &action_t::base_multiplier), 1.2, 1e-12 },
+    { "improved_rend",
+      { "improved_rend=2" },
+      field("rend", &action_t::base_multiplier),
+      1.2,
+      1e-12 },
     // 10 rage on a crit
     { "glyph_of_heroic_strike",
       { "glyphs=heroic_strike", "actions=auto_attack" },
@@ -253,7 +295,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         strike->execute();
         return w.player->get_gain("glyph_of_heroic_strike")->actual;
       },
-      10, 1e-12 },
+      10,
+      1e-12 },
     // 10 rage x 2 ranks
     { "improved_berserker_rage",
       { "improved_berserker_rage=2" },
@@ -261,59 +304,86 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.build("berserker_rage")->execute();
         return w.player->resource_current[RESOURCE_RAGE];
       },
-      20, 1e-12 },
+      20,
+      1e-12 },
     // cost 15 - 5 at rank 2
     { "improved_execute", { "improved_execute=2" }, cost("execute"), 10, 1e-12 },
     // crit 0.05 x 3 ranks (heroic strike is built after the swings)
     { "incite",
       { "incite=3", "actions=auto_attack" },
-      field("heroic_strike", &action_t::base_crit), 0.15, 1e-12 },
+      field("heroic_strike", &action_t::base_crit),
+      0.15,
+      1e-12 },
     // devastate's crit: 0.10 with two ranks of Sword and Board, and 0.10
     // with the tier-8 two-piece alone (how the two combine is left open)
     { "sword_and_board",
       { "devastate=1", "sword_and_board=2" },
-      field("devastate", &action_t::base_crit), 0.10, 1e-12 },
+      field("devastate", &action_t::base_crit),
+      0.10,
+      1e-12 },
     { "tier8_2pc",
       { "devastate=1", "tier8_2pc=1" },
-      field("devastate", &action_t::base_crit), 0.10, 1e-12 },
+      field("devastate", &action_t::base_crit),
+      0.10,
+      1e-12 },
     // cost 15 - 3 ranks
     { "puncture", { "devastate=1", "puncture=3" }, cost("devastate"), 12, 1e-12 },
     // multiplier 1 + 0.10 x 2 ranks
     { "improved_revenge",
       { "improved_revenge=2" },
-      field("revenge", &action_t::base_multiplier), 1.2, 1e-12 },
+      field("revenge", &action_t::base_multiplier),
+      1.2,
+      1e-12 },
     // with Unrelenting Assault: multiplier 1 + 0.10 x 2 ranks
     { "unrelenting_assault",
       { "unrelenting_assault=2" },
-      field("revenge", &action_t::base_multiplier), 1.2, 1e-12 },
+      field("revenge", &action_t::base_multiplier),
+      1.2,
+      1e-12 },
     // and cooldown 5 - 2 x 2 ranks
     { "unrelenting_assault",
       { "unrelenting_assault=2" },
-      field("revenge", &action_t::cooldown), 1, 1e-12 },
+      field("revenge", &action_t::cooldown),
+      1,
+      1e-12 },
     // multiplier 1 + 0.05 x 2 ranks
-    { "gag_order", { "gag_order=2" }, field("shield_slam", &action_t::base_multiplier), 1.1, 1e-12 },
+    { "gag_order",
+      { "gag_order=2" },
+      field("shield_slam", &action_t::base_multiplier),
+      1.1,
+      1e-12 },
     // crit 0.05 x 3 ranks
     { "critical_block",
       { "critical_block=3" },
-      field("shield_slam", &action_t::base_crit), 0.15, 1e-12 },
+      field("shield_slam", &action_t::base_crit),
+      0.15,
+      1e-12 },
     // multiplier 1 + 0.10 x 3 ranks
     { "improved_thunderclap",
       { "improved_thunderclap=3" },
-      field("thunderclap", &action_t::base_multiplier), 1.3, 1e-12 },
+      field("thunderclap", &action_t::base_multiplier),
+      1.3,
+      1e-12 },
     // crit 0.05 x 3 ranks
     { "incite", { "incite=3" }, field("thunderclap", &action_t::base_crit), 0.15, 1e-12 },
     // 0.07 a roll at rank 1, against 0.13 at rank 2
     { "bloodsurge",
       { "bloodthirst=1", "bloodsurge=1" },
-      rate("bloodthirst", "bloodsurge", 40000), 0.07, 0.005 },
+      rate("bloodthirst", "bloodsurge", 40000),
+      0.07,
+      0.005 },
     // 0.13 at rank 2, against 0.07 and 0.20
     { "bloodsurge",
       { "bloodthirst=1", "bloodsurge=2" },
-      rate("bloodthirst", "bloodsurge", 40000), 0.13, 0.005 },
+      rate("bloodthirst", "bloodsurge", 40000),
+      0.13,
+      0.005 },
     // 0.20 at rank 3, against 0.13 at rank 2
     { "bloodsurge",
       { "bloodthirst=1", "bloodsurge=3" },
-      rate("bloodthirst", "bloodsurge", 40000), 0.20, 0.005 },
+      rate("bloodthirst", "bloodsurge", 40000),
+      0.20,
+      0.005 },
     // an instant slam for 5 s after the proc
     { "bloodsurge",
       { "bloodthirst=1", "bloodsurge=3" },
@@ -328,15 +398,20 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         action_t* slam = w.build("slam");
         return time_held(w.sim, [slam] { return slam->execute_time() == 0; });
       },
-      5, 0.015 },
+      5,
+      0.015 },
     // 0.1 x 1 rank a landed devastate
     { "sword_and_board",
       { "devastate=1", "sword_and_board=1" },
-      rate("devastate", "sword_and_board", 20000), 0.1, 0.01 },
+      rate("devastate", "sword_and_board", 20000),
+      0.1,
+      0.01 },
     // 0.1 x 3 ranks
     { "sword_and_board",
       { "devastate=1", "sword_and_board=3" },
-      rate("devastate", "sword_and_board", 20000), 0.3, 0.01 },
+      rate("devastate", "sword_and_board", 20000),
+      0.3,
+      0.01 },
     // 5 s of a free shield slam after the proc (ten ranks make it certain)
     { "sword_and_board",
       { "devastate=1", "sword_and_board=10" },
@@ -347,7 +422,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         action_t* slam = w.build("shield_slam");
         return time_held(w.sim, [slam] { return slam->cost() == 0; });
       },
-      5, 0.015 },
+      5,
+      0.015 },
     // 0.01 x 5 ranks, one try every 6 s so the cooldown never stands in the way
     { "sword_specialization",
       { sword, "sword_specialization=5", "actions=auto_attack" },
@@ -362,7 +438,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return w.procs("sword_specialization") / tries;
       },
-      0.05, 0.01 },
+      0.05,
+      0.01 },
     // a certain proc every 3 s, but at most once in 6 s: 5 of 10 tries
     { "sword_specialization",
       { sword, "sword_specialization=100", "actions=auto_attack" },
@@ -376,7 +453,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return w.procs("sword_specialization");
       },
-      5, 0 },
+      5,
+      0 },
     // rank / 3 a Rend tick at rank 1, one tick every 6 s so the cooldown never
     // stands in the way (the Rend itself is ended: only the hand-made ticks roll)
     { "taste_for_blood",
@@ -393,7 +471,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return w.procs("taste_for_blood") / ticks;
       },
-      1.0 / 3, 0.02 },
+      1.0 / 3,
+      0.02 },
     // overpower is open for 5 s after the proc (certain at rank 3)
     { "taste_for_blood",
       { "taste_for_blood=3" },
@@ -408,7 +487,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
           return overpower->ready();
         });
       },
-      5, 0.015 },
+      5,
+      0.015 },
     // three special attacks get the sure crit, the fourth not (the crit
     // chance is set to cancel the stance's 0.03)
     { "recklessness",
@@ -427,7 +507,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return (double)crits;
       },
-      3, 0 },
+      3,
+      0 },
     // the charges last 12 s
     { "recklessness",
       {},
@@ -441,7 +522,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
           return clap->player_crit > 0.5;
         });
       },
-      12, 0.015 },
+      12,
+      0.015 },
     // two crits in five of heroic strike and slam
     { "tier8_2pc",
       { "tier8_2pc=1" },
@@ -456,7 +538,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         }
         return w.player->procs.tier8_2pc->count / slams;
       },
-      0.4, 0.02 },
+      0.4,
+      0.02 },
     // a tenth of the bleed ticks
     { "tier7_4pc",
       { "tier7_4pc=1" },
@@ -468,7 +551,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
           rend->tick();
         return w.player->procs.tier7_4pc->count / ticks;
       },
-      0.1, 0.01 },
+      0.1,
+      0.01 },
     // 5 rage off the next ability: thunder clap's 20 - 5
     { "tier7_4pc",
       { "tier7_4pc=1" },
@@ -476,7 +560,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         w.tier7_proc();
         return w.build("thunderclap")->cost();
       },
-      15, 1e-12 },
+      15,
+      1e-12 },
     // for 30 s
     { "tier7_4pc",
       { "tier7_4pc=1" },
@@ -485,7 +570,8 @@ TEST(warrior_terms, each_open_term_changes_its_number)
         action_t* clap = w.build("thunderclap");
         return time_held(w.sim, [clap] { return clap->cost() < 20; });
       },
-      30, 0.015 },
+      30,
+      0.015 },
   };
   for (const term_row_t& row : rows)
   {

@@ -41,7 +41,7 @@ TEST(xml_reader, attributes_come_first_then_each_text_run_as_it_comes)
   const xml_node_t* a = root->children[0].get();
   EXPECT_EQ(a->name_str, "a");
   // values stay as written, entities included; a run loses its leading blanks only
-  EXPECT_EQ(parm_texts(a), (std::vector<std::string>{ "x=1", "y=<&amp;>", ".=t \n", ".=u" }));
+  EXPECT_EQ(parm_texts(a), (std::vector<std::string> { "x=1", "y=<&amp;>", ".=t \n", ".=u" }));
   ASSERT_EQ(a->children.size(), 1u);
   EXPECT_EQ(a->children[0]->name_str, "b");
   std::string text;
@@ -49,12 +49,13 @@ TEST(xml_reader, attributes_come_first_then_each_text_run_as_it_comes)
   EXPECT_EQ(text, "t \n");
 
   // the declaration is an element named "xml"; the document element follows it
-  auto page = parsed("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<?xml-stylesheet type=\"text/xsl\" href=\"/sheet.xsl\"?>\n<page lang=\"en_us\"/>");
+  auto page =
+    parsed("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<?xml-stylesheet type=\"text/xsl\" href=\"/sheet.xsl\"?>\n<page lang=\"en_us\"/>");
   ASSERT_EQ(page->children.size(), 3u);
   EXPECT_EQ(page->children[0]->name_str, "xml");
   EXPECT_EQ(parm_texts(page->children[0].get()),
-            (std::vector<std::string>{ "version=1.0", "encoding=UTF-8" }));
+            (std::vector<std::string> { "version=1.0", "encoding=UTF-8" }));
   EXPECT_EQ(page->children[1]->name_str, "xml-stylesheet");
   EXPECT_EQ(page->children[2]->name_str, "page");
 
@@ -91,7 +92,8 @@ TEST(xml_paths, each_piece_searches_from_the_element_before_and_the_last_names_a
   EXPECT_EQ(number, 0);
 
   text = "untouched";
-  for (const char* missing : { "character/race", "nothing/class", "page/nothing/.", "///", "level" })
+  for (const char* missing :
+       { "character/race", "nothing/class", "page/nothing/.", "///", "level" })
     EXPECT_FALSE(xml_t::get_value(text, root.get(), missing)) << missing;
   EXPECT_EQ(text, "untouched");
   EXPECT_FALSE(xml_t::get_value(text, nullptr, "a/b"));
@@ -105,7 +107,8 @@ TEST(xml_paths, each_piece_searches_from_the_element_before_and_the_last_names_a
 
   FILE* file = tmpfile();
   xml_t::print(xml_t::get_node(root.get(), "characterInfo"), file, 0);
-  EXPECT_EQ(file_text(file), "characterInfo\n  character class=\"Mage\" level=\"80\" name=\"Abc\"\n");
+  EXPECT_EQ(file_text(file),
+            "characterInfo\n  character class=\"Mage\" level=\"80\" name=\"Abc\"\n");
   fclose(file);
 }
 
@@ -135,8 +138,8 @@ TEST(xml_reader, a_document_outside_the_subset_gets_one_short_line_and_no_tree)
     { "<a =\"1\"/>", "Unexpected character '=' at index 3 (a)\n" },
     { "<!DOCTYPE html>", "Element without a name at index 1 (root)\n" },
     { deep, "Elements nest deeper than 64 at index 193 (a)\n" },
-    { "<" + std::string(5000, 'n') + "\x01", "Unexpected character '\\x01' at index 5001 (" +
-                                              std::string(64, 'n') + "...)\n" },
+    { "<" + std::string(5000, 'n') + "\x01",
+      "Unexpected character '\\x01' at index 5001 (" + std::string(64, 'n') + "...)\n" },
   };
   for (const malformed_case_t& c : cases)
   {
@@ -184,15 +187,14 @@ TEST(xml_download, each_address_is_fetched_and_parsed_once_and_a_failure_is_reme
 
   // asked again: the same answers, with no new request
   size_t requests = server.requests().size();
-  EXPECT_EQ(stdout_of([&] {
-              EXPECT_EQ(xml_t::download(local(server, "/broken"), "</talentGroup>", 0, route,
-                                        &malformed),
-                        nullptr);
-              EXPECT_TRUE(malformed);
-              EXPECT_EQ(xml_t::download(local(server, "/missing"), "</talentGroup>", 0, route),
-                        nullptr);
-            }),
-            "");
+  EXPECT_EQ(
+    stdout_of([&] {
+      EXPECT_EQ(xml_t::download(local(server, "/broken"), "</talentGroup>", 0, route, &malformed),
+                nullptr);
+      EXPECT_TRUE(malformed);
+      EXPECT_EQ(xml_t::download(local(server, "/missing"), "</talentGroup>", 0, route), nullptr);
+    }),
+    "");
   EXPECT_EQ(server.requests().size(), requests);
   EXPECT_EQ(requests, 3u);
 }
@@ -205,9 +207,8 @@ TEST(xml_threads, an_address_asked_for_by_many_threads_is_fetched_and_parsed_onc
   testing::internal::CaptureStdout();
   std::vector<std::thread> threads;
   for (const xml_node_t*& root : roots)
-    threads.emplace_back([&server, &root] {
-      root = xml_t::download(local(server, "/threads"), "</itemTooltip>", 0);
-    });
+    threads.emplace_back(
+      [&server, &root] { root = xml_t::download(local(server, "/threads"), "</itemTooltip>", 0); });
   for (std::thread& t : threads)
     t.join();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "@");
