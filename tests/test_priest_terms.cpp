@@ -333,6 +333,17 @@ TEST(priest_terms, every_talent_glyph_and_set_bonus_number)
       {},
       [](priest_terms_t& p) { return p.build("devouring_plague")->base_multiplier; },
       1.15 },
+    // the gear's 1000, without the 0.05 x 5 of spirit
+    { "Spiritual Guidance: none of its spell power for the plague's burst",
+      { "improved_devouring_plague=1", "spiritual_guidance=5", "gear_spell_power=1000" },
+      {},
+      [](priest_terms_t& p) {
+        p.build("devouring_plague");
+        action_t* burst = p.background("devouring_plague");
+        burst->player_buff();
+        return burst->player_spell_power;
+      },
+      1000 },
     { "Mind Melt rank 2: Devouring Plague crit + 6%",
       { "mind_melt=2" },
       {},
