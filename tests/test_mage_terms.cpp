@@ -70,6 +70,8 @@ struct mage_terms_t : public class_fight_t
 };
 
 constexpr double BASE_MANA = 3268;  // level 80
+// Icy Veins has no option: only the frost tree's ninth position sets it.
+const std::string icy_veins_talent = talent_link({ 30, 28, 28 }, { { 2, 9 } });
 
 struct row_t
 {
@@ -168,6 +170,14 @@ TEST(mage_terms, every_talent_glyph_and_set_bonus_number)
   double action_t::*const crit_bonus = &action_t::base_crit_bonus_multiplier;
   double action_t::*const cost = &action_t::base_cost;
   const row_t rows[] = {
+    // --- the class ---
+    // a thirtieth a rank, not a table's 4% at rank 1: 1 + 1 / 30
+    { "Student of the Mind rank 1: spirit x(1 + 1/30)",
+      { "student_of_the_mind=1" },
+      {},
+      [](mage_terms_t& m) { return m.player->attribute_multiplier_initial[ATTR_SPIRIT]; },
+      1 + 1.0 / 30 },
+
     // --- the procs of every mage spell ---
     // 0.02 x 3
     { "Arcane Concentration rank 3: Clearcasting on 6% of landed spells",
@@ -704,6 +714,12 @@ TEST(mage_terms, every_talent_glyph_and_set_bonus_number)
     { "Crit-bonus terms: Scorch", crit_bonus_terms, {}, field("scorch", crit_bonus), 1.4 },
 
     // --- frost ---
+    // a fifteenth a rank, not a table's 7% at rank 1: 180 x (1 - 1 / 15)
+    { "Ice Floes rank 1: Icy Veins every 168 s",
+      { icy_veins_talent, "ice_floes=1" },
+      {},
+      field("icy_veins", &action_t::cooldown),
+      168 },
     // 0.13 x 3268
     { "Cost terms: Frostbolt",
       cost_terms,
@@ -795,12 +811,19 @@ TEST(mage_terms, every_talent_glyph_and_set_bonus_number)
       },
       4 },
     { "Crit-bonus terms: Ice Lance", crit_bonus_terms, {}, field("ice_lance", crit_bonus), 1.4 },
-    // 0.16 x 3268 x (1 - 3 / 30)
-    { "Frost Channeling rank 3: the water elemental's summon costs 10% less",
-      { "water_elemental=1", "frost_channeling=3" },
+    // The summons take a thirtieth a rank off their cost, not the spells'
+    // 4% at rank 1.  0.16 x 3268 x (1 - 1 / 30)
+    { "Frost Channeling rank 1: the water elemental's summon costs a thirtieth less",
+      { "water_elemental=1", "frost_channeling=1" },
       {},
       field("water_elemental", cost),
-      0.16 * BASE_MANA * 0.9 },
+      0.16 * BASE_MANA * (1 - 1.0 / 30) },
+    // 0.1 x 3268 x (1 - 1 / 30)
+    { "Frost Channeling rank 1: Mirror Image costs a thirtieth less",
+      { "frost_channeling=1" },
+      {},
+      field("mirror_image", cost),
+      0.1 * BASE_MANA * (1 - 1.0 / 30) },
 
     // --- mana ---
     { "Tier 7 two-piece: the mana gem's spell power for 15 s",
