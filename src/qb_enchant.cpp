@@ -34,8 +34,8 @@ struct melee_enchant_callback_t;
 struct enchant_effect_t
 {
   melee_enchant_callback_t* cb = nullptr;
-  int* up;  // the flag others may read; `own_up` unless the player keeps it
-  int own_up = 0;
+  stat_input_t<int>* up;  // the flag others may read; `own_up` unless the player keeps it
+  stat_input_t<int> own_up = 0;
   event_t* expiration = nullptr;
   uptime_t* uptime = nullptr;
   rng_t* rng = nullptr;
@@ -64,7 +64,7 @@ struct melee_enchant_callback_t : public action_callback_t
   // Applies (+1) or removes (-1) the effect's statistic change.
   virtual void change(double sign) = 0;
 
-  void init_effect(enchant_effect_t& e, player_t* p, const char* name, int* up)
+  void init_effect(enchant_effect_t& e, player_t* p, const char* name, stat_input_t<int>* up)
   {
     e.cb = this;
     e.up = up ? up : &e.own_up;

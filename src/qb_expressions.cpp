@@ -149,8 +149,8 @@ constexpr term_def_t pbuff_suffixes[] = {
 struct old_buff_def_t
 {
   const char* name;
-  int player_t::buffs_t::*int_field;
-  double player_t::buffs_t::*double_field;
+  stat_input_t<int> player_t::buffs_t::*int_field;
+  stat_input_t<double> player_t::buffs_t::*double_field;
   event_t* player_t::expirations_t::*expiration;
 };
 
@@ -1036,8 +1036,8 @@ act_expression_t* player_t::create_expression(action_t*, const std::string& name
         continue;
       event_t** expiration = time_left && b.expiration ? &(expirations.*b.expiration) : nullptr;
       if (b.int_field)
-        return new oldbuff_expression_t(full_name, &(buffs.*b.int_field), expiration);
-      return new oldbuff_expression_t(full_name, &(buffs.*b.double_field), expiration);
+        return new oldbuff_expression_t(full_name, &(buffs.*b.int_field).value, expiration);
+      return new oldbuff_expression_t(full_name, &(buffs.*b.double_field).value, expiration);
     }
     return nullptr;
   }

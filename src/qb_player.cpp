@@ -80,7 +80,7 @@ struct stat_field_t
 {
   int stat;
   double player_t::*initial;
-  double player_t::*current;
+  stat_input_t<double> player_t::*current;
   double rating_t::*conversion;  // null: the amount is taken as it is
 };
 
@@ -112,7 +112,10 @@ bool add_to_stat_fields(player_t* p, int stat, double amount, bool initial)
     if (row.stat != stat)
       continue;
     double value = row.conversion ? amount / (p->rating.*row.conversion) : amount;
-    p->*(initial ? row.initial : row.current) += value;
+    if (initial)
+      p->*row.initial += value;
+    else
+      p->*row.current += value;
     found = true;
   }
   return found;
@@ -139,14 +142,14 @@ const scale_mark_t scale_marks[] = {
 struct raid_buff_int_t
 {
   int sim_t::*raid_switch;
-  int player_t::buffs_t::*buff;
+  stat_input_t<int> player_t::buffs_t::*buff;
   int value;
 };
 
 struct raid_buff_real_t
 {
   int sim_t::*raid_switch;
-  double player_t::buffs_t::*buff;
+  stat_input_t<double> player_t::buffs_t::*buff;
   double value;
 };
 
@@ -821,7 +824,7 @@ void player_t::reset()
     quiet = 1;
 }
 
-int player_t::raid_buff_floor(int buffs_t::*buff) const
+int player_t::raid_buff_floor(stat_input_t<int> buffs_t::*buff) const
 {
   for (const raid_buff_int_t& b : raid_buffs_int)
     if (b.buff == buff && sim->*b.raid_switch)
@@ -829,7 +832,7 @@ int player_t::raid_buff_floor(int buffs_t::*buff) const
   return 0;
 }
 
-double player_t::raid_buff_floor(double buffs_t::*buff) const
+double player_t::raid_buff_floor(stat_input_t<double> buffs_t::*buff) const
 {
   for (const raid_buff_real_t& b : raid_buffs_real)
     if (b.buff == buff && sim->*b.raid_switch)

@@ -1528,10 +1528,11 @@ struct power_infusion_t : public priest_spell_t
 // has; the resources of the whole raid follow it.
 struct raid_buff_spell_t : public priest_spell_t
 {
-  double player_t::buffs_t::*buff;
+  stat_input_t<double> player_t::buffs_t::*buff;
   double bonus;
 
-  raid_buff_spell_t(priest_t* p, const char* n, double player_t::buffs_t::*buff, double bonus)
+  raid_buff_spell_t(priest_t* p, const char* n, stat_input_t<double> player_t::buffs_t::*buff,
+                    double bonus)
     : priest_spell_t(n, p, SCHOOL_HOLY, TREE_DISCIPLINE), buff(buff), bonus(bonus)
   {
     trigger_gcd = 0;

@@ -38,6 +38,13 @@ bool same_bits(const T& a, const T& b)
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The same for a record kept as its bytes.
+template <typename T>
+bool same_bytes(const unsigned char (&kept)[sizeof(T)], const T& now)
+{
+  return std::memcmp(kept, &now, sizeof(T)) == 0;
+}
+
 // ---------------------------------------------------------------------------
 // What other players' events write
 // ---------------------------------------------------------------------------
@@ -57,9 +64,9 @@ void keep_watched(player_t* p)
   w.vulnerable = t->vulnerable;
   w.invulnerable = t->invulnerable;
   w.bloodlust_cooldown = p->cooldowns.bloodlust;
-  w.auras = sim->auras;
+  std::memcpy(w.auras, &sim->auras, sizeof w.auras);
   w.debuffs = t->debuffs;
-  w.buffs = p->buffs;
+  std::memcpy(w.buffs, &p->buffs, sizeof w.buffs);
   std::memcpy(w.resource_max, p->resource_max, sizeof w.resource_max);
 }
 
@@ -73,8 +80,8 @@ bool watched_unchanged(const player_t* p)
          w.position == p->position && w.casting == t->casting && w.vulnerable == t->vulnerable &&
          w.invulnerable == t->invulnerable &&
          same_bits(w.bloodlust_cooldown, p->cooldowns.bloodlust) &&
-         same_bits(w.auras, sim->auras) && same_bits(w.debuffs, t->debuffs) &&
-         same_bits(w.buffs, p->buffs) && same_bits(w.resource_max, p->resource_max);
+         same_bytes(w.auras, sim->auras) && same_bits(w.debuffs, t->debuffs) &&
+         same_bytes(w.buffs, p->buffs) && same_bits(w.resource_max, p->resource_max);
 }
 
 // Whether the target's health and time to die are still in the ranges the

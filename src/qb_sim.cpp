@@ -409,7 +409,7 @@ void sim_t::combat_begin()
   static constexpr struct
   {
     int sim_t::*raid_switch;
-    int auras_t::*aura;
+    stat_input_t<int> auras_t::*aura;
   } aura_switches[] = {
     { &sim_t::improved_moonkin_aura, &auras_t::improved_moonkin_aura },
     { &sim_t::leader_of_the_pack, &auras_t::leader_of_the_pack },
@@ -616,8 +616,8 @@ void sim_t::recalculate_raid_resources()
 namespace
 {
 template <typename V>
-void raise_raid_buff_of(sim_t* sim, V player_t::buffs_t::*buff, V value, const char* aura,
-                        sim_t::raid_buff_reach reach)
+void raise_raid_buff_of(sim_t* sim, stat_input_t<V> player_t::buffs_t::*buff, V value,
+                        const char* aura, sim_t::raid_buff_reach reach)
 {
   for (player_t* q = sim->player_list; q; q = q->next)
   {
@@ -630,13 +630,13 @@ void raise_raid_buff_of(sim_t* sim, V player_t::buffs_t::*buff, V value, const c
 }
 }  // namespace
 
-void sim_t::raise_raid_buff(double player_t::buffs_t::*buff, double value, const char* aura,
-                            raid_buff_reach reach)
+void sim_t::raise_raid_buff(stat_input_t<double> player_t::buffs_t::*buff, double value,
+                            const char* aura, raid_buff_reach reach)
 {
   raise_raid_buff_of(this, buff, value, aura, reach);
 }
 
-void sim_t::raise_raid_buff(int player_t::buffs_t::*buff, int value, const char* aura,
+void sim_t::raise_raid_buff(stat_input_t<int> player_t::buffs_t::*buff, int value, const char* aura,
                             raid_buff_reach reach)
 {
   raise_raid_buff_of(this, buff, value, aura, reach);

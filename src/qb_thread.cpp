@@ -19,6 +19,10 @@ namespace
 {
 std::mutex global_mutex;
 std::atomic<bool> thread_initialized { false };
+// Where the next range of statistic stamps starts: the main thread's is the
+// first, from 1.
+constexpr uint64_t stat_stamp_range = uint64_t(1) << 40;
+std::atomic<uint64_t> next_stat_stamp_range { stat_stamp_range };
 
 // A worker's whole life.  A user error stops this simulation and asks the
 // others to stop after their current fight; its status and message wait in
@@ -27,6 +31,7 @@ std::atomic<bool> thread_initialized { false };
 // failure, which would otherwise end the program from inside the thread.
 void thread_execute(sim_t* sim)
 {
+  stat_stamp_take_range();
   std::string* outer = quit_run_message;
   quit_run_message = &sim->thread_stop_message;
   try
@@ -53,6 +58,17 @@ void thread_execute(sim_t* sim)
   quit_run_message = outer;
 }
 
+}  // namespace
+
+// A range no thread has used: the simulation's players may have kept values
+// on the thread that built it, whose stamps this thread's must never meet.
+void stat_stamp_take_range()
+{
+  stat_stamp = next_stat_stamp_range.fetch_add(stat_stamp_range, std::memory_order_relaxed);
+}
+
+namespace
+{
 // Handles are read before global_mutex is taken, so every access is atomic.
 std::atomic_ref<mutex_handle_t> handle_ref(mutex_handle_t& handle)
 {

@@ -36,7 +36,8 @@ struct warrior_t : public player_t
 {
   action_t* active_deep_wounds = nullptr;    // built on the first crit that bleeds, kept
   action_t* active_heroic_strike = nullptr;  // the strike queued on the next main-hand swing
-  int active_stance = STANCE_BATTLE;
+  // the strength multiplier reads it, so kept composites see its changes
+  stat_input_t<int> active_stance = STANCE_BATTLE;
   // The stance action that made the last switch: the choice right after it
   // must not switch back at the same moment.
   action_t* last_stance_switch = nullptr;

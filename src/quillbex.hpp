@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1980,6 +1981,67 @@ struct buff_list_t
 };
 
 // ---------------------------------------------------------------------------
+// Kept composite statistics
+// ---------------------------------------------------------------------------
+
+// The thread's statistic stamp: every write to a stat_input_t raises it.  A
+// composite statistic kept at a stamp (kept_stat_t) is what its formula
+// would give again while the stamp stands, since everything the formula
+// reads is a stat_input_t or fixed when the player is built.  Each worker
+// thread takes a range of its own first (stat_stamp_take_range), so that a
+// value kept on one thread never meets an equal stamp on another.
+inline constinit thread_local uint64_t stat_stamp = 1;
+void stat_stamp_take_range();
+
+// A statistic that kept composites read (an attribute, a raid buff's value,
+// attack power...).  It reads as its value; every write raises stat_stamp,
+// whoever makes it (an ability, a proc, a raid buff, a reset), so writers
+// have nothing to remember.
+template <typename T>
+struct stat_input_t
+{
+  using bits_t = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+  static_assert(sizeof(T) == sizeof(bits_t));
+  T value;
+
+  constexpr stat_input_t(T v = T()) : value(v) {}
+  stat_input_t(const stat_input_t&) = default;
+  // a copy is a write like any other
+  stat_input_t& operator=(const stat_input_t& other) { return *this = other.value; }
+  // the same bits written again change nothing a kept value read
+  stat_input_t& operator=(T v)
+  {
+    if (std::bit_cast<bits_t>(v) != std::bit_cast<bits_t>(value))
+    {
+      value = v;
+      stat_stamp++;
+    }
+    return *this;
+  }
+  operator T() const { return value; }
+  T operator->() const requires std::is_pointer_v<T> { return value; }
+
+  stat_input_t& operator+=(T v) { return *this = value + v; }
+  stat_input_t& operator-=(T v) { return *this = value - v; }
+  stat_input_t& operator*=(T v) { return *this = value * v; }
+  stat_input_t& operator/=(T v) { return *this = value / v; }
+  stat_input_t& operator++() { return *this = value + 1; }
+  stat_input_t& operator--() { return *this = value - 1; }
+  T operator++(int)
+  {
+    T before = value;
+    *this = value + 1;
+    return before;
+  }
+  T operator--(int)
+  {
+    T before = value;
+    *this = value - 1;
+    return before;
+  }
+};
+
+// ---------------------------------------------------------------------------
 // Players
 // ---------------------------------------------------------------------------
 
@@ -2063,38 +2125,59 @@ struct player_t
   int race = RACE_NONE;
 
   // Haste, attributes and spell statistics
-  double initial_haste_rating = 0, haste_rating = 0;
+  double initial_haste_rating = 0;
+  stat_input_t<double> haste_rating = 0;
   double spell_haste = 1.0, attack_haste = 1.0;
-  double attribute[ATTRIBUTE_MAX] = {}, attribute_base[ATTRIBUTE_MAX] = {},
-         attribute_initial[ATTRIBUTE_MAX] = {};
-  double attribute_multiplier[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 },
-         attribute_multiplier_initial[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 };
+  // What the kept composites read is a stat_input_t (see kept_stats), and so
+  // is every current value a statistic change adds to (stat_fields), as the
+  // change's table points at them all alike.
+  stat_input_t<double> attribute[ATTRIBUTE_MAX] = {};
+  double attribute_base[ATTRIBUTE_MAX] = {}, attribute_initial[ATTRIBUTE_MAX] = {};
+  stat_input_t<double> attribute_multiplier[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 };
+  double attribute_multiplier_initial[ATTRIBUTE_MAX] = { 1, 1, 1, 1, 1, 1 };
   double base_spell_power = 0;
   double spell_power_initial[SCHOOL_MAX + 1] = {}, spell_power[SCHOOL_MAX + 1] = {};
-  double base_spell_hit = 0, initial_spell_hit = 0, spell_hit = 0;
-  double base_spell_crit = 0, initial_spell_crit = 0, spell_crit = 0;
-  double base_spell_penetration = 0, initial_spell_penetration = 0, spell_penetration = 0;
-  double base_mp5 = 0, initial_mp5 = 0, mp5 = 0;
+  double base_spell_hit = 0, initial_spell_hit = 0;
+  stat_input_t<double> spell_hit = 0;
+  double base_spell_crit = 0, initial_spell_crit = 0;
+  stat_input_t<double> spell_crit = 0;
+  double base_spell_penetration = 0, initial_spell_penetration = 0;
+  stat_input_t<double> spell_penetration = 0;
+  double base_mp5 = 0, initial_mp5 = 0;
+  stat_input_t<double> mp5 = 0;
   double spell_power_multiplier = 1.0, initial_spell_power_multiplier = 1.0;
-  double spell_power_per_intellect = 0, initial_spell_power_per_intellect = 0;
-  double spell_power_per_spirit = 0, initial_spell_power_per_spirit = 0;
-  double spell_crit_per_intellect = 0, initial_spell_crit_per_intellect = 0;
+  stat_input_t<double> spell_power_per_intellect = 0;
+  double initial_spell_power_per_intellect = 0;
+  stat_input_t<double> spell_power_per_spirit = 0;
+  double initial_spell_power_per_spirit = 0;
+  stat_input_t<double> spell_crit_per_intellect = 0;
+  double initial_spell_crit_per_intellect = 0;
   double mp5_per_intellect = 0, mana_regen_base = 0, mana_regen_while_casting = 0;
   double energy_regen_per_second = 0, focus_regen_per_second = 0;
   double last_cast = 0;
 
   // Attack and defence statistics
-  double base_attack_power = 0, initial_attack_power = 0, attack_power = 0;
-  double base_attack_hit = 0, initial_attack_hit = 0, attack_hit = 0;
-  double base_attack_expertise = 0, initial_attack_expertise = 0, attack_expertise = 0;
-  double base_attack_crit = 0, initial_attack_crit = 0, attack_crit = 0;
-  double base_attack_penetration = 0, initial_attack_penetration = 0, attack_penetration = 0;
+  double base_attack_power = 0, initial_attack_power = 0;
+  stat_input_t<double> attack_power = 0;
+  double base_attack_hit = 0, initial_attack_hit = 0;
+  stat_input_t<double> attack_hit = 0;
+  double base_attack_expertise = 0, initial_attack_expertise = 0;
+  stat_input_t<double> attack_expertise = 0;
+  double base_attack_crit = 0, initial_attack_crit = 0;
+  stat_input_t<double> attack_crit = 0;
+  double base_attack_penetration = 0, initial_attack_penetration = 0;
+  stat_input_t<double> attack_penetration = 0;
   double attack_power_multiplier = 1.0, initial_attack_power_multiplier = 1.0;
-  double attack_power_per_strength = 0, initial_attack_power_per_strength = 0;
-  double attack_power_per_agility = 0, initial_attack_power_per_agility = 0;
-  double attack_crit_per_agility = 0, initial_attack_crit_per_agility = 0;
+  stat_input_t<double> attack_power_per_strength = 0;
+  double initial_attack_power_per_strength = 0;
+  stat_input_t<double> attack_power_per_agility = 0;
+  double initial_attack_power_per_agility = 0;
+  stat_input_t<double> attack_crit_per_agility = 0;
+  double initial_attack_crit_per_agility = 0;
   int position = 2;  // 2 behind the target, 3 at range, other values in front
-  double base_armor = 0, initial_armor = 0, armor = 0, armor_snapshot = 0;
+  double base_armor = 0, initial_armor = 0;
+  stat_input_t<double> armor = 0;
+  double armor_snapshot = 0;
   double armor_per_agility = 2.0;
   bool armor_snapshots = false;
 
@@ -2216,50 +2299,52 @@ struct player_t
   // Shared records, written and read by name across the system.  The raid
   // buffs on the player: amounts, then other players, then flags and stacks.
   // Kept free of padding, which the compiler refuses here: a kept scan
-  // compares its copy as bytes (scan_watched_t).
+  // compares its copy as bytes (scan_watched_t).  The kept composites read
+  // several of them, and the raid buff tables point at them all alike, so
+  // every amount and flag is a stat_input_t.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
   struct buffs_t
   {
-    double arcane_brilliance;
-    double blessing_of_wisdom;
-    double divine_spirit;
-    double cast_time_reduction;
-    double demonic_pact;
-    double flametongue_totem;
-    double fortitude;
-    double innervate;
-    double glyph_of_innervate;
-    double mana_cost_reduction;
-    double mana_spring;
-    double mark_of_the_wild;
-    double strength_of_earth;
-    double totem_of_wrath;
-    double windfury_totem;
+    stat_input_t<double> arcane_brilliance;
+    stat_input_t<double> blessing_of_wisdom;
+    stat_input_t<double> divine_spirit;
+    stat_input_t<double> cast_time_reduction;
+    stat_input_t<double> demonic_pact;
+    stat_input_t<double> flametongue_totem;
+    stat_input_t<double> fortitude;
+    stat_input_t<double> innervate;
+    stat_input_t<double> glyph_of_innervate;
+    stat_input_t<double> mana_cost_reduction;
+    stat_input_t<double> mana_spring;
+    stat_input_t<double> mark_of_the_wild;
+    stat_input_t<double> strength_of_earth;
+    stat_input_t<double> totem_of_wrath;
+    stat_input_t<double> windfury_totem;
     player_t* demonic_pact_pet;
-    player_t* focus_magic;
-    int abominations_might;
-    int battle_shout;
-    int blessing_of_kings;
-    int blessing_of_might;
-    int bloodlust;
-    int elemental_oath;
-    int ferocious_inspiration;
-    int focus_magic_feedback;
-    int hysteria;
-    int mongoose_mh;
-    int mongoose_oh;
-    int power_infusion;
-    int rampage;
-    int replenishment;
-    int shadow_form;
-    int tricks_of_the_trade;
-    int unleashed_rage;
-    int water_elemental;
-    int wrath_of_air;
-    int tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc, tier7_4pc,
-      tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
-    int unused;  // makes the flags an even number, for the amounts' alignment
+    stat_input_t<player_t*> focus_magic;
+    stat_input_t<int> abominations_might;
+    stat_input_t<int> battle_shout;
+    stat_input_t<int> blessing_of_kings;
+    stat_input_t<int> blessing_of_might;
+    stat_input_t<int> bloodlust;
+    stat_input_t<int> elemental_oath;
+    stat_input_t<int> ferocious_inspiration;
+    stat_input_t<int> focus_magic_feedback;
+    stat_input_t<int> hysteria;
+    stat_input_t<int> mongoose_mh;
+    stat_input_t<int> mongoose_oh;
+    stat_input_t<int> power_infusion;
+    stat_input_t<int> rampage;
+    stat_input_t<int> replenishment;
+    stat_input_t<int> shadow_form;
+    stat_input_t<int> tricks_of_the_trade;
+    stat_input_t<int> unleashed_rage;
+    stat_input_t<int> water_elemental;
+    stat_input_t<int> wrath_of_air;
+    stat_input_t<int> tier4_2pc, tier4_4pc, tier5_2pc, tier5_4pc, tier6_2pc, tier6_4pc, tier7_2pc,
+      tier7_4pc, tier8_2pc, tier8_4pc, tier9_2pc, tier9_4pc, tier10_2pc, tier10_4pc;
+    stat_input_t<int> unused;  // makes the flags an even number, for the amounts' alignment
   };
 #pragma GCC diagnostic pop
   buffs_t buffs = {};
@@ -2499,8 +2584,8 @@ struct player_t
   // What the raid switches give this buff at combat begin (0 when no switch
   // gives it, or the switch is off): a class's own raid buff falls back to
   // this value when it ends, never below it.
-  int raid_buff_floor(int buffs_t::*buff) const;
-  double raid_buff_floor(double buffs_t::*buff) const;
+  int raid_buff_floor(stat_input_t<int> buffs_t::*buff) const;
+  double raid_buff_floor(stat_input_t<double> buffs_t::*buff) const;
   item_t* find_item(const std::string& name);
   // The item worn in that slot, or null.
   const item_t* slot_item(int slot) const;
@@ -3632,8 +3717,9 @@ struct sim_t
   // Raid-wide state of one iteration
   struct auras_t
   {
-    int improved_moonkin_aura, leader_of_the_pack, moonkin_aura, sanctified_retribution,
-      swift_retribution, trueshot_aura;
+    // the kept composites read two of them (see player_t::kept_stats)
+    stat_input_t<int> improved_moonkin_aura, leader_of_the_pack, moonkin_aura,
+      sanctified_retribution, swift_retribution, trueshot_aura;
   } auras = {};
   struct expirations_t
   {
@@ -3783,9 +3869,9 @@ struct sim_t
     RAID_BUFF_VALUE_ONLY = 0,
     RAID_BUFF_MOVES_RESOURCES
   };
-  void raise_raid_buff(double player_t::buffs_t::*buff, double value, const char* aura,
-                       raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
-  void raise_raid_buff(int player_t::buffs_t::*buff, int value, const char* aura,
+  void raise_raid_buff(stat_input_t<double> player_t::buffs_t::*buff, double value,
+                       const char* aura, raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
+  void raise_raid_buff(stat_input_t<int> player_t::buffs_t::*buff, int value, const char* aura,
                        raid_buff_reach reach = RAID_BUFF_VALUE_ONLY);
   // The player of this simulation that stands where `p` stands in its own
   // simulation's list (simulations built from one command line list the same
@@ -3823,9 +3909,10 @@ struct scan_watched_t
   double resource_current[RESOURCE_MAX];
   int moving, position, casting, vulnerable, invulnerable;
   double bloodlust_cooldown;
-  sim_t::auras_t auras;
   target_t::debuff_t debuffs;
-  player_t::buffs_t buffs;
+  // as bytes: their fields are stat_input_t, whose copies count as writes
+  unsigned char auras[sizeof(sim_t::auras_t)];
+  unsigned char buffs[sizeof(player_t::buffs_t)];
   double resource_max[RESOURCE_MAX];
 };
 
@@ -3847,7 +3934,7 @@ struct raid_flag_buff_t
   const char* aura;
   const char* event_name;
   double duration;
-  int player_t::buffs_t::*flag;
+  stat_input_t<int> player_t::buffs_t::*flag;
   event_t* sim_t::expirations_t::*end;
 
   void trigger(sim_t* sim) const;

@@ -597,7 +597,7 @@ TEST(shaman_totems, raid_buffs_and_what_their_end_leaves)
     std::vector<std::string> talents;
     bool raid;  // the raid switches on
     bool ready;
-    double B::*buff;
+    stat_input_t<double> B::*buff;
     double given, after;
   };
   const row_t rows[] = {
