@@ -769,6 +769,8 @@ void player_t::reset()
   attack_power_per_agility = initial_attack_power_per_agility;
   attack_crit_per_agility = initial_attack_crit_per_agility;
   armor = armor_snapshot = initial_armor;
+  // nothing kept before the fight (at set-up, in the last fight) is taken into it
+  kept_stats = {};
 
   last_foreground_action = nullptr;
   reuse.watching = false;
@@ -1186,25 +1188,29 @@ void player_t::dismiss_pet(const char* pet_name)
 // Battle Shout and Blessing of Might do not stack: the larger counts.
 double player_t::composite_attack_power() const
 {
-  double shout =
-    buffs.battle_shout > buffs.blessing_of_might ? buffs.battle_shout : buffs.blessing_of_might;
-  // an attribute that gives no attack power would add an exact zero: it is not read
-  double ap = attack_power;
-  if (attack_power_per_strength != 0)
-    ap += strength() * attack_power_per_strength;
-  if (attack_power_per_agility != 0)
-    ap += agility() * attack_power_per_agility;
-  return ap + shout;
+  return keep(kept_stats.attack_power, "attack power", [this] {
+    double shout =
+      buffs.battle_shout > buffs.blessing_of_might ? buffs.battle_shout : buffs.blessing_of_might;
+    // an attribute that gives no attack power would add an exact zero: it is not read
+    double ap = attack_power;
+    if (attack_power_per_strength != 0)
+      ap += strength() * attack_power_per_strength;
+    if (attack_power_per_agility != 0)
+      ap += agility() * attack_power_per_agility;
+    return ap + shout;
+  });
 }
 
 // Leader of the Pack and Rampage give one 5% between them; guardians get
 // neither.
 double player_t::composite_attack_crit() const
 {
-  double crit = agility() * attack_crit_per_agility + attack_crit;
-  if (type != PLAYER_GUARDIAN && (sim->auras.leader_of_the_pack || buffs.rampage))
-    crit += 0.05;
-  return crit;
+  return keep(kept_stats.attack_crit, "attack crit", [this] {
+    double crit = agility() * attack_crit_per_agility + attack_crit;
+    if (type != PLAYER_GUARDIAN && (sim->auras.leader_of_the_pack || buffs.rampage))
+      crit += 0.05;
+    return crit;
+  });
 }
 
 // Austere Earthsiege raises armour from items by 2%, not armour from agility.
@@ -1228,7 +1234,9 @@ double player_t::composite_spell_power(int school) const
                                                               : spell_power[SCHOOL_FROST];
   if (school != SCHOOL_MAX)
     sp += spell_power[SCHOOL_MAX];
-  sp += intellect() * spell_power_per_intellect + spirit() * spell_power_per_spirit;
+  sp += keep(kept_stats.spell_power_of_attributes, "spell power from attributes", [this] {
+    return intellect() * spell_power_per_intellect + spirit() * spell_power_per_spirit;
+  });
 
   return sp + raid_spell_power();
 }
@@ -1253,15 +1261,17 @@ double player_t::raid_spell_power() const
 // Focus Magic adds 3%; Elemental Oath and Moonkin Aura one 5% between them.
 double player_t::composite_spell_crit() const
 {
-  double crit = intellect() * spell_crit_per_intellect + spell_crit;
-  if (type != PLAYER_GUARDIAN)
-  {
-    if (buffs.focus_magic)
-      crit += 0.03;
-    if (buffs.elemental_oath || sim->auras.moonkin_aura)
-      crit += 0.05;
-  }
-  return crit;
+  return keep(kept_stats.spell_crit, "spell crit", [this] {
+    double crit = intellect() * spell_crit_per_intellect + spell_crit;
+    if (type != PLAYER_GUARDIAN)
+    {
+      if (buffs.focus_magic)
+        crit += 0.03;
+      if (buffs.elemental_oath || sim->auras.moonkin_aura)
+        crit += 0.05;
+    }
+    return crit;
+  });
 }
 
 // Trueshot Aura and Abomination's Might (10%) replace Unleashed Rage (its

@@ -2041,6 +2041,13 @@ struct stat_input_t
   }
 };
 
+// A composite statistic and the stamp it was worked out at (0: none kept).
+struct kept_stat_t
+{
+  uint64_t stamp = 0;
+  double value = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Players
 // ---------------------------------------------------------------------------
@@ -2479,6 +2486,20 @@ struct player_t
   virtual double stamina() const;
   virtual double intellect() const;
   virtual double spirit() const;
+  // The base composites that every hit reads, kept until a statistic they
+  // read is written (stat_input_t): attack power, attack crit, spell crit,
+  // and the attributes' share of spell power.
+  struct kept_stats_t
+  {
+    kept_stat_t attack_power, attack_crit, spell_crit, spell_power_of_attributes;
+  };
+  mutable kept_stats_t kept_stats;
+  // What `formula` gives, worked out again only when a statistic was written
+  // since `kept` was.  The self-check build (QUILLBEX_CHECK_REUSE) works out
+  // every kept value again and stops the run, naming the player and `what`,
+  // when the bits differ: the formula read something that is no stat_input_t.
+  template <typename Formula>
+  double keep(kept_stat_t& kept, const char* what, Formula formula) const;
 
   // Action flow
   virtual void interrupt();
@@ -2663,6 +2684,28 @@ struct pet_t : public player_t
   // Puts the pet to sleep and cancels its actions and every pending event of it.
   virtual void dismiss();
 };
+
+template <typename Formula>
+inline double player_t::keep(kept_stat_t& kept, const char* what, Formula formula) const
+{
+  if (kept.stamp == stat_stamp) [[likely]]
+  {
+#ifdef QUILLBEX_CHECK_REUSE
+    double fresh = formula();
+    if (std::bit_cast<uint64_t>(fresh) != std::bit_cast<uint64_t>(kept.value))
+      quit_run("quillbex: Stat check: %s's kept %s is %.17g where its formula gives %.17g.\n",
+               name(), what, kept.value, fresh);
+#else
+    (void)what;
+#endif
+    return kept.value;
+  }
+  // taken first: a formula that wrote a statistic leaves nothing kept
+  uint64_t now = stat_stamp;
+  kept.value = formula();
+  kept.stamp = now;
+  return kept.value;
+}
 
 // Blessing of Kings raises every attribute by 10%.  The attributes are
 // defined here so that a class whose type is known can inline them: attack

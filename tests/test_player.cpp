@@ -1068,6 +1068,73 @@ TEST_F(player_fixture, spell_crit_raid_effects)
   EXPECT_NEAR(guardian->composite_spell_crit(), 0.1, eps);
 }
 
+// The composites are kept between the writes to what they read: each write
+// below, read before and after, moves its composite by its share and back.
+TEST_F(player_fixture, kept_composites_follow_every_write_up_and_down)
+{
+  sim.use_optimal_buffs_and_debuffs(0);
+  test_player_t* p = new test_player_t(&sim, "ann");
+  test_pet_t* pet = new test_pet_t(&sim, p, "wolf");
+  p->attribute_base[ATTR_STRENGTH] = 100;
+  p->attribute_base[ATTR_AGILITY] = 200;
+  p->attribute_base[ATTR_INTELLECT] = 300;
+  for (player_t* q : { (player_t*)p, (player_t*)pet })
+  {
+    q->init();
+    q->reset();
+    q->combat_begin();
+  }
+  p->attack_power_per_strength = 2;
+  p->attack_crit_per_agility = 0.0001;
+  p->spell_crit_per_intellect = 0.0001;
+  p->spell_power_per_intellect = 0.5;
+  pet->spell_crit_per_intellect = 0.001;
+
+  std::function<double()> attack_power = [&] { return p->composite_attack_power(); };
+  std::function<double()> attack_crit = [&] { return p->composite_attack_crit(); };
+  std::function<double()> spell_crit = [&] { return p->composite_spell_crit(); };
+  std::function<double()> spell_power = [&] { return p->composite_spell_power(SCHOOL_FIRE); };
+  std::function<double()> pet_spell_crit = [&] { return pet->composite_spell_crit(); };
+  struct row_t
+  {
+    const char* write;
+    std::function<void(bool)> change;  // true: up, false: back down
+    std::function<double()>& read;
+    double delta;
+  } rows[] = {
+    { "a strength proc",
+      [&](bool up) { up ? p->stat_gain(STAT_STRENGTH, 10) : p->stat_loss(STAT_STRENGTH, 10); },
+      attack_power, 10 * 2 },
+    { "battle shout", [&](bool up) { p->buffs.battle_shout = up ? 548 : 0; }, attack_power, 548 },
+    { "a talent's strength multiplier",
+      [&](bool up) { p->attribute_multiplier[ATTR_STRENGTH] = up ? 1.5 : 1; }, attack_power,
+      100 * 0.5 * 2 },
+    { "an agility proc",
+      [&](bool up) { up ? p->stat_gain(STAT_AGILITY, 100) : p->stat_loss(STAT_AGILITY, 100); },
+      attack_crit, 100 * 0.0001 },
+    { "leader of the pack", [&](bool up) { sim.auras.leader_of_the_pack = up; }, attack_crit,
+      0.05 },
+    { "moonkin aura", [&](bool up) { sim.auras.moonkin_aura = up; }, spell_crit, 0.05 },
+    { "blessing of kings", [&](bool up) { p->buffs.blessing_of_kings = up; }, spell_power,
+      300 * 0.1 * 0.5 },
+    { "arcane brilliance", [&](bool up) { p->buffs.arcane_brilliance = up ? 60 : 0; }, spell_power,
+      60 * 0.5 },
+    { "the owner's arcane brilliance", [&](bool up) { p->buffs.arcane_brilliance = up ? 60 : 0; },
+      pet_spell_crit, 60 * 0.3 * 0.001 },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.write);
+    double before = r.read();
+    EXPECT_EQ(r.read(), before);
+    r.change(true);
+    EXPECT_NEAR(r.read(), before + r.delta, eps);
+    EXPECT_NEAR(r.read(), before + r.delta, eps);
+    r.change(false);
+    EXPECT_NEAR(r.read(), before, eps);
+  }
+}
+
 TEST_F(player_fixture, stat_gain_and_loss_convert_ratings_at_the_level)
 {
   test_player_t* p = new test_player_t(&sim, "ann");
