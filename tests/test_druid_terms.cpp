@@ -45,19 +45,11 @@ struct druid_terms_t : public class_fight_t
 
 const std::string club = "main_hand=club,weapon=staff_3.6speed_100dps";
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(druid_terms_t&)> read;
-  double expected;
-};
 }  // namespace
 
 TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
 {
-  const row_t rows[] = {
+  const terms_row_t<druid_terms_t> rows[] = {
     // --- base values and composite statistics ---
     { "Intensity rank 1: 17% of regeneration while casting",
       { "intensity=1" },
@@ -917,10 +909,5 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
       },
       3.45 },
   };
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    druid_terms_t d(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(d), r.expected, 1e-9);
-  }
+  expect_terms(rows);
 }

@@ -48,19 +48,11 @@ struct hunter_terms_t : public class_fight_t
 // Black Arrow has no option: only the survival tree's 25th position sets it.
 const std::string black_arrow_talent = talent_link({ 26, 27, 28 }, { { 2, 25 } });
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(hunter_terms_t&)> read;
-  double expected;
-};
 }  // namespace
 
 TEST(hunter_terms, every_talent_glyph_and_set_bonus_number)
 {
-  const row_t rows[] = {
+  const terms_row_t<hunter_terms_t> rows[] = {
     // --- the shot core ---
     { "Ranged Weapon Specialization rank 1: shots x1.01",
       { "ranged_weapon_specialization=1" },
@@ -731,10 +723,5 @@ TEST(hunter_terms, every_talent_glyph_and_set_bonus_number)
       },
       1.05 * 1.25 * 1.09 * 0.85 * 1.05 },
   };
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    hunter_terms_t h(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(h), r.expected, 1e-9);
-  }
+  expect_terms(rows);
 }

@@ -73,15 +73,6 @@ constexpr double BASE_MANA = 3268;  // level 80
 // Icy Veins has no option: only the frost tree's ninth position sets it.
 const std::string icy_veins_talent = talent_link({ 30, 28, 28 }, { { 2, 9 } });
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(mage_terms_t&)> read;
-  double expected;
-};
-
 // A field of a spell as built.
 std::function<double(mage_terms_t&)> field(const char* action, double action_t::*f,
                                            const char* options = "")
@@ -169,7 +160,7 @@ TEST(mage_terms, every_talent_glyph_and_set_bonus_number)
   double action_t::*const crit = &action_t::base_crit;
   double action_t::*const crit_bonus = &action_t::base_crit_bonus_multiplier;
   double action_t::*const cost = &action_t::base_cost;
-  const row_t rows[] = {
+  const terms_row_t<mage_terms_t> rows[] = {
     // --- the class ---
     // a thirtieth a rank, not a table's 4% at rank 1: 1 + 1 / 30
     { "Student of the Mind rank 1: spirit x(1 + 1/30)",
@@ -878,10 +869,5 @@ TEST(mage_terms, every_talent_glyph_and_set_bonus_number)
       rotation_income({ "tier7_2pc=1" }),
       0.6 * 20000 / 240 + 3400 * 1.4 / 120 },
   };
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    mage_terms_t m(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(m), r.expected, 1e-9);
-  }
+  expect_terms(rows);
 }

@@ -497,3 +497,30 @@ inline double asked_chance(player_t* p, const std::string& stream)
   const rng_t* r = p->get_rng(stream);
   return r->roll_count > 0 ? r->roll_expected / r->roll_count : 0;
 }
+
+// One row of a class's table of terms: the term, the player's and the
+// simulation's options that set it, what reads back the number it changes
+// on a fight of the class (a class_fight_t), and that number worked out by
+// hand.
+template <typename Fight>
+struct terms_row_t
+{
+  const char* term;
+  std::vector<std::string> options;
+  std::vector<std::string> sim_options;
+  std::function<double(Fight&)> read;
+  double expected;
+  double tolerance = 1e-9;
+};
+
+// Each row on a fight of its own, named in any failure.
+template <typename Fight, size_t N>
+void expect_terms(const terms_row_t<Fight> (&rows)[N])
+{
+  for (const terms_row_t<Fight>& r : rows)
+  {
+    SCOPED_TRACE(r.term);
+    Fight fight(r.options, r.sim_options);
+    EXPECT_NEAR(r.read(fight), r.expected, r.tolerance);
+  }
+}

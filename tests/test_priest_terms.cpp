@@ -84,19 +84,11 @@ struct priest_terms_t : public class_fight_t
 
 constexpr double BASE_MANA = 3863;  // level 80
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(priest_terms_t&)> read;
-  double expected;
-};
 }  // namespace
 
 TEST(priest_terms, every_talent_glyph_and_set_bonus_number)
 {
-  const row_t rows[] = {
+  const terms_row_t<priest_terms_t> rows[] = {
     // --- the class ---
     { "Meditation rank 1: 17% of spirit regeneration while casting",
       { "meditation=1" },
@@ -626,10 +618,5 @@ TEST(priest_terms, every_talent_glyph_and_set_bonus_number)
       [](priest_terms_t& p) { return p.fiend_ready_missing(1001); },
       1 },
   };
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    priest_terms_t p(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(p), r.expected, 1e-9);
-  }
+  expect_terms(rows);
 }

@@ -42,19 +42,11 @@ constexpr double BASE_MANA = 4396;  // level 80
 const std::string main_axe = "main_hand=axe,weapon=axe_2.6speed_200dps";
 const std::string off_axe = "off_hand=axe2,weapon=axe_2.6speed_200dps";
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(shaman_terms_t&)> read;
-  double expected;
-};
 }  // namespace
 
 TEST(shaman_terms, every_talent_glyph_relic_and_set_bonus_number)
 {
-  const row_t rows[] = {
+  const terms_row_t<shaman_terms_t> rows[] = {
     // --- the class ---
     { "Unleashed Rage rank 1: 4% attack power for the raid",
       { main_axe, "unleashed_rage=1" },
@@ -969,10 +961,5 @@ TEST(shaman_terms, every_talent_glyph_relic_and_set_bonus_number)
       [](shaman_terms_t& s) { return s.build("shamanistic_rage")->cooldown; },
       60 },
   };
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    shaman_terms_t s(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(s), r.expected, 1e-9);
-  }
+  expect_terms(rows);
 }

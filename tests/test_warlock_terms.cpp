@@ -130,16 +130,6 @@ constexpr double BASE_MANA = 3863;  // level 80
 constexpr double MAX_MANA = 5938;   // 3863 base, 20 for the first 20 intellect, 15 x 137
 constexpr double SPIRIT = 171;      // the base spirit, no raid buffs
 
-struct row_t
-{
-  const char* term;
-  std::vector<std::string> options;
-  std::vector<std::string> sim_options;
-  std::function<double(warlock_terms_t&)> read;
-  double expected;
-  double tolerance = 1e-9;  // a duration's: under the step of time_held
-};
-
 // A field of the action as that keyword builds it.
 std::function<double(warlock_terms_t&)> field(const char* action, double action_t::*f)
 {
@@ -182,7 +172,7 @@ double attack_crit_share(warlock_terms_t& w, const char* demon, const char* acti
 TEST(warlock_talent_terms, every_open_talent_glyph_and_set_bonus_number)
 {
   // clang-format off
-  const row_t rows[] = {
+  const terms_row_t<warlock_terms_t> rows[] = {
     // --- the spell base ---
     { "Metamorphosis: spells x1.2 in the form",
       { "metamorphosis=1" }, {},
@@ -846,10 +836,5 @@ TEST(warlock_talent_terms, every_open_talent_glyph_and_set_bonus_number)
       1.09 },
   };
   // clang-format on
-  for (const row_t& r : rows)
-  {
-    SCOPED_TRACE(r.term);
-    warlock_terms_t w(r.options, r.sim_options);
-    EXPECT_NEAR(r.read(w), r.expected, r.tolerance);
-  }
+  expect_terms(rows);
 }
