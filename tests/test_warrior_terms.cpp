@@ -489,6 +489,22 @@ TEST(warrior_terms, each_open_term_changes_its_number)
       },
       5,
       0.015 },
+    // a proc shuts the talent for 6 s: a tick at exactly now + 6 may proc
+    // again (certain at rank 3), one a hundredth earlier not
+    { "taste_for_blood",
+      { "taste_for_blood=3" },
+      [](warrior_terms_t& w) {
+        action_t* rend = w.build("rend");
+        rend->execute();
+        rend->cancel();
+        rend->tick();
+        return time_held(w.sim, [&w, rend] {
+          rend->tick();
+          return w.procs("taste_for_blood") < 2;
+        });
+      },
+      6,
+      0.005 },
     // three special attacks get the sure crit, the fourth not (the crit
     // chance is set to cancel the stance's 0.03)
     { "recklessness",
