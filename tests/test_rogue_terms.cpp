@@ -159,6 +159,15 @@ TEST(rogue_terms, each_open_term_changes_its_number)
     r.strike(strike, strikes);
     return (r.procs("deadly_poisons") - before) / strikes;
   };
+  // whether a one-point Rupture's first tick crits, the crit made certain
+  auto rupture_tick_crits = [](rogue_terms_t& r) {
+    r.crit(true);
+    r.strike(r.build("sinister_strike"));
+    action_t* rupture = r.build("rupture");
+    r.strike(rupture);
+    rupture->tick();
+    return rupture->result == RESULT_CRIT ? 1.0 : 0.0;
+  };
   const term_row_t rows[] = {
     // crit 0.01 x 5 ranks, hit 0.01 x 5 ranks on every rogue attack
     { "malice", { "malice=5" }, field("sinister_strike", &action_t::base_crit), 0.05, 1e-12 },
@@ -587,6 +596,10 @@ TEST(rogue_terms, each_open_term_changes_its_number)
       { "serrated_blades=3" },
       field("rupture", &action_t::base_multiplier), 1.3, 1e-12 },
     { "tier7_2pc", { "tier7_2pc=1" }, field("rupture", &action_t::base_multiplier), 1.1, 1e-12 },
+    // its ticks may crit only with the tier-8 four-piece: with a certain crit,
+    // the first tick crits (1) with it and not (0) without
+    { "tier8_4pc", { "tier8_4pc=1" }, rupture_tick_crits, 1, 0 },
+    { "tier8_4pc", {}, rupture_tick_crits, 0, 0 },
     // five points and the glyph: 5 + 5 ticks
     { "glyph_of_rupture",
       { "glyphs=rupture" },
