@@ -206,6 +206,18 @@ TEST(warrior_terms, each_open_term_changes_its_number)
       },
       12,
       0.015 },
+    // a crit puts Trauma on the target for 15 s
+    { "trauma",
+      { "trauma=2" },
+      [](warrior_terms_t& w) {
+        action_t* clap = w.build("thunderclap");
+        w.player->attack_crit = 10;
+        w.player->resource_current[RESOURCE_RAGE] = 100;
+        clap->execute();
+        return time_held(w.sim, [&w] { return w.sim.target->debuffs.trauma > 0; });
+      },
+      15,
+      0.015 },
     // the armour of items only: 1000 x (1 + 0.02 x 5)
     { "toughness",
       { "toughness=5" },
@@ -455,6 +467,22 @@ TEST(warrior_terms, each_open_term_changes_its_number)
       },
       5,
       0 },
+    // the lock is 6 s: with a certain proc tried every hundredth of a second,
+    // the second comes at exactly now + 6
+    { "sword_specialization",
+      { sword, "sword_specialization=100", "actions=auto_attack" },
+      [](warrior_terms_t& w) {
+        action_t* clap = w.build("thunderclap");
+        w.player->resource_current[RESOURCE_RAGE] = 100;
+        clap->execute();
+        return time_held(w.sim, [&w, clap] {
+          w.player->resource_current[RESOURCE_RAGE] = 100;
+          clap->execute();
+          return w.procs("sword_specialization") < 2;
+        });
+      },
+      6,
+      0.005 },
     // rank / 3 a Rend tick at rank 1, one tick every 6 s so the cooldown never
     // stands in the way (the Rend itself is ended: only the hand-made ticks roll)
     { "taste_for_blood",
