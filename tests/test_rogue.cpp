@@ -958,6 +958,16 @@ TEST(rogue_effects, expose_armor_lasts_by_its_points)
   EXPECT_TRUE(s.build("expose_armor", "override_sunder=1")->ready());
 }
 
+// Envenom's buff lasts a second more than its points: 4 s at three.
+TEST(rogue_effects, envenom_lasts_its_points_and_a_second)
+{
+  rogue_at_rest_t t;
+  t.strike(t.build("sinister_strike"), 3);
+  t.strike(t.build("envenom"));
+  EXPECT_TRUE(window(t, "env>=3.9"));
+  EXPECT_FALSE(window(t, "env>=4.1"));
+}
+
 // Ten charges of bonus damage on the target for 15 s; an equal one renews
 // them, a weaker one leaves a stronger alone.
 TEST(rogue_effects, hemorrhage_charges_the_target)
@@ -1139,6 +1149,7 @@ TEST(rogue_effects, utility_costs_and_cooldowns)
   rogue_at_rest_t t({ "blade_flurry=1", "filthy_tricks=2" });
   EXPECT_EQ(t.build("blade_flurry")->cost(), 25);
   EXPECT_EQ(t.build("shadowstep")->cost(), 10);
+  EXPECT_EQ(t.build("premeditation")->cooldown, 20);
   EXPECT_EQ(t.build("feint")->cost(), 20);
   EXPECT_EQ(t.build("tricks_of_the_trade", "target=self")->cooldown, 20);
   EXPECT_EQ(t.build("kick")->ready(), false);  // nothing to interrupt
