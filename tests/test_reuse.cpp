@@ -2,7 +2,8 @@
 // readiness test that lies about its false answer or changes the fight, a
 // whole fight with such a test stops in the self-check build, and an
 // ability's own gate goes first only where the trace does not show the
-// order.
+// order; and a kept statistic whose formula reads a field that counts no
+// write stops the run there too.
 #include "e2e.hpp"
 #include "quillbex.hpp"
 #include "test_player.hpp"
@@ -126,6 +127,43 @@ TEST(reuse_check, a_fight_with_a_lying_test_stops_in_the_self_check_build)
   captured_t stop = capture_stop([&] { sim.execute(); });
   EXPECT_EQ(stop.status, 1) << stop.out;
   EXPECT_EQ(count_of(stop.out, "quillbex: Reuse check: Ann's lying_gate is ready at 4."), 1)
+    << stop.out;
+}
+
+// A player whose strength multiplier reads a plain field, which counts no
+// write: the attack power kept before the field changed is stale.
+struct plain_field_player_t : public test_player_t
+{
+  double fervour = 1;
+
+  plain_field_player_t(sim_t* sim) : test_player_t(sim, "Bea") {}
+  double composite_attribute_multiplier(int attr) const override
+  {
+    return player_t::composite_attribute_multiplier(attr) * fervour;
+  }
+};
+
+TEST(reuse_check, a_kept_statistic_that_reads_a_plain_field_stops_in_the_self_check_build)
+{
+#ifndef QUILLBEX_CHECK_REUSE
+  GTEST_SKIP() << "a build with QUILLBEX_CHECK_REUSE works kept values out again";
+#endif
+  sim_t sim;
+  sim.rng = rng_t::create(&sim, "global", RNG_KIND_SFMT);
+  sim.deterministic_rng = rng_t::create(&sim, "global_deterministic", RNG_KIND_SFMT);
+  plain_field_player_t* p = new plain_field_player_t(&sim);
+  p->attribute_base[ATTR_STRENGTH] = 100;
+  p->init();
+  p->reset();
+  p->attack_power_per_strength = 2;
+  double before = p->composite_attack_power();
+  p->fervour = 2;
+  captured_t stop = capture_stop([&] { p->composite_attack_power(); });
+  EXPECT_EQ(stop.status, 1) << stop.out;
+  EXPECT_EQ(count_of(stop.out, string_printf("quillbex: Stat check: Bea's kept attack power is "
+                                             "%.17g where its formula gives %.17g.",
+                                             before, before + 100 * 2)),
+            1)
     << stop.out;
 }
 
