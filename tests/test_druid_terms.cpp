@@ -197,6 +197,27 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
         return d.sim.target->expirations.improved_faerie_fire->due();
       },
       300 },
+    // 0.2 x 2 on a wrath crit; at rank 5 the chance is past 1 and no roll
+    // shows it
+    { "Eclipse rank 2: a wrath crit starts Eclipse (Starfire) at 0.4",
+      { "moonkin_form=1", "eclipse=2" },
+      {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        d.build("wrath")->execute();
+        return asked_chance(d.player, "eclipse");
+      },
+      0.4 },
+    // 2 / 3 on a starfire crit
+    { "Eclipse rank 2: a starfire crit starts Eclipse (Wrath) at 2/3",
+      { "moonkin_form=1", "eclipse=2" },
+      {},
+      [](druid_terms_t& d) {
+        d.crit(true);
+        d.build("starfire")->execute();
+        return asked_chance(d.player, "eclipse");
+      },
+      2.0 / 3 },
     { "Eclipse (Starfire): 15 s",
       { "moonkin_form=1", "eclipse=5" },
       {},
