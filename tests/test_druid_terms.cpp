@@ -528,6 +528,20 @@ TEST(druid_terms, every_talent_glyph_idol_and_set_bonus_number)
       {},
       [](druid_terms_t& d) { return d.build("starfall")->cooldown; },
       60 },
+    // each landed Starfire stretches the Moonfire by a tick; "extendmf"
+    // holds the next one back once it has been stretched 3 times
+    { "Glyph of Starfire: extendmf waits after the third stretch",
+      { "glyphs=starfire" },
+      {},
+      [](druid_terms_t& d) {
+        d.build("moonfire")->execute();
+        action_t* starfire = d.build("starfire", "extendmf=1");
+        int casts = 0;
+        for (; casts < 10 && starfire->ready(); casts++)
+          starfire->execute();
+        return casts;
+      },
+      3 },
     // 0.01 x 3 while Moonfire ticks
     { "Improved Insect Swarm rank 3: Starfire crit + 3% on Moonfire",
       { "improved_insect_swarm=3" },
