@@ -415,6 +415,18 @@ TEST(hunter_terms, every_talent_glyph_and_set_bonus_number)
         return h.multiplier(shot) / before;
       },
       1.1 },
+    // the x1.1 comes with the talent, not with Bestial Wrath itself
+    { "Bestial Wrath without The Beast Within: shots x1",
+      { "bestial_wrath=1" },
+      {},
+      [](hunter_terms_t& h) {
+        h.summon("wolf");
+        action_t* shot = h.build("arcane_shot");
+        double before = h.multiplier(shot);
+        h.build("bestial_wrath")->execute();
+        return h.multiplier(shot) / before;
+      },
+      1 },
 
     // --- pets ---
     // 0.5 x 1 on a crit of a special attack
