@@ -48,6 +48,16 @@ struct hunter_terms_t : public class_fight_t
 // Black Arrow has no option: only the survival tree's 25th position sets it.
 const std::string black_arrow_talent = talent_link({ 26, 27, 28 }, { { 2, 25 } });
 
+// What Bestial Wrath multiplies a shot by, the wolf out.
+double bestial_wrath_factor(hunter_terms_t& h)
+{
+  h.summon("wolf");
+  action_t* shot = h.build("arcane_shot");
+  double before = h.multiplier(shot);
+  h.build("bestial_wrath")->execute();
+  return h.multiplier(shot) / before;
+}
+
 }  // namespace
 
 TEST(hunter_terms, every_talent_glyph_and_set_bonus_number)
@@ -407,25 +417,13 @@ TEST(hunter_terms, every_talent_glyph_and_set_bonus_number)
     { "The Beast Within: shots x1.1 under Bestial Wrath",
       { "bestial_wrath=1", "beast_within=1" },
       {},
-      [](hunter_terms_t& h) {
-        h.summon("wolf");
-        action_t* shot = h.build("arcane_shot");
-        double before = h.multiplier(shot);
-        h.build("bestial_wrath")->execute();
-        return h.multiplier(shot) / before;
-      },
+      bestial_wrath_factor,
       1.1 },
     // the x1.1 comes with the talent, not with Bestial Wrath itself
     { "Bestial Wrath without The Beast Within: shots x1",
       { "bestial_wrath=1" },
       {},
-      [](hunter_terms_t& h) {
-        h.summon("wolf");
-        action_t* shot = h.build("arcane_shot");
-        double before = h.multiplier(shot);
-        h.build("bestial_wrath")->execute();
-        return h.multiplier(shot) / before;
-      },
+      bestial_wrath_factor,
       1 },
 
     // --- pets ---

@@ -95,6 +95,16 @@ struct term_row_t
 };
 
 const char* const sword = "main_hand=sword,weapon=sword2h_3.6speed_250dps";
+
+// A Thunder Clap that crits, with the rage for it.
+action_t* critting_clap(warrior_terms_t& w)
+{
+  action_t* clap = w.build("thunderclap");
+  w.player->attack_crit = 10;
+  w.player->resource_current[RESOURCE_RAGE] = 100;
+  clap->execute();
+  return clap;
+}
 }  // namespace
 
 TEST(warrior_terms, each_open_term_changes_its_number)
@@ -182,10 +192,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "wrecking_crew",
       { "wrecking_crew=5" },
       [](warrior_terms_t& w) {
-        action_t* clap = w.build("thunderclap");
-        w.player->attack_crit = 10;
-        w.player->resource_current[RESOURCE_RAGE] = 100;
-        clap->execute();
+        action_t* clap = critting_clap(w);
         clap->player_buff();
         return clap->player_multiplier;
       },
@@ -195,10 +202,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "wrecking_crew",
       { "wrecking_crew=5" },
       [](warrior_terms_t& w) {
-        action_t* clap = w.build("thunderclap");
-        w.player->attack_crit = 10;
-        w.player->resource_current[RESOURCE_RAGE] = 100;
-        clap->execute();
+        action_t* clap = critting_clap(w);
         return time_held(w.sim, [clap] {
           clap->player_buff();
           return clap->player_multiplier > 1;
@@ -210,10 +214,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "trauma",
       { "trauma=2" },
       [](warrior_terms_t& w) {
-        action_t* clap = w.build("thunderclap");
-        w.player->attack_crit = 10;
-        w.player->resource_current[RESOURCE_RAGE] = 100;
-        clap->execute();
+        critting_clap(w);
         return time_held(w.sim, [&w] { return w.sim.target->debuffs.trauma > 0; });
       },
       15,
