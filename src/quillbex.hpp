@@ -2134,7 +2134,7 @@ struct player_t
   // Haste, attributes and spell statistics
   double initial_haste_rating = 0;
   stat_input_t<double> haste_rating = 0;
-  double spell_haste = 1.0, attack_haste = 1.0;
+  stat_input_t<double> spell_haste = 1.0, attack_haste = 1.0;
   // What the kept composites read is a stat_input_t (see kept_stats), and so
   // is every current value a statistic change adds to (stat_fields), as the
   // change's table points at them all alike.
