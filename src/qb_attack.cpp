@@ -62,21 +62,25 @@ attack_t::attack_t(const std::string& n, player_t* p, int r, int s, int t, bool 
 // their own attack haste only; Windfury Totem does not reach ranged attackers.
 double attack_t::haste() const
 {
-  double h = player->attack_haste;
-  if (player->type == PLAYER_GUARDIAN)
+  // the position is fixed when the player is built; the rest is stat_input_t
+  const player_t* p = player;
+  return p->keep(p->kept_stats.attack_haste, "attack haste", [p] {
+    double h = p->attack_haste;
+    if (p->type == PLAYER_GUARDIAN)
+      return h;
+    const player_t::buffs_t& b = p->buffs;
+    if (b.bloodlust)
+      h *= 1.0 / 1.3;
+    if (p->sim->auras.swift_retribution || p->sim->auras.improved_moonkin_aura)
+      h *= 1.0 / 1.03;
+    if (p->position != POSITION_RANGED && b.windfury_totem != 0)
+      h *= 1.0 / (1.0 + b.windfury_totem);
+    if (b.mongoose_mh)
+      h *= 1.0 / 1.02;
+    if (b.mongoose_oh)
+      h *= 1.0 / 1.02;
     return h;
-  const player_t::buffs_t& b = player->buffs;
-  if (b.bloodlust)
-    h *= 1.0 / 1.3;
-  if (sim->auras.swift_retribution || sim->auras.improved_moonkin_aura)
-    h *= 1.0 / 1.03;
-  if (player->position != POSITION_RANGED && b.windfury_totem != 0)
-    h *= 1.0 / (1.0 + b.windfury_totem);
-  if (b.mongoose_mh)
-    h *= 1.0 / 1.02;
-  if (b.mongoose_oh)
-    h *= 1.0 / 1.02;
-  return h;
+  });
 }
 
 // The hasted swing interval; instant attacks stay instant.

@@ -36,19 +36,22 @@ spell_t::spell_t(const std::string& n, player_t* p, int r, int s, int t)
 // their own spell haste only.  Power Infusion does not add to Bloodlust.
 double spell_t::haste() const
 {
-  double h = player->spell_haste;
-  if (player->type == PLAYER_GUARDIAN)
+  const player_t* p = player;
+  return p->keep(p->kept_stats.spell_haste, "spell haste", [p] {
+    double h = p->spell_haste;
+    if (p->type == PLAYER_GUARDIAN)
+      return h;
+    const player_t::buffs_t& b = p->buffs;
+    if (b.bloodlust)
+      h *= 1.0 / 1.3;
+    else if (b.power_infusion)
+      h *= 1.0 / 1.2;
+    if (p->sim->auras.swift_retribution || p->sim->auras.improved_moonkin_aura)
+      h *= 1.0 / 1.03;
+    if (b.wrath_of_air)
+      h *= 1.0 / 1.05;
     return h;
-  const player_t::buffs_t& b = player->buffs;
-  if (b.bloodlust)
-    h *= 1.0 / 1.3;
-  else if (b.power_infusion)
-    h *= 1.0 / 1.2;
-  if (sim->auras.swift_retribution || sim->auras.improved_moonkin_aura)
-    h *= 1.0 / 1.03;
-  if (b.wrath_of_air)
-    h *= 1.0 / 1.05;
-  return h;
+  });
 }
 
 // The hasted global cooldown, never below `min_gcd`; 0 for actions that

@@ -2488,10 +2488,12 @@ struct player_t
   virtual double spirit() const;
   // The base composites that every hit reads, kept until a statistic they
   // read is written (stat_input_t): attack power, attack crit, spell crit,
-  // and the attributes' share of spell power.
+  // the attributes' share of spell power, and the spells' and the attacks'
+  // haste (spell_t::haste, attack_t::haste).
   struct kept_stats_t
   {
     kept_stat_t attack_power, attack_crit, spell_crit, spell_power_of_attributes;
+    kept_stat_t spell_haste, attack_haste;
   };
   mutable kept_stats_t kept_stats;
   // What `formula` gives, worked out again only when a statistic was written

@@ -1095,6 +1095,12 @@ TEST_F(player_fixture, kept_composites_follow_every_write_up_and_down)
   std::function<double()> spell_crit = [&] { return p->composite_spell_crit(); };
   std::function<double()> spell_power = [&] { return p->composite_spell_power(SCHOOL_FIRE); };
   std::function<double()> pet_spell_crit = [&] { return pet->composite_spell_crit(); };
+  spell_t* bolt = new spell_t("bolt", p, RESOURCE_NONE, SCHOOL_FIRE);
+  attack_t* swing = new attack_t("melee", p, RESOURCE_NONE, SCHOOL_PHYSICAL, TREE_NONE, false);
+  attack_t* bite = new attack_t("bite", pet, RESOURCE_NONE, SCHOOL_PHYSICAL, TREE_NONE, false);
+  std::function<double()> spell_haste = [&] { return bolt->haste(); };
+  std::function<double()> attack_haste = [&] { return swing->haste(); };
+  std::function<double()> pet_attack_haste = [&] { return bite->haste(); };
   struct row_t
   {
     const char* write;
@@ -1121,6 +1127,25 @@ TEST_F(player_fixture, kept_composites_follow_every_write_up_and_down)
       60 * 0.5 },
     { "the owner's arcane brilliance", [&](bool up) { p->buffs.arcane_brilliance = up ? 60 : 0; },
       pet_spell_crit, 60 * 0.3 * 0.001 },
+    { "haste rating, for spells",
+      [&](bool up) {
+        up ? p->stat_gain(STAT_HASTE_RATING, 100) : p->stat_loss(STAT_HASTE_RATING, 100);
+      },
+      spell_haste, 1 / (1 + 100 / p->rating.spell_haste) - 1 },
+    { "haste rating, for attacks",
+      [&](bool up) {
+        up ? p->stat_gain(STAT_HASTE_RATING, 100) : p->stat_loss(STAT_HASTE_RATING, 100);
+      },
+      attack_haste, 1 / (1 + 100 / p->rating.attack_haste) - 1 },
+    { "bloodlust", [&](bool up) { p->buffs.bloodlust = up; }, spell_haste, 1 / 1.3 - 1 },
+    { "wrath of air", [&](bool up) { p->buffs.wrath_of_air = up; }, spell_haste, 1 / 1.05 - 1 },
+    { "swift retribution", [&](bool up) { sim.auras.swift_retribution = up; }, attack_haste,
+      1 / 1.03 - 1 },
+    { "windfury totem", [&](bool up) { p->buffs.windfury_totem = up ? 0.2 : 0; }, attack_haste,
+      1 / 1.2 - 1 },
+    { "a mongoose proc", [&](bool up) { p->buffs.mongoose_mh = up; }, attack_haste, 1 / 1.02 - 1 },
+    { "the pet's bloodlust", [&](bool up) { pet->buffs.bloodlust = up; }, pet_attack_haste,
+      1 / 1.3 - 1 },
   };
   for (const row_t& r : rows)
   {
