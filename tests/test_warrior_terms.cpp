@@ -73,6 +73,15 @@ struct warrior_terms_t : public class_run_t
     return procs(proc) / tries;
   }
 
+  // A landed Rend, ended at once: only the ticks made by hand roll.
+  action_t* ended_rend()
+  {
+    action_t* rend = build("rend");
+    rend->execute();
+    rend->cancel();
+    return rend;
+  }
+
   // Ticks a landed Rend by hand until the tier-7 four-piece bonus procs,
   // then ends the Rend, whose own ticks would renew the buff.
   void tier7_proc()
@@ -489,9 +498,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "taste_for_blood",
       { "taste_for_blood=1" },
       [](warrior_terms_t& w) {
-        action_t* rend = w.build("rend");
-        rend->execute();
-        rend->cancel();
+        action_t* rend = w.ended_rend();
         const int ticks = 6000;
         for (int i = 0; i < ticks; i++)
         {
@@ -506,9 +513,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "taste_for_blood",
       { "taste_for_blood=3" },
       [](warrior_terms_t& w) {
-        action_t* rend = w.build("rend");
-        rend->execute();
-        rend->cancel();
+        action_t* rend = w.ended_rend();
         rend->tick();
         action_t* overpower = w.build("overpower");
         return time_held(w.sim, [&w, overpower] {
@@ -523,9 +528,7 @@ TEST(warrior_terms, each_open_term_changes_its_number)
     { "taste_for_blood",
       { "taste_for_blood=3" },
       [](warrior_terms_t& w) {
-        action_t* rend = w.build("rend");
-        rend->execute();
-        rend->cancel();
+        action_t* rend = w.ended_rend();
         rend->tick();
         return time_held(w.sim, [&w, rend] {
           rend->tick();
