@@ -75,8 +75,10 @@ constexpr default_delta_t default_deltas[] = {
 std::unique_ptr<sim_t> scaled_sim(sim_t* base, int stat, double value)
 {
   auto scaled = std::make_unique<sim_t>(base, 0);
-  scaled->scaling->scale_stat = stat;
-  scaled->scaling->scale_value = value;
+  scaled->set_after_parse([stat, value](sim_t& s) {
+    s.scaling->scale_stat = stat;
+    s.scaling->scale_value = value;
+  });
   return scaled;
 }
 
@@ -209,9 +211,11 @@ void scaling_t::analyze_lag()
   std::unique_ptr<sim_t> reference = scaled_sim(sim, STAT_ALL, 0);
   run_scaled(sim, reference.get());
   std::unique_ptr<sim_t> lagged = scaled_sim(sim, STAT_ALL, 0);
-  lagged->queue_lag += 0.1;
-  lagged->gcd_lag += 0.1;
-  lagged->channel_lag += 0.1;
+  lagged->set_after_parse([](sim_t& s) {
+    s.queue_lag += 0.1;
+    s.gcd_lag += 0.1;
+    s.channel_lag += 0.1;
+  });
   run_scaled(sim, lagged.get());
 
   double added_ms = (lagged->queue_lag - sim->queue_lag) * 1000;

@@ -28,7 +28,7 @@ uint64_t splitmix64(uint64_t x)
 }  // namespace
 
 // A simulation with every default.  One built from another parses the same
-// command line again and scales the same statistic.
+// command line again and then takes what its builder set after parsing.
 sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
 {
   target = new target_t(this);
@@ -41,8 +41,8 @@ sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
   if (parent)
   {
     parse_options(parent->argc, parent->argv);
-    scaling->scale_stat = parent->scaling->scale_stat;
-    scaling->scale_value = parent->scaling->scale_value;
+    for (const std::function<void(sim_t&)>& change : parent->after_parse)
+      set_after_parse(change);
     // Seeded here, on the builder's thread, so that a run with a given seed
     // repeats whatever the number of threads: a worker child from the run's
     // seed and its index, a scale-factor simulation from its builder's stream.
@@ -54,6 +54,14 @@ sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
     seed = (int)child_seed;
     runtime_rng.srand(child_seed);
   }
+}
+
+// Sets values on this simulation after its parse, and on every simulation
+// built from it after theirs.
+void sim_t::set_after_parse(std::function<void(sim_t&)> change)
+{
+  change(*this);
+  after_parse.push_back(std::move(change));
 }
 
 void sim_t::warning(const sim_t* sim, const char* format, ...)

@@ -3646,6 +3646,12 @@ struct sim_t
   sim_t* parent;
   int thread_index;
   std::vector<sim_t*> children;
+  // What the builder of this simulation set on it after its parse (the
+  // statistic a scale-factor simulation scales, the lag it adds), in order.
+  // A simulation built from this one parses the same command line and then
+  // takes each of them, so workers run the fight their parent runs.
+  std::vector<std::function<void(sim_t&)>> after_parse;
+  void set_after_parse(std::function<void(sim_t&)> change);
   void* thread_handle = nullptr;
   int thread_stop_status = 0;  // a worker's user error, kept for its parent to end the run with
   std::string thread_stop_message;  // and its message, when quit_run kept it there

@@ -362,6 +362,29 @@ TEST(scale_factors_e2e, progress_lines_follow_the_statistics_and_the_report_list
   EXPECT_EQ(line.find("DPS/"), std::string::npos) << line;
 }
 
+TEST(scale_factors_e2e, the_lag_factor_is_the_same_on_one_thread_and_on_four)
+{
+  // every worker of the lagged simulation runs with the added lag, not
+  // only the share its parent runs itself
+  auto lag_factor = [](const char* threads) {
+    e2e_t h;
+    std::vector<std::string> args = only_deltas({ "scale_lag=1" });
+    args.insert(args.begin(),
+                { std::string(QUILLBEX_SOURCE_DIR) + "/examples/mage_fire_t8.quillbex",
+                  "iterations=200", "max_time=60", "seed=1", threads });
+    args.insert(args.end(), { "calculate_scale_factors=1", "output=out.txt" });
+    auto r = h.run(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string text = r.file("out.txt");
+    size_t at = text.find("  Lag=", text.find("\nScale Factors:\n"));
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0.0 : std::strtod(text.c_str() + at + 6, nullptr);
+  };
+  double one = lag_factor("threads=1");
+  ASSERT_GT(one, 1) << "a fire mage loses dps to lag";
+  EXPECT_NEAR(lag_factor("threads=4"), one, one * 0.25);
+}
+
 TEST(scale_factors_e2e, a_centred_odd_delta_divides_by_the_real_separation)
 {
   e2e_t h;

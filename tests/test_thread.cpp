@@ -126,6 +126,35 @@ TEST(thread_partition, players_from_standard_input_reach_every_child)
     EXPECT_NE(child->find_player("Bob"), nullptr);
 }
 
+TEST(thread_partition, children_carry_what_was_set_after_the_parse_and_pass_it_on)
+{
+  command_t command({ "mage=Ann", "threads=3", "iterations=30", "queue_lag=0.2" });
+  auto first = parsed_sim(command);
+  // a scale-factor simulation as the scale-factor step builds one, then split
+  sim_t scaled(first.get(), 0);
+  scaled.set_after_parse([](sim_t& s) {
+    s.scaling->scale_stat = STAT_HASTE_RATING;
+    s.scaling->scale_value = 40;
+  });
+  scaled.set_after_parse([](sim_t& s) { s.queue_lag += 0.1; });
+  scaled.report_progress = 0;
+  scaled.partition();
+  ASSERT_EQ(scaled.children.size(), 2u);
+  std::vector<const sim_t*> sims = { &scaled };
+  sims.insert(sims.end(), scaled.children.begin(), scaled.children.end());
+  sim_t grandchild(scaled.children.back(), 0);  // a simulation built from a worker
+  sims.push_back(&grandchild);
+  for (const sim_t* s : sims)
+  {
+    EXPECT_EQ(s->scaling->scale_stat, STAT_HASTE_RATING);
+    EXPECT_EQ(s->scaling->scale_value, 40);
+    EXPECT_DOUBLE_EQ(s->queue_lag, 0.3);
+    EXPECT_EQ(s->gcd_lag, first->gcd_lag);
+  }
+  EXPECT_EQ(first->queue_lag, 0.2);
+  EXPECT_EQ(first->scaling->scale_stat, STAT_NONE);
+}
+
 TEST(thread_partition, children_that_read_other_players_leave_the_run_on_one_thread)
 {
   e2e_t h;
