@@ -12,10 +12,6 @@
 
 namespace
 {
-// Longest line the reader hands over whole; longer lines arrive in pieces of
-// this length, each parsed as a line of its own.
-constexpr size_t max_line_length = 1023;
-
 // A file that includes itself would otherwise recurse without end.
 constexpr int max_option_file_depth = 64;
 
@@ -85,10 +81,10 @@ struct nesting_guard_t
   nesting_guard_t& operator=(const nesting_guard_t&) = delete;
 };
 
-// The reader loop over text already read: lines of at most 1023 characters
-// (longer ones in 1023-character pieces), "#" as the very first character
-// makes a comment, blank lines are skipped, and a failing token drops only
-// the rest of its own line.
+// The reader loop over text already read: each line is read whole, however
+// long, so a long comment or action list is never cut into options of its
+// own; "#" as the very first character makes the whole line a comment, blank
+// lines are skipped, and a failing token drops only the rest of its own line.
 void parse_text(sim_t* sim, const std::string& text)
 {
   std::string line;
@@ -97,8 +93,6 @@ void parse_text(sim_t* sim, const std::string& text)
   {
     size_t newline = text.find('\n', pos);
     size_t end = newline == std::string::npos ? text.size() : newline + 1;
-    if (end - pos > max_line_length)
-      end = pos + max_line_length;
     line.assign(text, pos, end - pos);
     pos = end;
 

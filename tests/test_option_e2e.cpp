@@ -92,21 +92,37 @@ TEST(option_e2e, a_second_dash_reads_nothing)
   EXPECT_EQ(count_of(inside.out, "\nPlayer=Ann "), 1) << inside.out;
 }
 
-TEST(option_e2e, a_long_file_line_is_read_in_pieces_of_1023_characters)
+// A line is read whole however long: the tail of a long comment is no
+// option, and an option across the 1023rd character stays one option (no
+// bare word "3" naming an option file).
+TEST(option_e2e, a_long_file_line_is_read_whole)
 {
-  // "max_time=123" straddles the cut: the first piece ends with "max_time=12"
-  // and the second begins with "3", a bare word naming the option file "3"
-  std::string first = "iterations=5";
-  first += std::string(1023 - first.size() - 11, ' ');
-  first += "max_time=12";
-  ASSERT_EQ(first.size(), 1023u);
-  std::string line = first + "3" + std::string(2000 - 1024, ' ') + "\n";
-
-  e2e_t h;
-  h.write("long.txt", line);
-  h.write("3", "smooth_rng=1\n");
-  auto r = h.run({ "output=out.txt", "long.txt" });
-  EXPECT_TRUE(starts_with(r.file("out.txt"), banner(5, 12, 1))) << r.file("out.txt") << r.out;
+  std::string straddling = "iterations=5";
+  straddling += std::string(1023 - straddling.size() - 11, ' ');
+  straddling += "max_time=123" + std::string(2000, ' ') + "\n";
+  std::string comment = "#" + std::string(1022, 'x') + " max_time=100 smooth_rng=1\n";
+  std::string actions = "mage=M actions=" + std::string(200, '/') + "fire_ball" +
+                        std::string(2000, '/') + "wait\niterations=5\n";
+  struct case_t
+  {
+    std::string line;
+    std::string banner;
+  };
+  const case_t cases[] = {
+    { "mage=M\n" + straddling, banner(5, 123) },
+    { "mage=M\n" + comment + "iterations=5\n", banner(5, 300) },
+    { actions, banner(5, 300) },
+  };
+  for (const case_t& c : cases)
+  {
+    e2e_t h;
+    h.write("long.txt", c.line);
+    h.write("3", "smooth_rng=1\n");
+    auto r = h.run({ "output=out.txt", "long.txt" });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("quillbex: "), std::string::npos) << r.out;
+    EXPECT_TRUE(starts_with(r.file("out.txt"), c.banner)) << r.file("out.txt") << r.out;
+  }
 }
 
 TEST(option_e2e, user_errors_while_reading_options_end_the_run_with_status_1)
