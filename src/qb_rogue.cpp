@@ -91,7 +91,9 @@ struct rogue_t : public player_t
   action_t* melee_off_hand = nullptr;
 
   // Options
-  double honor_among_thieves_interval = 0;  // seconds; 0 lets the party's crits count
+  // Seconds between the points that stand for the party's crits.  At 0 the
+  // simulated party's crits count instead; below 0 only the rogue's own.
+  double honor_among_thieves_interval = 0;
   std::string tricks_of_the_trade_target;
   int prey_on_the_weak_hp = 100;  // target health percent
 
@@ -396,7 +398,7 @@ std::vector<option_t>& rogue_t::get_options()
   player_t::get_options();
   add_field_options(options, OPTION_TALENT, talents, talent_options);
   options.push_back(
-    option_t { "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval, 0 });
+    option_t { "honor_among_thieves_interval", OPTION_REAL, &honor_among_thieves_interval });
   options.push_back(
     option_t { "tricks_of_the_trade_target", OPTION_STRING, &tricks_of_the_trade_target });
   options.push_back(option_t { "prey_on_the_weak_hp", OPTION_INT, &prey_on_the_weak_hp, 0 });
@@ -2739,9 +2741,9 @@ void honor_among_thieves_callback_t::trigger(action_t* a)
     rogue->procs_honor_among_thieves_receiver->occur();
 }
 
-// The rogue hears its own crits; without an interval, its party's too.
-// Without either a party or an interval the talent has nothing to hear,
-// which ends the run here, before the first fight.
+// The rogue hears its own crits; at an interval of 0, its party's too.
+// Without either a party or a positive interval the run ends here, before
+// the first fight.
 void rogue_t::register_callbacks()
 {
   player_t::register_callbacks();

@@ -409,8 +409,9 @@ TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
       { "quillbex: Option 'enchant_intellect' must be 0 to 1000000000000, not '-1'.\n" } },
     { { "rogue=R", "prey_on_the_weak_hp=-1" },
       { "quillbex: Option 'prey_on_the_weak_hp' must be at least 0, not '-1'.\n" } },
-    { { "rogue=R", "honor_among_thieves_interval=-1" },
-      { "quillbex: Option 'honor_among_thieves_interval' must be at least 0, not '-1'.\n" } },
+    // a negative interval has a meaning (only the rogue's own crits count)
+    { { "rogue=R", "honor_among_thieves_interval=-1s" },
+      { "quillbex: Option 'honor_among_thieves_interval' needs a number, not '-1s'.\n" } },
     { { "death_knight=D", "scent_of_blood_interval=-1" },
       { "quillbex: Option 'scent_of_blood_interval' must be at least 0, not '-1'.\n" } },
     { { "priest=P", "devious_mind_delay=-1" },

@@ -1226,7 +1226,7 @@ size_t crit_listeners(const player_t* p)
 }
 }  // namespace
 
-// The rogue hears its own crits; without an interval, its party's too, but
+// The rogue hears its own crits; at an interval of 0, its party's too, but
 // not their pets nor other parties.  A special attack or spell counts, a
 // white swing does not.
 TEST(rogue_honor_among_thieves, listens_to_its_party_without_an_interval)
@@ -1237,7 +1237,8 @@ TEST(rogue_honor_among_thieves, listens_to_its_party_without_an_interval)
     size_t member, other;
   };
   const row_t rows[] = { { "honor_among_thieves_interval=0", 2, 0 },
-                         { "honor_among_thieves_interval=2", 0, 0 } };
+                         { "honor_among_thieves_interval=2", 0, 0 },
+                         { "honor_among_thieves_interval=-1", 0, 0 } };
   for (const row_t& r : rows)
   {
     SCOPED_TRACE(r.interval);

@@ -331,6 +331,25 @@ TEST(rogue_e2e, honor_among_thieves_leaves_others_damage_averaged)
   EXPECT_TRUE(spread);
 }
 
+// A negative interval with a party: no timed points and no ear for the
+// party, so the mage's crits give nothing and the rogue's own still count.
+TEST(rogue_e2e, a_negative_honor_among_thieves_interval_counts_only_the_rogues_crits)
+{
+  e2e_t h;
+  auto r = h.run({ "optimal_raid=0", "mage=M", "actions=fire_ball", "infinite_mana=1", "rogue=R",
+                   "main_hand=dagger,weapon=dagger_1.8speed_160dps", "head=cap,stats=1500crit",
+                   "honor_among_thieves=3", "honor_among_thieves_interval=-1",
+                   "actions=sinister_strike/eviscerate,min_combo_points=5", "party=R,M",
+                   "max_time=120", "iterations=20", "seed=1" });
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string procs = r.out.substr(r.out.find("\nProcs:\n"));
+  procs = procs.substr(0, procs.find("\nUp-Times:"));
+  EXPECT_NE(procs.find("    R:\n"), std::string::npos) << procs;
+  EXPECT_NE(procs.find("honor_among_thieves_donor="), std::string::npos) << procs;
+  EXPECT_EQ(procs.find("    M:\n"), std::string::npos) << procs;
+  EXPECT_EQ(procs.find("honor_among_thieves_receiver"), std::string::npos) << procs;
+}
+
 // Mistakes in a rogue's setup end the run with exit status 1 before the
 // first fight: no progress mark is written.
 TEST(rogue_e2e, setup_errors_end_the_run_before_the_first_fight)
