@@ -476,7 +476,91 @@ struct class_fight_t : public class_run_t
     a->player_buff();
     return a->player_crit;
   }
+
+  // Executes the action now and answers when its ticks come, in seconds
+  // from now (one booked by the execution itself counts at 0), following its
+  // pending tick until there is none or `limit` have come.  A spell that
+  // travels first is followed from its arrival.
+  std::vector<double> tick_times(action_t* a, size_t limit = 400)
+  {
+    std::vector<double> times;
+    const double start = sim.current_time;
+    double booked = a->stats->num_ticks;
+    auto note = [&](double at) {
+      for (; booked < a->stats->num_ticks; booked++)
+        times.push_back(at - start);
+    };
+    a->execute();
+    note(start);
+    if (!a->tick_event && a->time_to_travel > 0)
+    {
+      run_until(sim, start + a->time_to_travel + 1e-6);
+      note(start + a->time_to_travel);
+    }
+    while (a->tick_event && times.size() < limit)
+    {
+      double due = a->tick_event->due();
+      run_until(sim, due + 1e-6);
+      note(due);
+    }
+    return times;
+  }
+
+  // The cooldown the action starts when it executes now.
+  double cooldown_after(action_t* a)
+  {
+    a->execute();
+    return a->cooldown_ready - sim.current_time;
+  }
 };
+
+// One row of an ability's rank table as the game gives it: the keyword that
+// builds the ability, the level that picks the row, its direct damage, its
+// damage per tick and its cost (below 1 a share of the base mana), the
+// player options the ability needs (its talent), and whether the row is the
+// one of the background spell of the same name it builds (a channel's
+// bolts, say).
+struct rank_row_t
+{
+  const char* action;
+  int level;
+  double dd_min, dd_max, tick, cost;
+  std::vector<std::string> options = {};
+  bool inner = false;
+};
+
+// Each row read from the ability built at its level, and, where the next
+// row of the table is of the same ability and a level lower, from the
+// ability built a level below the row, which must pick that next row.  A
+// cost may be rounded down to whole mana.
+template <typename Fight, size_t N>
+void expect_ranks(const rank_row_t (&rows)[N])
+{
+  auto check = [](const rank_row_t& r, int level) {
+    SCOPED_TRACE(std::string(r.action) + " at level " + std::to_string(level));
+    std::vector<std::string> options = r.options;
+    options.push_back("level=" + std::to_string(level));
+    Fight fight(options, {});
+    action_t* a = fight.build(r.action);
+    if (a && r.inner)
+      a = fight.background(r.action);
+    if (!a)
+      return;
+    EXPECT_DOUBLE_EQ(a->base_dd_min, r.dd_min);
+    EXPECT_DOUBLE_EQ(a->base_dd_max, r.dd_max);
+    EXPECT_DOUBLE_EQ(a->base_td_init, r.tick);
+    double cost = r.cost < 1 ? r.cost * fight.player->resource_base[RESOURCE_MANA] : r.cost;
+    EXPECT_NEAR(a->base_cost, cost, 1.0);
+    EXPECT_LE(a->base_cost, cost + 1e-9);
+  };
+  for (size_t i = 0; i < N; i++)
+  {
+    check(rows[i], rows[i].level);
+    if (i + 1 < N && std::string(rows[i + 1].action) == rows[i].action &&
+        rows[i + 1].inner == rows[i].inner && rows[i + 1].level < rows[i].level)
+      check(rows[i + 1], rows[i].level - 1);
+  }
+}
 
 // When the pending event of that name falls due, or -1 when none is
 // pending (canceled events count as gone).
