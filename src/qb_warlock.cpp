@@ -11,6 +11,7 @@
 #include "quillbex.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -3197,8 +3198,16 @@ void trigger_demonic_pact(warlock_pet_t* demon)
   value -= p->_pbuffs.life_tap->add_value() * spirit;
   value *= 0.1;
 
+  // in a simulation that raises spell power, the raised part stays the warlock's
+  const scaling_t* scaling = sim->scaling;
+  double raised = scaling->scale_stat == STAT_SPELL_POWER ? scaling->scale_value : 0.0;
+  double others = value - 0.1 * raised;
+
+  // The pact's own share of the spell power comes back out of the sum a
+  // hair off, so a value within rounding of the demon's own is unchanged.
   if (warlock_pet_t* named = as_demon(demon->buffs.demonic_pact_pet))
-    if (value != demon->buffs.demonic_pact || named != demon)
+    if (std::abs(others - demon->buffs.demonic_pact) > 1e-9 * std::max(1.0, std::abs(others)) ||
+        named != demon)
       if (event_t* e = named->_expirations.demonic_pact)
       {
         e->canceled = 1;
@@ -3210,14 +3219,11 @@ void trigger_demonic_pact(warlock_pet_t* demon)
   new (sim) expiration_t(sim, demon, "Demonic Pact Expiration", 12, demonic_pact_expire,
                          &demon->_expirations.demonic_pact);
 
-  // in a simulation that raises spell power, the raised part stays the warlock's
-  const scaling_t* scaling = sim->scaling;
-  double raised = scaling->scale_stat == STAT_SPELL_POWER ? scaling->scale_value : 0.0;
   int aura = demonic_pact_aura(demon);
   for (player_t* q = sim->player_list; q; q = q->next)
   {
     q->aura_gain("Demonic Pact", aura);
-    q->buffs.demonic_pact = q == p ? value : value - 0.1 * raised;
+    q->buffs.demonic_pact = q == p ? value : others;
     q->buffs.demonic_pact_pet = demon;
   }
 }

@@ -1533,6 +1533,31 @@ TEST(warlock_pact, raises_a_mage_spell_power_while_it_lasts)
   EXPECT_DOUBLE_EQ(mage->composite_spell_power(SCHOOL_FIRE), before);
 }
 
+// With Fel Armor the pact's own share of the spell power comes back out of
+// the sum a hair off; an unchanged value must still only push the end back,
+// never start the pact again.
+TEST(warlock_pact, an_unchanged_value_after_rounding_only_moves_the_end)
+{
+  warlock_fixture_t f({ "demonic_pact=5", "gear_spell_power=1200" }, {},
+                      { "mage=M", "armor_type=", "actions=wait" });
+  f.build("fel_armor")->execute();
+  pet_t* felguard = calm(f.summon("felguard"));
+  f.capture();
+  for (double at : { 0.0, 4.0, 8.0 })
+  {
+    f.run_until(at);
+    demon_crits(felguard, "felguard_melee");
+  }
+  std::string trace = f.trace();
+  size_t gains = 0;
+  for (size_t at = trace.find("M gains Demonic Pact"); at != std::string::npos;
+       at = trace.find("M gains Demonic Pact", at + 1))
+    gains++;
+  EXPECT_EQ(gains, 1u) << trace;
+  f.run_until(19.9);
+  EXPECT_GT(f.sim.find_player("M")->buffs.demonic_pact, 0) << "the end moved to 20 s";
+}
+
 // In a simulation that raises spell power, only the warlock's own value
 // carries the raise.
 TEST(warlock_pact, honours_the_scale_delta_of_spell_power)
