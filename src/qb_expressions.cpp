@@ -330,6 +330,50 @@ bool is_operator_char(char c)
   }
 }
 
+bool is_digit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// Whether the sign at `p` of [b, e) is the sign of a number's exponent, as
+// in "2e+2" and "1e-1", and no operator: an "e" right before it ends a
+// plain mantissa that starts a word, and a digit follows it.
+bool is_exponent_sign(const std::string& s, size_t b, size_t e, size_t p)
+{
+  if ((s[p] != '+' && s[p] != '-') || p < b + 2 || s[p - 1] != 'e' || p + 1 >= e ||
+      !is_digit(s[p + 1]))
+    return false;
+  size_t start = p - 1;
+  while (start > b && (is_digit(s[start - 1]) || s[start - 1] == '.'))
+    start--;
+  double mantissa;
+  if (start == p - 1 || !str_to_float(s.substr(start, p - 1 - start), mantissa))
+    return false;
+  // "buff2e-1" is a term minus 1
+  char before = start > b ? s[start - 1] : ' ';
+  return before == ' ' || before == '(' || before == ')' || is_operator_char(before);
+}
+
+// A number as typed in a condition: the plain form, or a plain mantissa
+// with an exponent ("2e+2", "1.5e3", "1e-1").
+bool read_condition_number(const std::string& text, double& value)
+{
+  if (str_to_float(text, value))
+    return true;
+  size_t at = text.find('e');
+  if (at == std::string::npos || text.find(' ') != std::string::npos ||
+      !str_to_float(text.substr(0, at), value))
+    return false;
+  size_t digits = at + 1;
+  if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+    digits++;
+  if (digits == text.size() ||
+      !std::all_of(text.begin() + (long)digits, text.end(), [](char c) { return is_digit(c); }))
+    return false;
+  value = parse_real(text);
+  return true;
+}
+
 // A condition or alias text as the compiler reads it: normalised once, with
 // the partner of every bracket, so that every part of it is worked on by its
 // positions in this one text and none is copied.
@@ -394,13 +438,20 @@ struct alias_frame_t
 struct compiler_t
 {
   action_t* action;
-  std::string initial_chain;  // guards given by the caller, "*name*" each
+  const std::string& condition;  // the whole text as given, for messages
+  std::string initial_chain;     // guards given by the caller, "*name*" each
   std::vector<std::unique_ptr<const std::string>> texts;
   int depth = 0;
   int nodes = 0;
   size_t expanded = 0;  // characters of the condition and of every alias use
+  // The comparison or arithmetic operator whose operand is being compiled,
+  // through brackets and aliases; null inside a logical operator.
+  const char* operand_of = nullptr;
 
-  compiler_t(action_t* a, std::string chain) : action(a), initial_chain(std::move(chain)) {}
+  compiler_t(action_t* a, const std::string& text, std::string chain)
+    : action(a), condition(text), initial_chain(std::move(chain))
+  {
+  }
 
   void count_node()
   {
@@ -458,7 +509,7 @@ struct compiler_t
         p = t.pair[p];  // the group is read on its own; the loop steps past its ")"
         continue;
       }
-      if (!is_operator_char(s[p]))
+      if (!is_operator_char(s[p]) || is_exponent_sign(s, b, e, p))
         continue;
       for (int r = first_row; r < best; r++)
       {
@@ -518,7 +569,7 @@ struct compiler_t
     {
       std::string leaf(s, b, e - b);
       double number;
-      if (str_to_float(leaf, number))
+      if (read_condition_number(leaf, number))
         return constant(number, t, b, e);
       if (leaf.empty())
         return nullptr;
@@ -539,6 +590,8 @@ struct compiler_t
     auto whole = [&] { return std::string(*t.text, b, e - b); };
 
     std::unique_ptr<act_expression_t> first, second;
+    const char* outer = operand_of;
+    operand_of = op.operand_kind == EXP_RES_NUMBER ? op.text : nullptr;
     if (op.two_operands)
     {
       first.reset(compile(t, b, at, row, frame, op.operand_kind));
@@ -552,6 +605,7 @@ struct compiler_t
                                whole().c_str());
       first.reset(compile(t, after, e, row, frame, op.operand_kind));
     }
+    operand_of = outer;
 
     if (!first)
     {
@@ -729,6 +783,12 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
   std::string alias_text = action->sim->alias.find(text);
   if (alias_text.empty())
   {
+    // a comparison or a sum without one of its operands would read a
+    // number nobody typed ("x-1" as 0-1)
+    if (operand_of)
+      quit_run("quillbex: Player %s has '%s' action with if=%s; its term '%s' names nothing, "
+               "and an operand of '%s' cannot be left out.\n",
+               action->player->name(), action->name(), condition.c_str(), text.c_str(), operand_of);
     // without a node the condition goes on as if the term were not there
     // (the whole condition: the action has none), which the user is told
     act_expression_t::warn(1, action, "Unknown term (%s) is left out of the condition",
@@ -976,7 +1036,7 @@ void act_expression_t::warn(int level, action_t* action, const char* format, ...
 act_expression_t* act_expression_t::create(action_t* action, const std::string& source,
                                            std::string chain, int kind)
 {
-  compiler_t compiler(action, std::move(chain));
+  compiler_t compiler(action, source, std::move(chain));
   act_expression_t* root = compiler.compile_text(source, nullptr, kind);
   if (root)
     root->texts = std::move(compiler.texts);

@@ -707,8 +707,6 @@ TEST(bad_input, unknown_condition_terms_warn_once)
       unknown + "(nosuch) is left out of the condition\n", 0 },
     { mage({ "alias=later=time>5&nosuch.term", "actions=fire_ball,if=later" }),
       unknown + "(nosuch.term) is left out of the condition\n", 1 },
-    { mage({ "actions=fire_ball,if=nosuch-1<0" }),
-      unknown + "(nosuch) is left out of the condition\n", 0 },
     { mage({ "actions=fire_ball,if=talent.no_such_talent|option.no_such_option|time>1" }), "", 0 },
     { mage({ "actions=fire_ball,if=allow_early_recast" }), "", 0 },
   };
@@ -731,5 +729,46 @@ TEST(bad_input, unknown_condition_terms_warn_once)
     {
       EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos) << where;
     }
+  }
+}
+
+// Left out of a comparison or a sum, a term nobody knows would leave the
+// operator reading a number nobody typed ("nosuch-1<0" as "0-1<0"): the
+// condition is refused, naming the term, through brackets and aliases too.
+TEST(bad_input, an_unknown_term_a_comparison_or_sum_reads_is_refused)
+{
+  const std::string start = "quillbex: Player M has 'fire_ball' action with if=";
+  // clang-format off
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+    { mage({ "actions=fire_ball,if=nosuch-1<0" }),
+      start + "nosuch-1<0; its term 'nosuch' names nothing, and an operand of '-' cannot be left "
+              "out.\n" },
+    { mage({ "actions=fire_ball,if=time<nosuch" }),
+      start + "time<nosuch; its term 'nosuch' names nothing, and an operand of '<' cannot be left "
+              "out.\n" },
+    { mage({ "threads=2", "actions=fire_ball,if=-(Nosuch)<1" }),
+      start + "-(Nosuch)<1; its term 'nosuch' names nothing, and an operand of '-' cannot be "
+              "left out.\n" },
+    { mage({ "alias=twice=nosuch*2", "actions=fire_ball,if=time>1&twice>1" }),
+      start + "time>1&twice>1; its term 'nosuch' names nothing, and an operand of '*' cannot be "
+              "left out.\n" },
+    { mage({ "alias=later=nosuch", "actions=fire_ball,if=later==1" }),
+      start + "later==1; its term 'nosuch' names nothing, and an operand of '==' cannot be left "
+              "out.\n" },
+    // a typo in a number is a term nobody knows
+    { mage({ "actions=fire_ball,if=time<2e" }),
+      start + "time<2e; its term '2e' names nothing, and an operand of '<' cannot be left "
+              "out.\n" },
+  };
+  // clang-format on
+  for (const auto& [args, message] : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run(args);
+    std::string where = joined(args) + "\n" + r.out.substr(0, 2000);
+    EXPECT_EQ(r.status, 1) << where;
+    EXPECT_EQ(count_of(r.out, message), 1) << where;
+    EXPECT_EQ(r.out.find("Warning("), std::string::npos) << where;
+    EXPECT_EQ(r.out.find("DPS Ranking"), std::string::npos) << where;
   }
 }

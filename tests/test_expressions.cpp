@@ -138,6 +138,34 @@ TEST_F(expression_test, constant_texts_fold_to_one_node_named_by_the_text)
     EXPECT_EQ(printed(text), expected) << text;
 }
 
+// A sign after "e" that ends a plain mantissa belongs to the number; after
+// a name it is still an operator.
+TEST_F(expression_test, numbers_with_an_exponent_are_the_numbers_typed)
+{
+  const std::pair<const char*, double> constants[] = {
+    { "2e+2", 200 },    { "2e2", 200 },      { "2E2", 200 },        { "1e-1", 0.1 },
+    { "1.5e3", 1500 },  { "5.e-1", 0.5 },    { "-2e-1", -0.2 },     { "10-2e-1", 9.8 },
+    { "2e-1-1", -0.8 }, { "1e+1*1e1", 100 }, { "(3e0)+(2e+0)", 5 },
+  };
+  for (const auto& [text, value] : constants)
+  {
+    tree_t tree = compile(text);
+    ASSERT_TRUE(tree) << text;
+    EXPECT_EQ(tree->type, AEXP_VALUE) << text;
+    EXPECT_DOUBLE_EQ(tree->value, value) << text;
+  }
+  EXPECT_EQ(printed("time<2e+2"),
+            "\n[0]:  <  : time<2e+2\n\n  [1]:  FUNC  : time\n\n  [1]:  VALUE(200.00)   : 2e+2\n");
+  EXPECT_EQ(printed("mana_perc>1e-1"), "\n[0]:  >  : mana_perc>1e-1\n\n  [1]:  FUNC  : "
+                                       "mana_perc\n\n  [1]:  VALUE(0.10)   : 1e-1\n");
+  // a name ending in "e", or in digits and "e", is no mantissa
+  EXPECT_EQ(printed("time-1e1"),
+            "\n[0]:  -  : time-1e1\n\n  [1]:  FUNC  : time\n\n  [1]:  VALUE(10.00)   : 1e1\n");
+  define_aliases("x2e=time");
+  EXPECT_EQ(printed("x2e-1"),
+            "\n[0]:  -  : x2e-1\n\n  [1]:  FUNC  : time\n\n  [1]:  VALUE(1.00)   : 1\n");
+}
+
 TEST_F(expression_test, operators_split_at_the_first_of_the_earliest_row_outside_brackets)
 {
   const std::pair<const char*, const char*> cases[] = {
