@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -123,6 +126,7 @@ void parse_option_file(sim_t* sim, const std::string& name, bool bare)
                name.c_str(), strerror(error));
     quit_run("quillbex: Unable to open input parameter file '%s'\n", name.c_str());
   }
+  sim->option_file_names.push_back(name);
   parse_text(sim, text);
 }
 
@@ -184,44 +188,90 @@ FILE* open_for_writing(const std::string& name)
   return fopen(name.c_str(), "w");
 }
 
-// No two outputs of a run may name one file: the one written later would
-// replace the other.  Names are compared as the places they lead to ("o.txt"
-// and "./o.txt" are one); a device or pipe such as /dev/null takes any
-// number of them.
-void check_distinct_outputs(sim_t* sim)
+// Where writing to `name` lands, so that names of one file compare equal:
+// a file that exists is its device and inode (a hard link or a symbolic
+// link meets the file itself); a path not yet made is the place it would
+// be made, symbolic links followed, a dangling one to where it points.
+// Empty for what takes any number of writers: a device or a pipe such as
+// /dev/null.
+std::string file_identity(const std::string& name)
 {
   namespace fs = std::filesystem;
-  struct output_t
+  struct stat status;
+  if (stat(name.c_str(), &status) == 0)
   {
-    std::string what, place;
+    if (!S_ISREG(status.st_mode))
+      return std::string();
+    return string_printf("file %ju:%ju", (uintmax_t)status.st_dev, (uintmax_t)status.st_ino);
+  }
+  // the kernel gives up on a chain of 40 links; so does this
+  std::error_code error;
+  fs::path place = fs::absolute(name, error);
+  for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(place, error)); hop++)
+  {
+    fs::path target = fs::read_symlink(place, error);
+    if (error)
+      break;
+    place = target.is_absolute() ? target : place.parent_path() / target;
+  }
+  // a file not yet made leaves an error above; the fallback hangs on the
+  // last step alone, so every name of one place falls back alike
+  error.clear();
+  fs::path resolved = fs::weakly_canonical(place, error);
+  return "path " + (error ? place.lexically_normal().string() : resolved.string());
+}
+
+// A message's subject at the start of its sentence.
+std::string capitalised(std::string text)
+{
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = (char)(text[0] - 'a' + 'A');
+  return text;
+}
+
+// No output of a run may be a file it reads as options, which it would
+// truncate before a worker reads it again, nor may two outputs be one file:
+// the one written later would replace the other.  A saved profile may
+// overwrite its option file, since writing a profile back is what "save"
+// asks for.
+void check_distinct_outputs(sim_t* sim)
+{
+  struct named_file_t
+  {
+    std::string what, name, identity;
   };
-  std::vector<output_t> outputs;
-  auto add = [&](const std::string& what, const std::string& name) {
+  std::vector<named_file_t> option_files;
+  for (const std::string& name : sim->option_file_names)
+  {
+    std::string identity = file_identity(name);
+    if (!identity.empty())
+      option_files.push_back({ std::string(), name, identity });
+  }
+  std::vector<named_file_t> outputs;
+  auto add = [&](const std::string& what, const std::string& name, bool may_be_option_file) {
     if (name.empty())
       return;
-    std::error_code error;
-    fs::file_status status = fs::status(name, error);
-    if (!error && fs::exists(status) && !fs::is_regular_file(status))
+    std::string identity = file_identity(name);
+    if (identity.empty())
       return;
-    fs::path place = fs::weakly_canonical(fs::absolute(name, error), error);
-    std::string key = error ? name : place.string();
-    for (const output_t& o : outputs)
-      if (o.place == key)
-      {
-        std::string first = o.what;
-        first[0] = (char)(first[0] - 'a' + 'A');
-        quit_run("quillbex: %s and %s name the same file '%s'.\n", first.c_str(), what.c_str(),
-                 name.c_str());
-      }
-    outputs.push_back({ what, key });
+    if (!may_be_option_file)
+      for (const named_file_t& file : option_files)
+        if (file.identity == identity)
+          quit_run("quillbex: %s names '%s', the option file '%s' of this run.\n",
+                   capitalised(what).c_str(), name.c_str(), file.name.c_str());
+    for (const named_file_t& o : outputs)
+      if (o.identity == identity)
+        quit_run("quillbex: %s and %s name the same file '%s'.\n", capitalised(o.what).c_str(),
+                 what.c_str(), name.c_str());
+    outputs.push_back({ what, name, identity });
   };
-  add("option 'output'", sim->output_file_str);
-  add("option 'combat_log'", sim->combat_log_str);
-  add("option 'html'", sim->html_file_str);
-  add("option 'wiki'", sim->wiki_file_str);
-  add("option 'xml'", sim->xml_file_str);
+  add("option 'output'", sim->output_file_str, false);
+  add("option 'combat_log'", sim->combat_log_str, false);
+  add("option 'html'", sim->html_file_str, false);
+  add("option 'wiki'", sim->wiki_file_str, false);
+  add("option 'xml'", sim->xml_file_str, false);
   for (const player_t* p = sim->player_list; p; p = p->next)
-    add("the profile of player " + p->name_str, report_t::profile_file_name(sim, p));
+    add("the profile of player " + p->name_str, report_t::profile_file_name(sim, p), true);
 }
 }  // namespace
 

@@ -3836,6 +3836,8 @@ struct sim_t
 
   // Option-file nesting depth, to stop files that include themselves.
   int option_file_depth = 0;
+  // Every option file this simulation read, as named: no output may be one.
+  std::vector<std::string> option_file_names;
   // Standard input, read once by the first simulation and kept for the
   // simulations built from it.
   std::string stdin_text;

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -180,6 +183,22 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
     { { "mage=.", "mage=..", "save_profiles=1" },
       { "quillbex: The profile of player . and the profile of player .. name the same file "
         "'save__.quillbex'.\n" } },
+    { { "in.quillbex", "threads=2", "output=in.quillbex" },
+      { "quillbex: Option 'output' names 'in.quillbex', the option file 'in.quillbex' of this "
+        "run.\n" },
+      { { "in.quillbex", "mage=M\nmax_time=10\niterations=4\n" } } },
+    { { "input=in.quillbex", "html=./in.quillbex" },
+      { "quillbex: Option 'html' names './in.quillbex', the option file 'in.quillbex' of this "
+        "run.\n" },
+      { { "in.quillbex", "mage=M\nmax_time=10\niterations=2\n" } } },
+    { { "outer.txt", "wiki=inner.txt" },
+      { "quillbex: Option 'wiki' names 'inner.txt', the option file 'inner.txt' of this run.\n" },
+      { { "outer.txt", "mage=M\ninner.txt\n" }, { "inner.txt", "max_time=10\niterations=2\n" } } },
+    { { "in.quillbex", "xml=in.quillbex" }, { "quillbex: Option 'xml' names 'in.quillbex'" },
+      { { "in.quillbex", "mage=M\nmax_time=10\niterations=2\n" } } },
+    { { "in.quillbex", "combat_log=in.quillbex" },
+      { "quillbex: Option 'combat_log' names 'in.quillbex'" },
+      { { "in.quillbex", "mage=M\nmax_time=10\niterations=2\n" } } },
     { mage({ "iterations=0" }), { "quillbex: Option 'iterations' must be at least 1, not '0'.\n" } },
     { mage({ "iterations=-5" }), { "quillbex: Option 'iterations' must be at least 1, not '-5'.\n" } },
 
@@ -549,6 +568,84 @@ TEST(bad_input, meaningful_values_still_run)
     EXPECT_FALSE(holds_nan_or_inf(run.out)) << where;
     std::string text = run.has_file("s.txt") ? run.file("s.txt") : run.out;
     EXPECT_NE(text.find(r.expected), std::string::npos) << where << "\n" << text;
+  }
+}
+
+// Outputs are compared as the files they write, not as names: a hard link,
+// a symbolic link (one to a file not yet made included) and the run's own
+// option file under another name are all refused before anything is
+// written, and the option file is left as it was.  A saved profile may
+// replace its option file, and a device takes any number of outputs.
+TEST(bad_input, outputs_are_compared_as_the_files_they_write)
+{
+  const std::string profile = "mage=M\nmax_time=10\niterations=2\n";
+  struct row_t
+  {
+    const char* what;
+    std::function<void(const std::string& dir)> make;  // links made in the run's folder
+    std::vector<std::string> args;
+    std::string message;  // empty: the run goes on
+  };
+  auto in = [](const std::string& dir, const std::string& name) { return dir + "/" + name; };
+  const row_t rows[] = {
+    { "a hard link to an output written earlier",
+      [&](const std::string& d) {
+        std::ofstream(in(d, "o.txt")) << "";
+        ASSERT_EQ(link(in(d, "o.txt").c_str(), in(d, "hard.txt").c_str()), 0);
+      },
+      { "in.quillbex", "output=o.txt", "html=hard.txt" },
+      "quillbex: Option 'output' and option 'html' name the same file 'hard.txt'.\n" },
+    { "a symbolic link to a file not yet made",
+      [&](const std::string& d) { ASSERT_EQ(symlink("o.txt", in(d, "soft.txt").c_str()), 0); },
+      { "in.quillbex", "output=o.txt", "xml=soft.txt" },
+      "quillbex: Option 'output' and option 'xml' name the same file 'soft.txt'.\n" },
+    { "a chain of dangling links into a folder",
+      [&](const std::string& d) {
+        ASSERT_EQ(mkdir(in(d, "sub").c_str(), 0700), 0);
+        ASSERT_EQ(symlink("o.txt", in(d, "sub/mid.txt").c_str()), 0);
+        ASSERT_EQ(symlink("sub/mid.txt", in(d, "soft.txt").c_str()), 0);
+      },
+      { "in.quillbex", "wiki=soft.txt", "combat_log=sub/o.txt" },
+      "quillbex: Option 'combat_log' and option 'wiki' name the same file 'soft.txt'.\n" },
+    { "a hard link to the option file",
+      [&](const std::string& d) {
+        ASSERT_EQ(link(in(d, "in.quillbex").c_str(), in(d, "copy.txt").c_str()), 0);
+      },
+      { "in.quillbex", "threads=2", "output=copy.txt" },
+      "quillbex: Option 'output' names 'copy.txt', the option file 'in.quillbex' of this run.\n" },
+    { "the option file read through a symbolic link",
+      [&](const std::string& d) {
+        ASSERT_EQ(symlink("in.quillbex", in(d, "soft.quillbex").c_str()), 0);
+      },
+      { "soft.quillbex", "html=in.quillbex" },
+      "quillbex: Option 'html' names 'in.quillbex', the option file 'soft.quillbex' of this "
+      "run.\n" },
+    { "a saved profile over its own option file",
+      nullptr,
+      { "in.quillbex", "save=in.quillbex" },
+      "" },
+    { "a device for every output",
+      nullptr,
+      { "in.quillbex", "output=/dev/null", "html=/dev/null", "combat_log=/dev/null" },
+      "" },
+  };
+  for (const row_t& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    e2e_t h;
+    h.write("in.quillbex", profile);
+    if (row.make)
+      row.make(h.dir);
+    run_result_t run = h.run(row.args);
+    if (row.message.empty())
+    {
+      EXPECT_EQ(run.status, 0) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(row.message), std::string::npos) << run.out;
+    EXPECT_EQ(run.file("in.quillbex"), profile);
+    EXPECT_EQ(run.file("o.txt"), "");
   }
 }
 
