@@ -182,7 +182,7 @@ void finish_encoding(item_t& item, std::string& text, const char* what)
 {
   if (!text.empty() && text[0] == '_')
     text.erase(0, 1);
-  armory_t::format(text);
+  armory_t::format_encoding(text);
   if (item.sim->debug && !text.empty())
     log_t::output(item.sim, "%s %s %s armory_%s=%s", item.player->name(), item.slot_name(),
                   item.name(), what, text.c_str());
@@ -368,6 +368,19 @@ std::string& armory_t::format(std::string& name)
       result += c;
   name.swap(result);
   return name;
+}
+
+// Normalises an encoding as format does a name, but drops nothing: a minus
+// sign keeps its number negative, and a character that is no part of a
+// number or a name (a Unicode minus, a fraction sign, a fullwidth digit)
+// stays for the item's decoders to refuse.  Dropped, such a minus would turn
+// -500 spell power into 500, and one and a half into 1.
+std::string& armory_t::format_encoding(std::string& text)
+{
+  for (char& ch : text)
+    if (char c = normalised((unsigned char)ch))
+      ch = c;
+  return text;
 }
 
 // Handler of "armory_cache_clear": any value but "0" empties the download

@@ -137,24 +137,6 @@ bool usable(const item_t& item, const char* encoding, const token_t& token, bool
   return true;
 }
 
-// An encoding is normalised like a name, except that a minus sign stays:
-// dropped, "-500sp" would read as 500 spell power.
-void format_encoding(std::string& text)
-{
-  std::string result;
-  size_t start = 0;
-  for (size_t minus = text.find('-');; minus = text.find('-', start))
-  {
-    std::string piece = text.substr(start, minus == std::string::npos ? minus : minus - start);
-    result += armory_t::format(piece);
-    if (minus == std::string::npos)
-      break;
-    result += '-';
-    start = minus + 1;
-  }
-  text.swap(result);
-}
-
 // The swing times of the game's weapons, in seconds.
 constexpr double MIN_WEAPON_SPEED = 1.0;
 constexpr double MAX_WEAPON_SPEED = 5.0;
@@ -260,7 +242,7 @@ bool item_t::parse_options()
   armory_t::format(option_name_str);
   armory_t::format(option_id_str);
   for (const encoding_row_t& row : encoding_rows)
-    format_encoding(this->*row.option);
+    armory_t::format_encoding(this->*row.option);
   return true;
 }
 

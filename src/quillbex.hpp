@@ -1415,6 +1415,8 @@ struct armory_t
   // talents (its site name is how the talents reader knows the link).
   static const char* const talent_host;
   static std::string& format(std::string& name);
+  // An item encoding normalised like a name, with every other character kept.
+  static std::string& format_encoding(std::string& text);
   static bool clear_cache(sim_t* sim, const std::string& key, const std::string& value);
   // A new player of the character's class with its level, talents, glyphs
   // and items, or null after a message; a player half built is removed

@@ -53,6 +53,12 @@ TEST(armory_tooltip, each_part_of_a_tooltip_becomes_its_item_encoding)
       "armorBonus=\"0\">15</armor>",
       "1str_2agi_3sta_4int_5spi_6sp_7spen_8mp5_9ap_10exp_11arpen_12hit_13crit_14haste_15armor", "",
       "", "" },
+    // read as a name, "-50" lost its sign: 50 stamina
+    { "a negative fixed element keeps its sign", "<bonusStamina>-50</bonusStamina>", "-50sta", "",
+      "", "" },
+    { "a character that is no part of a number stays, for the item to refuse",
+      "<bonusStamina>\u221250</bonusStamina><bonusIntellect>1\u00bd</bonusIntellect>",
+      "\u221250sta_1\u00bdint", "", "", "" },
     { "an equip effect",
       "<spellData>" + spell("1", "Increases attack power by 120.") + "</spellData>", "120ap", "",
       "", "" },

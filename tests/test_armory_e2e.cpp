@@ -589,6 +589,12 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
       },
       "quillbex: Player qull unable to parse weapon info for item \"staff_of_the_test_realm\" at "
       "slot main_hand.\n" },
+    { "a tooltip whose stamina has a Unicode minus",
+      [](character_t& c) {
+        c.items = { crown };
+        c.items[0].tooltip = "<bonusStamina>\u221250</bonusStamina>";
+      },
+      "quillbex: qull has unknown 'stats=' token '\u221250sta' at slot head\n" },
     { "a realm with CR/LF from the user",
       nullptr,
       "quillbex: Unable to download character us|",

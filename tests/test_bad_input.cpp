@@ -385,6 +385,19 @@ TEST(bad_input, numbers_are_read_whole)
       { "quillbex: M has unknown 'use=' token '20.0.0dur' at slot trinket1\n" } },
     { mage({ "main_hand=x,weapon=sword_2..6speed_100dps" }),
       { "quillbex: M has unknown 'weapon=' token '2..6speed' at slot main_hand\n" } },
+    // a Unicode minus, fullwidth digits and a fraction sign were dropped: 500,
+    // 0 and 1 spell power
+    { mage({ "head=hood,stats=\u2212500sp" }),
+      { "quillbex: M has unknown 'stats=' token '\u2212500sp' at slot head\n",
+        "quillbex: Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ "head=hood,stats=\uff15\uff10\uff10sp" }),
+      { "quillbex: M has unknown 'stats=' token '\uff15\uff10\uff10sp' at slot head\n" } },
+    { mage({ "head=hood,stats=1\u00bdsp" }),
+      { "quillbex: M has unknown 'stats=' token '1\u00bdsp' at slot head\n" } },
+    { mage({ "head=hood,gems=20sp!" }),
+      { "quillbex: M has unknown 'gems=' token '20sp!' at slot head\n" } },
+    { mage({ "trinket1=x,use=408sp_20dur_1\u00bd0cd" }),
+      { "quillbex: M has unknown 'use=' token '1\u00bd0cd' at slot trinket1\n" } },
   };
   // clang-format on
   for (const bad_input_t& row : rows)
@@ -556,6 +569,7 @@ TEST(bad_input, meaningful_values_still_run)
       "trinket1=x,equip=onspellhit_505haste_10%_10dur_0cd\n" },
     { mage({ "head=cap,stats=-500SP_20crit", "save=s.txt" }), "head=cap,stats=-500sp_20crit\n" },
     { mage({ "raid_events=damage,amount=1e12,cooldown=5" }), "DPS=" },
+    { mage({ "head=cap,stats=+40sp", "save=s.txt" }), "head=cap,stats=+40sp\n" },
   };
   // clang-format on
   for (const row_t& r : rows)
