@@ -155,6 +155,19 @@ const option_row_t option_rows[] = {
   { "weapon", &item_t::option_weapon_str },
 };
 
+// Whether a piece after the item's name is one of the rows, "name=value".
+bool is_item_option(const std::string& piece)
+{
+  size_t eq = piece.find('=');
+  if (eq == std::string::npos)
+    return false;
+  std::string key = piece.substr(0, eq);
+  for (const option_row_t& row : option_rows)
+    if (key == row.name)
+      return true;
+  return false;
+}
+
 // Each option overrides the encoding of the same name when given; the
 // canonical text writes the encodings back in this order.
 struct encoding_row_t
@@ -219,8 +232,9 @@ item_t::item_t(player_t* p, const std::string& options)
 }
 
 // Reads the name and the seven options from the option text, then
-// normalises them.  A bad piece is reported by the option parser and the
-// pieces after it are skipped; the item still goes on with what was read.
+// normalises them.  A piece that is none of the seven is refused (false
+// after saying so): left out, what it gives would be missing from a run that
+// goes on as if it had been typed right.
 bool item_t::parse_options()
 {
   option_name_str.clear();
@@ -231,15 +245,27 @@ bool item_t::parse_options()
 
   size_t comma = options_str.find(',');
   option_name_str = options_str.substr(0, comma);
+  armory_t::format(option_name_str);
   if (comma != std::string::npos)
   {
+    std::string text = options_str.substr(comma + 1);
+    std::vector<std::string> pieces;
+    util_t::string_split(pieces, text, ",");
+    for (const std::string& piece : pieces)
+      if (!is_item_option(piece))
+      {
+        sim_t::warning(sim,
+                       "quillbex: %s has unknown piece '%s' at slot %s; an item's pieces are id, "
+                       "stats, gems, enchant, equip, use and weapon, each written name=value.\n",
+                       player->name(), piece.c_str(), slot_name());
+        return false;
+      }
     std::vector<option_t> options;
     for (const option_row_t& row : option_rows)
       options.push_back({ row.name, OPTION_STRING, &(this->*row.field) });
-    option_t::parse(sim, option_name_str.c_str(), options, options_str.substr(comma + 1));
+    option_t::parse(sim, option_name_str.c_str(), options, text);
   }
 
-  armory_t::format(option_name_str);
   armory_t::format(option_id_str);
   for (const encoding_row_t& row : encoding_rows)
     armory_t::format_encoding(this->*row.option);
@@ -258,11 +284,13 @@ bool item_t::init()
   for (const encoding_row_t& row : encoding_rows)
     (this->*row.encoded).clear();
 
-  parse_options();
-
+  // the name first, so that a refused piece's message names the item
+  bool parsed = parse_options();
   encoded_name_str = armory_name_str;
   if (!option_name_str.empty())
     encoded_name_str = option_name_str;
+  if (!parsed)
+    return false;
 
   if (!option_id_str.empty())
   {

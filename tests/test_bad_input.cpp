@@ -254,6 +254,14 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
         "Unable to initialize item 'hood' on player 'M'\n" } },
     { mage({ "items=ring,stats=10nothing" }),
       { "quillbex: M has unknown 'stats=' token '10nothing'", "Unable to initialize item" } },
+    // a mistyped piece left out what it gives and the run went on
+    { mage({ "shirt=x,STATS=500sp" }),
+      { "quillbex: M has unknown piece 'STATS=500sp' at slot shirt; an item's pieces are id, "
+        "stats, gems, enchant, equip, use and weapon, each written name=value.\n",
+        "quillbex: Unable to initialize item 'x' on player 'M'\n" } },
+    { mage({ "shirt=x,stats=500sp,20crit" }),
+      { "quillbex: M has unknown piece '20crit' at slot shirt; " } },
+    { mage({ "finger1=x,gems=10sp,id" }), { "quillbex: M has unknown piece 'id' at slot finger1; " } },
 
     // Actions
     { mage({ "actions=bogus" }), { "player_t: Unknown action: bogus\n" } },
@@ -398,6 +406,8 @@ TEST(bad_input, numbers_are_read_whole)
       { "quillbex: M has unknown 'gems=' token '20sp!' at slot head\n" } },
     { mage({ "trinket1=x,use=408sp_20dur_1\u00bd0cd" }),
       { "quillbex: M has unknown 'use=' token '1\u00bd0cd' at slot trinket1\n" } },
+    { mage({ "main_hand=x,weapon=staff_2.6speed_1,00dps" }),
+      { "quillbex: M has unknown piece '00dps' at slot main_hand; " } },
   };
   // clang-format on
   for (const bad_input_t& row : rows)

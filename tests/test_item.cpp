@@ -174,10 +174,13 @@ const slot_case_t slot_cases[] = {
   { SLOT_HANDS, "gloves,enchant=1pyrorocket", false, {}, 0, 0,
     "quillbex: Ann has unknown 'enchant=' token '1pyrorocket' at slot hands\n", "" },
 
-  { SLOT_HEAD, "foo,bar=1,stats=10sp", true, {}, 0, 0, "foo: Unexpected parameter 'bar'.\n",
-    "foo" },
-  { SLOT_HEAD, "Foo Bar,stats", true, {}, 0, 0,
-    "Foo Bar: Unexpected parameter 'stats'.  Expected format: name=value\n", "foo_bar" },
+  // a piece left out would leave out what it gives
+  { SLOT_HEAD, "foo,bar=1,stats=10sp", false, {}, 0, 0,
+    "quillbex: Ann has unknown piece 'bar=1' at slot head; an item's pieces are id, stats, gems, "
+    "enchant, equip, use and weapon, each written name=value.\n", "" },
+  { SLOT_HEAD, "Foo Bar,stats", false, {}, 0, 0,
+    "quillbex: Ann has unknown piece 'stats' at slot head; an item's pieces are id, stats, gems, "
+    "enchant, equip, use and weapon, each written name=value.\n", "" },
   { SLOT_HEAD, ",stats=10sp", true, { { STAT_SPELL_POWER, 10 } }, 0, 0, "", ",stats=10sp" },
   // (to a port of this machine that refuses it)
   { SLOT_HEAD, "cap,id=40001", false, {}, 0, 0,
