@@ -227,25 +227,47 @@ bool find_option(std::vector<option_t>& options, const std::string& name, double
   return false;
 }
 
-// An option, glyph, item or gear term, worked out now: 0 when nothing of
-// that name is found.
-double constant_term(action_t* action, int prefix_class, const std::string& name,
-                     const std::string& suffix)
+// The statistic an item term's suffix names, or STAT_NONE.
+int stat_of_suffix(const std::string& suffix)
+{
+  for (int stat = STAT_STRENGTH; stat <= STAT_ARMOR; stat++)
+    if (suffix == tolower(std::string(util_t::stat_type_abbrev(stat))))
+      return stat;
+  return STAT_NONE;
+}
+
+// An option, glyph, item or gear term, worked out now into `value`; false
+// when the term names nothing.  A name the class has as a talent, an option,
+// a glyph or an item slot reads 0 when unset; an item name that no slot
+// holds reads 0 too, as no list of items tells it from a typo.
+bool constant_term(action_t* action, int prefix_class, const std::string& name,
+                   const std::string& suffix, double& value)
 {
   player_t* p = action->player;
+  value = 0;
+  bool items = prefix_class == CLASS_ITEM || prefix_class == CLASS_GEAR;
+  int stat = suffix.empty() ? STAT_NONE : stat_of_suffix(suffix);
+  // only an item's statistic takes a suffix
+  if (!suffix.empty() && (!items || stat == STAT_NONE))
+    return false;
+
+  // "glyph.fireball" and "glyph.fire_ball" are one glyph of the mage
+  const char* own_name = p->glyph_name ? p->glyph_name(name) : nullptr;
   if (prefix_class == CLASS_GLYPH || prefix_class == CLASS_GEAR)
   {
     std::vector<std::string> glyphs;
     util_t::string_split(glyphs, p->glyphs_str, ",/");
     for (const std::string& glyph : glyphs)
-      if (glyph == name)
-        return 1;
+      if (glyph == name || (own_name && p->glyph_name(glyph) == own_name))
+      {
+        value = 1;
+        return true;
+      }
   }
 
-  if (prefix_class == CLASS_ITEM || prefix_class == CLASS_GEAR)
+  if (items)
   {
     bool found = false;
-    double value = 0;
     // every slot is visited: a later matching item overrides an earlier one
     size_t slots = std::min(p->items.size(), (size_t)SLOT_MAX);
     for (size_t slot = 0; slot < slots; slot++)
@@ -254,22 +276,19 @@ double constant_term(action_t* action, int prefix_class, const std::string& name
       if (!item.active() || (item.encoded_name_str != name && name != item.slot_name()))
         continue;
       found = true;
-      value = 1;
-      for (int stat = STAT_STRENGTH; stat <= STAT_ARMOR; stat++)
-        if (!suffix.empty() && suffix == tolower(std::string(util_t::stat_type_abbrev(stat))))
-        {
-          value = item.stats.get_stat(stat);
-          break;
-        }
+      value = stat != STAT_NONE ? item.stats.get_stat(stat) : 1;
     }
     if (found)
-      return value;
+      return true;
   }
 
-  double value = 0;
-  if (!find_option(p->get_options(), name, value))
-    find_option(action->sim->get_options(), name, value);
-  return value;
+  // a glyph of the class is no talent of the same name ("penance"); some
+  // classes set a glyph by a switch of its own ("glyph_penance")
+  if (prefix_class == CLASS_GLYPH &&
+      (find_option(p->get_options(), "glyph_" + name, value) || own_name))
+    return true;
+  return find_option(p->get_options(), name, value) ||
+         find_option(action->sim->get_options(), name, value) || items;
 }
 
 // The node of a term of the player's buff list, or null when it has no
@@ -278,7 +297,7 @@ act_expression_t* buff_term(action_t* action, const std::string& text, const std
                             const std::string& suffix, int kind)
 {
   pbuff_t* buff = action->player->buff_list.find_buff(name);
-  if (!buff)
+  if (!buff || !is_buff_suffix(suffix))
     return nullptr;
   if (wants_buff_value(suffix, kind))
   {
@@ -716,7 +735,8 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
   if (prefix_class == CLASS_BUFF || prefix_class == CLASS_NONE)
     node = buff_term(action, text, name, suffix, kind);
 
-  if (!node && prefix_class == CLASS_DEBUFF && name == "isb")
+  if (!node && prefix_class == CLASS_DEBUFF && name == "isb" &&
+      (suffix.empty() || wants_buff_value(suffix, kind)))
   {
     node = new act_expression_t(AEXP_INT_PTR, text);
     node->data = &action->sim->target->debuffs.improved_shadow_bolt;
@@ -739,9 +759,11 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
       }
     }
     int term = find_term(field);
-    if (is_action_field(term))
+    // a field of this action takes no suffix; a named action's is its field
+    bool plain = prefix_class == CLASS_ACTION || suffix.empty();
+    if (is_action_field(term) && plain)
       node = new global_expression_t(text, target_action, term);
-    else if (prefix_class != CLASS_NONE)
+    else if (prefix_class != CLASS_NONE && plain)
     {
       // the field that is missing, also under a named action
       act_expression_t::warn(3, action, "Could not find value/function (%s) for %s", field.c_str(),
@@ -750,7 +772,7 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
     }
   }
 
-  if (!node && (prefix_class == CLASS_GLOBAL || prefix_class == CLASS_NONE))
+  if (!node && (prefix_class == CLASS_GLOBAL || prefix_class == CLASS_NONE) && suffix.empty())
   {
     if (name == "allow_early_recast")
     {
@@ -766,9 +788,12 @@ act_expression_t* compiler_t::resolve_term(const std::string& text, const alias_
     }
   }
 
-  if (!node && (prefix_class == CLASS_OPTION || prefix_class == CLASS_GLYPH ||
-                prefix_class == CLASS_ITEM || prefix_class == CLASS_GEAR))
-    node = make_constant(constant_term(action, prefix_class, name, suffix), text);
+  double value;
+  if (!node &&
+      (prefix_class == CLASS_OPTION || prefix_class == CLASS_GLYPH || prefix_class == CLASS_ITEM ||
+       prefix_class == CLASS_GEAR) &&
+      constant_term(action, prefix_class, name, suffix, value))
+    node = make_constant(value, text);
 
   if (!node)
     node = action->create_expression(name, prefix_part, suffix, kind);
@@ -812,6 +837,16 @@ bool wants_buff_value(const std::string& suffix, int kind)
 {
   return suffix == "value" || suffix == "buff" || suffix == "stacks" ||
          (suffix.empty() && kind == EXP_RES_BOOL);
+}
+
+bool is_buff_suffix(const std::string& suffix)
+{
+  if (suffix.empty() || suffix == "remains" || wants_buff_value(suffix, EXP_RES_NUMBER))
+    return true;
+  for (const term_def_t& s : pbuff_suffixes)
+    if (suffix == s.name)
+      return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1089,6 +1124,8 @@ act_expression_t* player_t::create_expression(action_t*, const std::string& name
 
   if (prefix == "buff")
   {
+    if (!is_buff_suffix(suffix))
+      return nullptr;
     bool time_left = !wants_buff_value(suffix, kind);
     for (const old_buff_def_t& b : old_buffs)
     {
@@ -1102,7 +1139,7 @@ act_expression_t* player_t::create_expression(action_t*, const std::string& name
     return nullptr;
   }
 
-  if (prefix == "player" && name == "distance")
+  if (prefix == "player" && name == "distance" && suffix.empty())
   {
     act_expression_t* node = new act_expression_t(AEXP_DOUBLE_PTR, full_name);
     node->data = &distance;

@@ -815,7 +815,7 @@ act_expression_t* warlock_t::create_expression(action_t* action, const std::stri
   if (!suffix.empty())
     full_name += "." + suffix;
 
-  if (prefix == "buff")
+  if (prefix == "buff" && is_buff_suffix(suffix))
     for (const warlock_buff_term_t& b : warlock_buff_terms)
     {
       if (term != b.name)
@@ -827,7 +827,7 @@ act_expression_t* warlock_t::create_expression(action_t* action, const std::stri
       return new oldbuff_expression_t(full_name, &(_buffs.*b.double_field), expiration);
     }
 
-  if (term == "decimation_queue")
+  if (term == "decimation_queue" && (suffix.empty() || suffix == "empty"))
     return new warlock_expression_t(full_name, this, suffix == "empty" ? 2 : 1);
   return nullptr;
 }

@@ -2117,6 +2117,10 @@ struct player_t
   // Identity and links
   sim_t* sim;
   std::string name_str, talents_str, glyphs_str, id_str, region_str, server_str;
+  // The class's own name of the glyph a "glyphs" text calls so (either
+  // spelling), null when the class has none; set when the glyphs are read,
+  // empty for a class that reads none.
+  std::function<const char*(const std::string&)> glyph_name;
   player_t* next = nullptr;
   int index = 0;
   int type = PLAYER_NONE;
@@ -2994,6 +2998,9 @@ struct pbuff_expression_t : public act_expression_t
 // the suffixes "value", "buff" and "stacks", or none where a truth value is
 // wanted.
 bool wants_buff_value(const std::string& suffix, int kind);
+// Whether a buff term's suffix is one a buff term reads (none, a value, the
+// time left, or one of the reaction checks); any other names nothing.
+bool is_buff_suffix(const std::string& suffix);
 
 // A buff kept in a plain player field.  Without an expiration slot it reads
 // the field; with one, the time left until the pending expiration, or 0.1
@@ -4220,10 +4227,17 @@ bool names_glyph(const glyph_row_t<G>& row, const std::string& glyph)
 // spelling of it) from a class's table of rows with a `name` and a `field`
 // (null: a glyph accepted that changes nothing in a fight); the first row
 // of a name counts.  A name no row has is reported by the first simulation
-// of the run and otherwise ignored.  Flags already set stay set.
+// of the run and otherwise ignored.  Flags already set stay set.  The rows
+// become the player's `glyph_name`.
 template <typename G, typename Row, size_t N>
 void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
 {
+  p->glyph_name = [&rows](const std::string& glyph) -> const char* {
+    for (const Row& row : rows)
+      if (names_glyph(row, glyph))
+        return row.name;
+    return nullptr;
+  };
   std::vector<std::string> names;
   util_t::string_split(names, p->glyphs_str, ",/");
   for (const std::string& glyph : names)

@@ -807,8 +807,8 @@ TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
 
 // A condition term nobody knows is left out of the condition, as before, and
 // said so once per run: the worker and scale-factor simulations that compile
-// the same condition again stay quiet.  Terms the language gives a value of
-// their own (unknown talents and options are 0) are no warning.
+// the same condition again stay quiet.  A talent, option or glyph the player
+// lacks and a buff suffix nothing reads are terms nobody knows too.
 TEST(bad_input, unknown_condition_terms_warn_once)
 {
   struct row_t
@@ -828,7 +828,15 @@ TEST(bad_input, unknown_condition_terms_warn_once)
       unknown + "(nosuch) is left out of the condition\n", 0 },
     { mage({ "alias=later=time>5&nosuch.term", "actions=fire_ball,if=later" }),
       unknown + "(nosuch.term) is left out of the condition\n", 1 },
-    { mage({ "actions=fire_ball,if=talent.no_such_talent|option.no_such_option|time>1" }), "", 0 },
+    { mage({ "threads=2", "actions=fire_ball,if=talent.no_such_talent" }),
+      unknown + "(talent.no_such_talent) is left out of the condition\n", 0 },
+    { mage({ "threads=2", "actions=fire_ball,if=option.no_such_option" }),
+      unknown + "(option.no_such_option) is left out of the condition\n", 0 },
+    { mage({ "threads=2", "actions=fire_ball,if=glyph.no_such_glyph" }),
+      unknown + "(glyph.no_such_glyph) is left out of the condition\n", 0 },
+    { mage({ "threads=2", "actions=fire_ball,if=buff.bloodlust.upp" }),
+      unknown + "(buff.bloodlust.upp) is left out of the condition\n", 0 },
+    { mage({ "actions=fire_ball,if=talent.ignite|option.iterations|glyph.fire_ball" }), "", 0 },
     { mage({ "actions=fire_ball,if=allow_early_recast" }), "", 0 },
   };
   // clang-format on

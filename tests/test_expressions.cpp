@@ -510,7 +510,6 @@ TEST_F(expression_test, buff_terms_read_stacks_or_time_as_the_suffix_and_kind_as
     { "x", EXP_RES_NUMBER, AEXP_BUFF, 8 },
     { "buff.x>5", EXP_RES_BOOL, AEXP_GT, 1 },  // the operands of ">" ask for numbers
     { "buff.x.remains", EXP_RES_BOOL, AEXP_BUFF, 8 },
-    { "buff.x.anything", EXP_RES_BOOL, AEXP_BUFF, 8 },
     { "x.remains", EXP_RES_BOOL, AEXP_BUFF, 8 },
     { "buff.x.stacks", EXP_RES_NUMBER, AEXP_DOUBLE_PTR, 3 },
     { "buff.x.value", EXP_RES_NUMBER, AEXP_DOUBLE_PTR, 3 },
@@ -607,16 +606,12 @@ TEST_F(expression_test, option_glyph_and_item_terms_are_constants_of_the_compile
     { "option.name", 1 },  // a text option: whether it is set
     { "option.save", 0 },
     { "option.distance", 0 },
-    { "talent.no_such_talent", 0 },
-    { "talents.no_such_talent", 0 },
     { "glyph.glyph_of_fireball", 1 },
     { "glyph.glyph_of_x", 1 },
-    { "glyph.glyph_of_nothing", 0 },
     { "item.trinket1", 1 },
     { "item.greatness", 1 },
     { "item.trinket1.sta", 90 },
     { "item.greatness.sp", 0 },
-    { "item.trinket1.xyz", 1 },
     { "item.trinket2", 0 },
     { "gear.glyph_of_frost_nova", 1 },
     { "gear.trinket1.sta", 90 },
@@ -635,6 +630,44 @@ TEST_F(expression_test, option_glyph_and_item_terms_are_constants_of_the_compile
   tree_t frozen = compile("option.iterations");
   sim.iterations = 5;
   EXPECT_EQ(frozen->evaluate(), 77);
+}
+
+// A term whose name or suffix nothing reads is a term nobody knows, left out
+// with the warning; the names beside them keep their values.
+TEST_F(expression_test, terms_that_name_nothing_are_unknown_terms)
+{
+  new pbuff_t(player, "x", 10);  // the buff list owns it
+  player->glyphs_str = "glyph_of_fireball";
+  const char* const unknown[] = {
+    "buff.x.anything",        "buff.bloodlust.upp",
+    "buffs.tier8_2pc.bogus",  "x.upp",
+    "talent.no_such_talent",  "talents.no_such_talent",
+    "option.no_such_option",  "option.iterations.x",
+    "glyph.glyph_of_nothing", "glyph.glyph_of_fireball.x",
+    "item.trinket1.xyz",      "item.trinket2.xyz",
+    "gear.trinket1.xyz",      "debuff.isb.bogus",
+    "player.distance.x",      "time.x",
+    "global.time.x",          "ticking.x",
+    "this.ticking.x",         "allow_early_recast.x",
+  };
+  for (const char* text : unknown)
+  {
+    captured_t o = capture_stop([&] { EXPECT_EQ(printed(text), "(none)") << text; });
+    EXPECT_EQ(o.status, -1) << text;
+    EXPECT_EQ(o.out, "Warning(fireball): Unknown term (" + std::string(text) +
+                       ") is left out of the condition\n")
+      << text;
+  }
+  const char* const known[] = {
+    "buff.x.remains", "buff.x.think",      "buff.bloodlust.remains", "buff.tier8_2pc.stacks",
+    "debuff.isb",     "debuff.isb.value",  "player.distance",        "glyph.glyph_of_fireball",
+    "item.trinket2",  "item.trinket2.sta", "option.iterations",      "this.ticking",
+  };
+  for (const char* text : known)
+  {
+    captured_t o = capture_stop([&] { EXPECT_NE(printed(text), "(none)") << text; });
+    EXPECT_EQ(o.out, "") << text;
+  }
 }
 
 // A class's talent rows hold ranks: "talent.<name>" reads the rank given.
@@ -947,6 +980,104 @@ TEST(expressions_e2e, debug_exp_prints_each_condition_once_whatever_the_threads)
                              "debug_exp=1", "iterations=6", "max_time=10", threads });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(count_of(r.out, tree), 1) << threads << r.out;
+  }
+}
+
+// Every class's glyphs and talents as conditions read them: a name the
+// class has keeps its value, set or not (a glyph by either spelling or by
+// its switch, never a talent of the same name); one it lacks, like a suffix
+// nothing reads, is the unknown-term warning, said once on four threads.
+TEST(expressions_e2e, each_class_names_its_own_glyphs_and_talents)
+{
+  auto value = [](double v, const std::string& term) {
+    return "\n[0]:  VALUE(" + std::to_string((int)v) + ".00)   : " + term + "\n";
+  };
+  auto unknown = [](const std::string& term) {
+    return "Warning(wait): Unknown term (" + term + ") is left out of the condition\n";
+  };
+  struct row_t
+  {
+    const char* keyword;
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> terms;  // condition, what it prints
+  };
+  // clang-format off
+  const row_t rows[] = {
+    { "death_knight", { "glyph_heart_strike=1", "butchery=2" },
+      { { "glyph.heart_strike", value(1, "glyph.heart_strike") },
+        { "glyph.blood_tap", value(0, "glyph.blood_tap") },
+        { "talent.butchery", value(2, "talent.butchery") },
+        { "talent.subversion", value(0, "talent.subversion") },
+        { "glyph.heart_strik", unknown("glyph.heart_strik") },
+        { "talent.butcher", unknown("talent.butcher") } } },
+    { "druid", { "glyphs=berserk", "balance_of_power=2" },
+      { { "glyph.berserk", value(1, "glyph.berserk") }, { "glyph.focus", value(0, "glyph.focus") },
+        { "talent.balance_of_power", value(2, "talent.balance_of_power") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "hunter", { "glyphs=aspect_of_the_viper", "aimed_shot=1" },
+      { { "glyph.aspect_of_the_viper", value(1, "glyph.aspect_of_the_viper") },
+        { "glyph.aimed_shot", value(0, "glyph.aimed_shot") },
+        { "talent.aimed_shot", value(1, "talent.aimed_shot") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "mage", { "glyphs=fire_ball", "arcane_barrage=1" },
+      { { "glyph.fireball", value(1, "glyph.fireball") },
+        { "glyph.frostbolt", value(0, "glyph.frostbolt") },
+        { "glyph.arcane_barrage", value(0, "glyph.arcane_barrage") },
+        { "talent.arcane_barrage", value(1, "talent.arcane_barrage") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") },
+        { "option.bogus", unknown("option.bogus") },
+        { "buff.bloodlust.upp", unknown("buff.bloodlust.upp") },
+        { "item.head.xyz", unknown("item.head.xyz") } } },
+    { "paladin", { "glyph_judgement=1", "benediction=1" },
+      { { "glyph.judgement", value(1, "glyph.judgement") },
+        { "glyph.consecration", value(0, "glyph.consecration") },
+        { "talent.benediction", value(1, "talent.benediction") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "priest", { "glyphs=shadow_word_death", "glyph_penance=1", "aspiration=1" },
+      { { "glyph.shadow_word_death", value(1, "glyph.shadow_word_death") },
+        { "glyph.penance", value(1, "glyph.penance") }, { "glyph.shadow", value(0, "glyph.shadow") },
+        { "talent.aspiration", value(1, "talent.aspiration") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "rogue", { "glyphs=backstab", "adrenaline_rush=1" },
+      { { "glyph.backstab", value(1, "glyph.backstab") },
+        { "glyph.adrenaline_rush", value(0, "glyph.adrenaline_rush") },
+        { "talent.adrenaline_rush", value(1, "talent.adrenaline_rush") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "shaman", { "glyphs=feral_spirit", "ancestral_knowledge=2" },
+      { { "glyph.feral_spirit", value(1, "glyph.feral_spirit") },
+        { "glyph.elemental_mastery", value(0, "glyph.elemental_mastery") },
+        { "talent.ancestral_knowledge", value(2, "talent.ancestral_knowledge") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+    { "warlock", { "glyphs=conflagrate", "aftermath=2" },
+      { { "glyph.conflagrate", value(1, "glyph.conflagrate") },
+        { "glyph.chaos_bolt", value(0, "glyph.chaos_bolt") },
+        { "talent.aftermath", value(2, "talent.aftermath") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") },
+        { "buff.decimation.upp", unknown("buff.decimation.upp") },
+        { "buff.backdraft.upp", unknown("buff.backdraft.upp") },
+        { "decimation_queue.bogus", unknown("decimation_queue.bogus") } } },
+    { "warrior", { "glyphs=bladestorm", "armored_to_the_teeth=3" },
+      { { "glyph.bladestorm", value(1, "glyph.bladestorm") },
+        { "glyph.execution", value(0, "glyph.execution") },
+        { "talent.armored_to_the_teeth", value(3, "talent.armored_to_the_teeth") },
+        { "glyph.bogus", unknown("glyph.bogus") }, { "talent.bogus", unknown("talent.bogus") } } },
+  };
+  // clang-format on
+  for (const row_t& row : rows)
+  {
+    std::vector<std::string> args = { std::string(row.keyword) + "=Ann", "iterations=8",
+                                      "max_time=10", "threads=4", "debug_exp=1" };
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    std::string actions = "actions=";
+    for (const auto& [condition, printed] : row.terms)
+      actions += "wait,sec=1,if=" + condition + "/";
+    args.push_back(actions);
+    e2e_t h;
+    run_result_t r = h.run(args);
+    EXPECT_EQ(r.status, 0) << row.keyword << r.out.substr(0, 2000);
+    for (const auto& [condition, printed] : row.terms)
+      EXPECT_EQ(count_of(r.out, printed), 1) << row.keyword << " " << condition << "\n"
+                                             << r.out.substr(0, 2000);
   }
 }
 
