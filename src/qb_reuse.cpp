@@ -116,7 +116,7 @@ bool others_changed_nothing(const player_t* p)
   const scan_reuse_t& family = reuse.family->reuse;
   return family.family_events == reuse.family_seen + 1 && family.family_epoch == sim->reuse.epoch &&
          sim->reuse.global_events == reuse.global_seen && watched_unchanged(p) &&
-         target_in_range(p) && (!reuse.other || *reuse.other == reuse.other_value);
+         target_in_range(p) && (!reuse.other || reuse.other->value == reuse.other_value);
 }
 }  // namespace
 
@@ -160,7 +160,7 @@ void player_t::keep_scan()
   reuse.death_low = notes.death_low;
   reuse.death_high = notes.death_high;
   reuse.other = notes.other;
-  reuse.other_value = reuse.other ? *reuse.other : 0;
+  reuse.other_value = reuse.other ? reuse.other->value : 0;
   keep_watched(this);
 }
 

@@ -2087,7 +2087,7 @@ struct scan_reuse_t
   uint64_t family_seen = 0, global_seen = 0;
   double health_low = -INFINITY, health_high = INFINITY;
   double death_low = -INFINITY, death_high = INFINITY;
-  const int* other = nullptr;
+  const stat_input_t<int>* other = nullptr;
   int other_value = 0;
   std::unique_ptr<scan_watched_t> watched;
   // Events of this player and of its pets, counted on `family` (the player
@@ -3238,8 +3238,10 @@ struct alignas(64) action_t
     return true;
   }
   // A field of another player's records, read by a test: noted, so that a
-  // kept answer holds only while it is as it was.
-  const int& reads_other(const int& field) const;
+  // kept answer holds only while it is as it was.  Its address is kept past
+  // the test, so a value made on the way (a temporary) does not compile.
+  int reads_other(const stat_input_t<int>& field) const;
+  void reads_other(const stat_input_t<int>&&) const = delete;
   // A gate of the ability's own and the common test of its base `Base`
   // (Base::ready()): both must pass.  The own gate goes first where that
   // changes nothing (own_gate_first), else after the common test.  `gate`
@@ -3565,9 +3567,9 @@ struct ready_notes_t
   double health_low = -INFINITY, health_high = INFINITY;
   double death_low = -INFINITY, death_high = INFINITY;
   // The one field of another player's records the tests read and said so.
-  const int* other = nullptr;
+  const stat_input_t<int>* other = nullptr;
 
-  void reads_other(const int* field)
+  void reads_other(const stat_input_t<int>* field)
   {
     if (other && other != field)
       read_foreign = true;
@@ -4044,7 +4046,7 @@ inline bool action_t::unready_for(double seconds) const
   return unready_until(sim->current_time + seconds - 1e-6);
 }
 
-inline const int& action_t::reads_other(const int& field) const
+inline int action_t::reads_other(const stat_input_t<int>& field) const
 {
   sim->reuse.notes.reads_other(&field);
   return field;

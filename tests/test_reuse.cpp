@@ -59,6 +59,18 @@ struct lying_player_t : public player_t
   }
 };
 
+// A test names the field of another player's records it reads, whose
+// address the kept answer watches past the test: the field itself, never a
+// value made from it on the way.
+template <typename Field>
+concept noted_as_read = requires(const action_t& a, Field&& f)
+{
+  a.reads_other(std::forward<Field>(f));
+};
+static_assert(noted_as_read<stat_input_t<int>&> && noted_as_read<const stat_input_t<int>&>);
+static_assert(!noted_as_read<int> && !noted_as_read<const int&> &&
+              !noted_as_read<stat_input_t<int>>);
+
 struct reuse_check_test : public ::testing::Test
 {
   sim_t sim;

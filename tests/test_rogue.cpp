@@ -1205,7 +1205,10 @@ TEST(rogue_tricks, target_by_name_gets_the_buff_from_the_next_landed_attack)
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 0);
     t.strike(t.build("sinister_strike"));
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 15);
+    // a kept answer watches the target's own field, which outlives the test
+    t.sim.reuse.notes.start_watching();
     EXPECT_FALSE(tricks->ready());
+    EXPECT_EQ(t.sim.reuse.notes.other, &who->buffs.tricks_of_the_trade);
     run_until(t.sim, r.duration - 0.1);
     EXPECT_EQ(who->buffs.tricks_of_the_trade, 15);
     run_until(t.sim, r.duration + 0.1);
