@@ -318,6 +318,19 @@ bool item_t::init()
     if (!(this->*row.option).empty())
       this->*row.encoded = this->*row.option;
 
+  // A saved profile writes a slot's item only with its name: what a nameless
+  // one gives would count in this run and be lost from the profile.
+  if (slot != SLOT_NONE && encoded_name_str.empty())
+    for (const encoding_row_t& row : encoding_rows)
+      if (!(this->*row.encoded).empty())
+      {
+        sim_t::warning(sim,
+                       "quillbex: %s has an item without a name at slot %s ('%s'); a slot's "
+                       "text begins with the item's name.\n",
+                       player->name(), slot_name(), options_str.c_str());
+        return false;
+      }
+
   if (!decode_stats() || !decode_gems() || !decode_enchant() || !decode_equip() || !decode_use() ||
       !decode_weapon())
     return false;

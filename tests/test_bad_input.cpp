@@ -262,6 +262,12 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
     { mage({ "shirt=x,stats=500sp,20crit" }),
       { "quillbex: M has unknown piece '20crit' at slot shirt; " } },
     { mage({ "finger1=x,gems=10sp,id" }), { "quillbex: M has unknown piece 'id' at slot finger1; " } },
+    // counted in the fight, but left out of the saved profile
+    { mage({ "shirt=,stats=1000sp" }),
+      { "quillbex: M has an item without a name at slot shirt (',stats=1000sp'); a slot's text "
+        "begins with the item's name.\n" } },
+    { mage({ "trinket1=!?,use=408sp_20dur_120cd" }),
+      { "quillbex: M has an item without a name at slot trinket1 ('!?,use=408sp_20dur_120cd')" } },
 
     // Actions
     { mage({ "actions=bogus" }), { "player_t: Unknown action: bogus\n" } },

@@ -181,7 +181,11 @@ const slot_case_t slot_cases[] = {
   { SLOT_HEAD, "Foo Bar,stats", false, {}, 0, 0,
     "quillbex: Ann has unknown piece 'stats' at slot head; an item's pieces are id, stats, gems, "
     "enchant, equip, use and weapon, each written name=value.\n", "" },
-  { SLOT_HEAD, ",stats=10sp", true, { { STAT_SPELL_POWER, 10 } }, 0, 0, "", ",stats=10sp" },
+  // a saved profile writes no slot item without a name
+  { SLOT_HEAD, ",stats=10sp", false, {}, 0, 0,
+    "quillbex: Ann has an item without a name at slot head (',stats=10sp'); a slot's text begins "
+    "with the item's name.\n", "" },
+  { SLOT_HEAD, ",", true, {}, 0, 0, "", "" },
   // (to a port of this machine that refuses it)
   { SLOT_HEAD, "cap,id=40001", false, {}, 0, 0,
     "@\nxml url: http://us.wowarmory.com/item-tooltip.xml?i=40001\n"
