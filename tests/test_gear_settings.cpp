@@ -1,0 +1,121 @@
+// Every special item's effect as its name gives it, one row each: what
+// sets it off, the statistic it raises or the school it strikes with, by how
+// much, its chance, its stacks, how long it lasts and its cooldown, read
+// from the item a level-80 player wears, with the game's value beside it.
+#include "quillbex.hpp"
+#include "test_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The item of that name worn as the first trinket, decoded as a fight's
+// initialisation decodes it.
+struct worn_t : public class_run_t
+{
+  explicit worn_t(const std::string& item) : class_run_t("mage", { "trinket1=" + item })
+  {
+    testing::internal::CaptureStdout();
+    sim.init();
+    testing::internal::GetCapturedStdout();
+  }
+  const item_t& item() const { return player->items[SLOT_TRINKET_1]; }
+};
+}  // namespace
+
+TEST(gear_settings, every_item_used_by_hand)
+{
+  struct row_t
+  {
+    const char* item;
+    int stat;
+    double amount, duration, cooldown;
+  };
+  const row_t rows[] = {
+    { "energy_siphon", STAT_SPELL_POWER, 408, 20, 120 },
+    { "hyperspeed_accelerators", STAT_HASTE_RATING, 340, 10, 60 },
+    { "living_flame", STAT_SPELL_POWER, 505, 20, 120 },
+    { "mark_of_norgannon", STAT_HASTE_RATING, 491, 20, 120 },
+    { "platinum_disks_of_battle", STAT_ATTACK_POWER, 752, 20, 120 },
+    { "platinum_disks_of_swiftness", STAT_HASTE_RATING, 375, 20, 120 },
+    { "platinum_disks_of_sorcery", STAT_SPELL_POWER, 440, 20, 120 },
+    { "scale_of_fates", STAT_HASTE_RATING, 432, 20, 120 },
+    { "spirit_world_glass", STAT_SPIRIT, 336, 20, 120 },
+    { "wrathstone", STAT_ATTACK_POWER, 856, 20, 120 },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.item);
+    worn_t w(r.item);
+    const item_t::use_t& use = w.item().use;
+    EXPECT_EQ(use.stat, r.stat);
+    EXPECT_DOUBLE_EQ(use.amount, r.amount);
+    EXPECT_DOUBLE_EQ(use.duration, r.duration);
+    EXPECT_DOUBLE_EQ(use.cooldown, r.cooldown);
+  }
+}
+
+TEST(gear_settings, every_item_that_procs)
+{
+  struct row_t
+  {
+    const char* item;
+    const char* trigger;
+    int stat, school;
+    double amount, chance;  // a chance of 0: every trigger
+    int stacks;
+    double duration, cooldown;
+  };
+  const int none = STAT_NONE, no_school = SCHOOL_NONE;
+  // clang-format off
+  const row_t rows[] = {
+    { "blood_of_the_old_god", "onattackcrit", STAT_ATTACK_POWER, no_school, 1284, 0.10, 1, 10, 50 },
+    { "comets_trail", "onattackhit", STAT_HASTE_RATING, no_school, 612, 0.10, 1, 10, 45 },
+    { "dark_matter", "onattackhit", STAT_CRIT_RATING, no_school, 612, 0.15, 1, 10, 45 },
+    { "darkmoon_card_crusade", "onspellhit", STAT_SPELL_POWER, no_school, 8, 0, 10, 10, 0 },
+    { "dying_curse", "onspellhit", STAT_SPELL_POWER, no_school, 765, 0.15, 1, 10, 45 },
+    { "elemental_focus_stone", "onspellhit", STAT_HASTE_RATING, no_school, 522, 0.10, 1, 10, 45 },
+    { "embrace_of_the_spider", "onspellhit", STAT_HASTE_RATING, no_school, 505, 0.10, 1, 10, 45 },
+    { "eye_of_magtheridon", "onspellmiss", STAT_SPELL_POWER, no_school, 170, 0, 1, 10, 0 },
+    { "eye_of_the_broodmother", "onspellhit", STAT_SPELL_POWER, no_school, 25, 0, 5, 10, 0 },
+    { "flare_of_the_heavens", "onspellhit", STAT_SPELL_POWER, no_school, 850, 0.10, 1, 10, 45 },
+    { "forge_ember", "onspellhit", STAT_SPELL_POWER, no_school, 512, 0.10, 1, 10, 45 },
+    { "fury_of_the_five_flights", "onattackhit", STAT_SPELL_POWER, no_school, 16, 0, 20, 10, 0 },
+    { "grim_toll", "onattackhit", STAT_ARMOR_PENETRATION_RATING, no_school, 612, 0.15, 1, 10, 45 },
+    { "illustration_of_the_dragon_soul", "onspellhit", STAT_SPELL_POWER, no_school, 20, 0, 10, 10, 0 },
+    { "mark_of_defiance", "onspellhit", STAT_MANA, no_school, 150, 0.15, 1, 0, 15 },
+    { "mirror_of_truth", "onattackcrit", STAT_SPELL_POWER, no_school, 1000, 0.10, 1, 10, 50 },
+    { "mjolnir_runestone", "onattackhit", STAT_ARMOR_PENETRATION_RATING, no_school, 665, 0.15, 1, 10, 45 },
+    { "pandoras_plea", "onspellhit", STAT_SPELL_POWER, no_school, 850, 0.10, 1, 10, 45 },
+    { "pyrite_infuser", "onattackcrit", STAT_ATTACK_POWER, no_school, 1234, 0.10, 1, 10, 50 },
+    { "quagmirrans_eye", "onspellhit", STAT_HASTE_RATING, no_school, 320, 0.10, 1, 6, 45 },
+    { "shiffars_nexus_horn", "onspellcrit", STAT_SPELL_POWER, no_school, 225, 0.20, 1, 10, 45 },
+    { "sextant_of_unstable_currents", "onspellcrit", STAT_SPELL_POWER, no_school, 190, 0.20, 1, 15, 45 },
+    { "sundial_of_the_exiled", "onspellhit", STAT_SPELL_POWER, no_school, 590, 0.10, 1, 10, 45 },
+    { "wrath_of_cenarius", "onspellhit", STAT_SPELL_POWER, no_school, 132, 0.05, 1, 10, 0 },
+    { "bandits_insignia", "onattackhit", none, SCHOOL_ARCANE, 1880, 0.15, 1, 0, 45 },
+    { "extract_of_necromantic_power", "ontick", none, SCHOOL_SHADOW, 1050, 0.10, 1, 0, 15 },
+    { "lightning_capacitor", "onspellcrit", none, SCHOOL_NATURE, 750, 0, 3, 0, 2.5 },
+    { "timbals_crystal", "ontick", none, SCHOOL_SHADOW, 380, 0.10, 1, 0, 15 },
+    { "thunder_capacitor", "onspellcrit", none, SCHOOL_NATURE, 1276, 0, 3, 0, 2.5 },
+  };
+  // clang-format on
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.item);
+    worn_t w(r.item);
+    const item_t::equip_t& equip = w.item().equip;
+    EXPECT_EQ(equip.trigger_str, r.trigger);
+    EXPECT_EQ(equip.stat, r.stat);
+    EXPECT_EQ(equip.school, r.school);
+    EXPECT_DOUBLE_EQ(equip.amount, r.amount);
+    EXPECT_DOUBLE_EQ(equip.proc_chance, r.chance);
+    EXPECT_EQ(std::max(equip.max_stacks, 1), r.stacks);
+    EXPECT_DOUBLE_EQ(equip.duration, r.duration);
+    EXPECT_DOUBLE_EQ(equip.cooldown, r.cooldown);
+  }
+}
