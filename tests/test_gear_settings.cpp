@@ -119,3 +119,90 @@ TEST(gear_settings, every_item_that_procs)
     EXPECT_DOUBLE_EQ(equip.cooldown, r.cooldown);
   }
 }
+
+namespace
+{
+// A level-80 player of the class whose weapon carries the enchant, at the
+// start of a fight driven by hand.
+struct enchanted_t : public class_fight_t
+{
+  enchanted_t(const std::string& class_keyword, const std::string& weapon, int level = 80)
+    : class_fight_t(class_keyword, { weapon, "actions=wait", "level=" + std::to_string(level) },
+                    { "infinite_mana=1", "infinite_rage=1" }, "P")
+  {
+  }
+
+  // The share of the stream's rolls that succeeded.
+  double success_share(const std::string& stream)
+  {
+    const rng_t* r = player->get_rng(stream);
+    return r->roll_count > 0 ? r->roll_actual / r->roll_count : -1;
+  }
+
+  // Swings the main hand `times` times at once: each landed swing rolls,
+  // whether the enchant is up or not.
+  void swing(int times)
+  {
+    if (!player->find_action("melee_main_hand"))
+      build("auto_attack");
+    action_t* melee = player->find_action("melee_main_hand");
+    for (int i = 0; i < times; i++)
+      melee->execute();
+  }
+};
+
+const std::string axe = "main_hand=axe,weapon=axe2h_3.6speed_250dps,enchant=";
+}  // namespace
+
+// The melee enchants' chances counted over 4000 swings of a 3.6 s axe (one
+// deviation is about 0.004) and how long each lasts, and spellsurge's chance
+// over 4000 spells (about 0.006) and its ticks and cooldown.
+TEST(gear_settings, every_weapon_enchant)
+{
+  struct row_t
+  {
+    const char* what;
+    std::string weapon;
+    int level;
+    const char* stream;
+    double chance;  // procs per minute x 3.6 s / 60
+    const char* expiration;
+  };
+  const row_t rows[] = {
+    { "berserking: 1.2 a minute", axe + "berserking", 80, "berserking_mh", 1.2 * 3.6 / 60,
+      "Berserking Expiration" },
+    { "mongoose: 1.0 a minute at level 80", axe + "mongoose", 80, "mongoose_mh", 1.0 * 3.6 / 60,
+      "Mongoose Expiration" },
+    { "mongoose: 1.2 a minute at level 70", axe + "mongoose", 70, "mongoose_mh", 1.2 * 3.6 / 60,
+      "Mongoose Expiration" },
+    { "executioner: 1.2 a minute", axe + "executioner", 80, "executioner", 1.2 * 3.6 / 60,
+      "Executioner Expiration" },
+  };
+  for (const row_t& r : rows)
+  {
+    SCOPED_TRACE(r.what);
+    enchanted_t f("warrior", r.weapon, r.level);
+    f.swing(4000);
+    EXPECT_NEAR(f.success_share(r.stream), r.chance, 0.015);
+    // 15 s from the first proc
+    enchanted_t first("warrior", r.weapon, r.level);
+    for (int i = 0; i < 1000 && due_time_of(first.sim, r.expiration) < 0; i++)
+      first.swing(1);
+    EXPECT_DOUBLE_EQ(due_time_of(first.sim, r.expiration), 15);
+  }
+
+  // 15% of the spells, 10 ticks a second apart, 60 s before the next
+  enchanted_t f("mage", "main_hand=staff,weapon=staff_3.0speed_100dps,enchant=spellsurge");
+  action_t* blast = f.build("fire_blast");
+  action_t* surge = f.player->find_action("spellsurge");
+  ASSERT_NE(surge, nullptr);
+  for (int i = 0; i < 4000; i++)
+  {
+    surge->cooldown_ready = 0;  // it rolls only when ready
+    blast->execute();
+  }
+  EXPECT_NEAR(f.success_share("spellsurge"), 0.15, 0.02);
+  EXPECT_DOUBLE_EQ(surge->cooldown, 60);
+  EXPECT_EQ(surge->num_ticks, 10);
+  EXPECT_DOUBLE_EQ(surge->base_tick_time, 1);
+}
