@@ -119,9 +119,11 @@ action_t::action_t(int t, const char* n, player_t* p, int s)
 
 // The common options come after the class's own, so a class option shadows
 // a common one of the same name.  A bad pair is reported under the action's
-// name and ends the run.
+// name and ends the run, and so does text before a ":", which no option
+// would read.
 void action_t::parse_options(const option_t* options, const std::string& options_str)
 {
+  options_read = true;
   const option_t common_options[] = {
     { "allow_early_cast", OPTION_INT, &allow_early_recast },
     { "allow_early_recast", OPTION_INT, &allow_early_recast },
@@ -148,6 +150,10 @@ void action_t::parse_options(const option_t* options, const std::string& options
   merge_options(merged, options, common_options);
 
   size_t colon = options_str.find(':');
+  if (colon != std::string::npos && colon > 0)
+    quit_run("quillbex: Player %s has '%s' action with '%s' before ':' in '%s'; separate its "
+             "options with ','.\n",
+             player->name(), name(), options_str.substr(0, colon).c_str(), options_str.c_str());
   std::string text = colon == std::string::npos ? options_str : options_str.substr(colon + 1);
   if (!text.empty() && !option_t::parse(sim, name(), merged, text))
     quit_run_in(sim->output_file, "action_t: %s: Unable to parse options str '%s'.\n", name(),

@@ -2642,6 +2642,7 @@ struct druids_swiftness_t : public druid_spell_t
       cooldown_group = options_str;
       duration_group = options_str;
     }
+    options_read = true;
   }
 
   void execute() override

@@ -2220,6 +2220,7 @@ struct summon_pet_t : public spell_t
     : spell_t("summon_pet", p, RESOURCE_MANA, SCHOOL_PHYSICAL, TREE_BEAST_MASTERY),
       pet_name(options_str)
   {
+    options_read = true;
     harmful = false;
     trigger_gcd = 0;
   }

@@ -1602,7 +1602,8 @@ struct presence_of_mind_t : public mage_spell_t
     size_t cut = options_str.find(',');
     std::string coupled_name = options_str.substr(0, cut);
     std::string coupled_options = cut == std::string::npos ? "" : options_str.substr(cut + 1);
-    coupled_action = p->create_action(coupled_name, coupled_options);
+    coupled_action = p->build_action(coupled_name, coupled_options);
+    options_read = true;
     if (!coupled_action)
       quit_run("player_t: Unknown action: %s\n", options_str.c_str());
     coupled_action->base_execute_time = 0;

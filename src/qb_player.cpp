@@ -2216,7 +2216,7 @@ void player_t::init_actions()
       size_t cut = entry.find_first_of(",:");
       std::string action_name = entry.substr(0, cut);
       std::string options = cut == std::string::npos ? std::string() : entry.substr(cut + 1);
-      if (!create_action(action_name, options))
+      if (!build_action(action_name, options))
         quit_run("player_t: Unknown action: %s\n", entry.c_str());
     }
   }
@@ -2269,6 +2269,17 @@ action_list_builder_t& action_list_builder_t::add_item_uses()
 bool action_list_builder_t::has_rank(const rank_t* ranks) const
 {
   return player->level >= lowest_rank_level(ranks);
+}
+
+action_t* player_t::build_action(const std::string& action_name, const std::string& options_str)
+{
+  action_t* a = create_action(action_name, options_str);
+  if (a && !options_str.empty() && !a->options_read)
+    sim_t::warning(sim,
+                   "quillbex: Player %s has '%s' action that reads no options; '%s' is "
+                   "ignored.\n",
+                   name(), action_name.c_str(), options_str.c_str());
+  return a;
 }
 
 // The generic actions by keyword, then the consumables; null for a name

@@ -1468,7 +1468,8 @@ struct inner_focus_t : public priest_spell_t
       quit_run("quillbex: Player %s has an inner_focus action whose follow-up '%s' is no "
                "action it can fire; name one, as in inner_focus,mind_blast.\n",
                p->name(), options_str.c_str());
-    follow_up = p->create_action(follow_name, follow_options);
+    follow_up = p->build_action(follow_name, follow_options);
+    options_read = true;
     if (!follow_up)
       quit_run("quillbex: Player %s has an inner_focus action whose follow-up '%s' is an "
                "unknown action.\n",

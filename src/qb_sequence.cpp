@@ -58,7 +58,7 @@ sequence_t::sequence_t(const std::string& n, player_t* p, const std::string& sub
     std::string sub_name = piece.substr(0, comma);
     std::string sub_options = comma == std::string::npos ? "" : piece.substr(comma + 1);
 
-    action_t* a = player->create_action(sub_name, sub_options);
+    action_t* a = player->build_action(sub_name, sub_options);
     if (!a)
       quit_run("sequence_t: Unknown action: %s\n", piece.c_str());
     a->background = true;

@@ -2456,6 +2456,7 @@ struct shamans_swiftness_t : public shaman_spell_t
   {
     if (!options_str.empty())
       cooldown_group = duration_group = options_str;
+    options_read = true;
     cooldown = sim->patch_3_2_0 ? 120 : 180;
     trigger_gcd = 0;
   }

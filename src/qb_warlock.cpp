@@ -2502,6 +2502,7 @@ struct summon_pet_t : public warlock_utility_t
     : warlock_utility_t("summon_pet", p, SCHOOL_SHADOW), pet_name(options_str)
   {
     option_value(nullptr, pet_name, demon_names);
+    options_read = true;
   }
 
   bool ready() override

@@ -2581,6 +2581,10 @@ struct player_t
 
   // Factories and the rest
   virtual action_t* create_action(const std::string& name, const std::string& options);
+  // Builds one action through create_action and names an option text the
+  // action never read, so an entry's options never pass unread in silence.
+  // Null for a name no factory knows.
+  action_t* build_action(const std::string& name, const std::string& options);
   virtual pet_t* create_pet(const std::string& name);
   virtual pet_t* find_pet(const std::string& name);
   virtual void trigger_replenishment();
@@ -3136,6 +3140,9 @@ struct alignas(64) action_t
   action_t* sync_action = nullptr;  // found at the first reset
   action_t** observer = nullptr;    // holds this action while an execute or tick is pending
   action_t* next = nullptr;         // next action of the player's list
+  // Set by parse_options; an action that reads its text another way (as a
+  // name: a second action, a pet, a cooldown group) sets it itself.
+  bool options_read = false;
 
   // A player's action, appended to its list; the player must have begun its
   // initialisation.  Every result stream and the statistics record are

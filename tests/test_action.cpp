@@ -191,7 +191,8 @@ TEST_F(action_test, common_options_set_their_fields_without_a_class_table)
   const case_t cases[] = {
     { "time>=10,time<=20",
       [](const action_t& a) { return a.min_current_time == 10 && a.max_current_time == 20; } },
-    { "fireball:time>=10", [](const action_t& a) { return a.min_current_time == 10; } },
+    // an empty text before a ":" drops nothing
+    { ":time>=10", [](const action_t& a) { return a.min_current_time == 10; } },
     { "time_to_die>=30,time_to_die<=90",
       [](const action_t& a) { return a.min_time_to_die == 30 && a.max_time_to_die == 90; } },
     { "health_percentage<=20,health_percentage>=5",
@@ -278,9 +279,8 @@ TEST_F(action_test, a_bad_option_is_reported_under_the_action_name_and_ends_the_
   const case_t cases[] = {
     { "bogus=1", "fireball: Unexpected parameter 'bogus'.\n"
                  "action_t: fireball: Unable to parse options str 'bogus=1'.\n" },
-    { "fireball:time>=1,rank",
-      "fireball: Unexpected parameter 'rank'.  Expected format: name=value\n"
-      "action_t: fireball: Unable to parse options str 'fireball:time>=1,rank'.\n" },
+    { ":time>=1,rank", "fireball: Unexpected parameter 'rank'.  Expected format: name=value\n"
+                       "action_t: fireball: Unable to parse options str ':time>=1,rank'.\n" },
   };
   for (const case_t& c : cases)
   {

@@ -289,6 +289,14 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: Option 'time_to_die<' needs a finite number, not 'inf'.\n" } },
     { mage({ "actions=flask" }),
       { "quillbex: Player M has a 'flask' action that fails the check 'type != FLASK_NONE'.\n" } },
+    // text before a ":" among the options is read by no option
+    { mage({ "actions=fire_ball,time>=1000:rank=11" }),
+      { "quillbex: Player M has 'fire_ball' action with 'time>=1000' before ':' in "
+        "'time>=1000:rank=11'; separate its options with ','.\n" } },
+    { mage({ "actions=fire_ball,a:b:rank=11" }),
+      { "quillbex: Player M has 'fire_ball' action with 'a' before ':' in 'a:b:rank=11'" } },
+    { mage({ "presence_of_mind=1", "actions=presence_of_mind,fire_ball,if=time>1:rank=11" }),
+      { "quillbex: Player M has 'fire_ball' action with 'if=time>1' before ':' in " } },
 
     // Conditions
     { mage({ "actions=fire_ball,if=(time" }), { "Brackets not closed!", parser_error } },
@@ -721,6 +729,98 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
     size_t at = r.out.find(message);
     EXPECT_NE(at, std::string::npos) << joined(args) << "\n" << r.out;
     EXPECT_NE(r.out.find("DPS Ranking", at), std::string::npos) << joined(args) << "\n" << r.out;
+  }
+}
+
+// The option text of an action that reads none is named once per entry, as
+// typed, and the run goes on as if it were not there; worker and
+// scale-factor simulations build the same actions again and stay quiet.
+// Actions that read their text as a name (a follow-up action, a pet, a
+// cooldown group) and the entries whose options all reach a reader say
+// nothing.
+TEST(bad_input, option_text_no_action_reads_is_named_once_per_entry)
+{
+  const std::string enhancement =
+    std::string(QUILLBEX_SOURCE_DIR) + "/examples/shaman_enhancement_t8.quillbex";
+  const auto ignored = [](const std::string& player, const std::string& action,
+                          const std::string& text) {
+    return "quillbex: Player " + player + " has '" + action + "' action that reads no options; '" +
+           text + "' is ignored.\n";
+  };
+  const std::string bow = "ranged=bow,weapon=bow_3.0speed_220dps";
+  const std::string axe = "main_hand=axe,weapon=axe_2.6speed_181dps";
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::vector<std::string> messages;  // each printed exactly once; none: no "quillbex: " line
+  };
+  // clang-format off
+  const row_t rows[] = {
+    { { enhancement, "iterations=40", "max_time=20", "threads=4", "calculate_scale_factors=1",
+        "actions=stormstrike,if=time>1000/lava_lash,time>=5/auto_attack,moving=0/lightning_bolt" },
+      { ignored("Enhancement_T8", "stormstrike", "if=time>1000"),
+        ignored("Enhancement_T8", "lava_lash", "time>=5"),
+        ignored("Enhancement_T8", "auto_attack", "moving=0") } },
+    // one warning per entry, not per name
+    { mage({ "actions=evocation,if=time>1/evocation,if=time>2/fire_ball" }),
+      { ignored("M", "evocation", "if=time>1"), ignored("M", "evocation", "if=time>2") } },
+    { one("paladin", { "main_hand=sword,weapon=sword2h_3.6speed_250dps",
+                       "actions=judgement,if=time>1" }),
+      { ignored("P", "judgement", "if=time>1") } },
+    { one("hunter", { bow, "actions=steady_shot,time>=5" }), { ignored("H", "steady_shot", "time>=5") } },
+    { one("priest", { "shadow_form=1", "actions=shadow_form,if=time<1/smite" }),
+      { ignored("P", "shadow_form", "if=time<1") } },
+    { one("warlock", { "actions=fel_armor,if=time<1/shadow_bolt" }),
+      { ignored("W", "fel_armor", "if=time<1") } },
+    { one("druid", { "idol=idol_of_the_shooting_star", "actions=cat_form,if=time<1" }),
+      { ignored("D", "cat_form", "if=time<1") } },
+    { one("rogue", { "honor_among_thieves_interval=1", axe, "actions=stealth,if=time<1" }),
+      { ignored("R", "stealth", "if=time<1") } },
+    { one("warrior", { axe, "actions=auto_attack,if=time>100" }),
+      { ignored("W", "auto_attack", "if=time>100") } },
+    { one("death_knight", { axe, "actions=auto_attack,if=time>100" }),
+      { ignored("D", "auto_attack", "if=time>100") } },
+    // generic actions, consumables, pets and the follow-up of a coupling action
+    { mage({ "actions=cycle,if=time>1/fire_ball/wizard_oil,if=time>1" }),
+      { ignored("M", "cycle", "if=time>1"), ignored("M", "wizard_oil", "if=time>1") } },
+    { one("warlock", { "pet=imp", "actions=fire_bolt,if=time>1", "active=owner",
+                       "actions=summon_pet,imp/shadow_bolt" }),
+      { ignored("W_imp", "fire_bolt", "if=time>1") } },
+    { mage({ "water_elemental=1", "pet=water_elemental", "actions=water_bolt,if=time>1",
+             "active=owner", "actions=water_elemental/fire_ball" }),
+      { ignored("M_water_elemental", "water_bolt", "if=time>1") } },
+    { mage({ "presence_of_mind=1", "arcane_power=1",
+             "actions=presence_of_mind,arcane_power,if=time>1/fire_ball" }),
+      { ignored("M", "arcane_power", "if=time>1") } },
+
+    // text read as a name, and options every reader takes
+    { mage({ "presence_of_mind=1", "actions=presence_of_mind,fire_ball,if=time>1/fire_ball" }), {} },
+    { one("priest", { "inner_focus=1", "actions=inner_focus,mind_blast,if=time>1/smite" }), {} },
+    { one("druid", { "idol=idol_of_the_shooting_star", "natures_swiftness=1",
+                     "actions=natures_swiftness,group/wrath" }), {} },
+    { one("shaman", { "totem=totem_of_hex", "natures_swiftness=1",
+                      "actions=natures_swiftness,group/lightning_bolt" }), {} },
+    { one("hunter", { bow, "actions=summon_pet,cat/steady_shot" }), {} },
+    { one("warlock", { "actions=summon_pet,imp/shadow_bolt,if=time>1" }), {} },
+    { mage({ "trinket1=x,use=100sp_20dur_120cd", "actions=use_item,name=x/fire_ball:rank=11" }), {} },
+  };
+  // clang-format on
+  for (const row_t& row : rows)
+  {
+    e2e_t h;
+    run_result_t r = h.run(row.args);
+    std::string where = joined(row.args) + "\n" + r.out.substr(0, 2000);
+    EXPECT_EQ(r.status, 0) << where;
+    for (const std::string& message : row.messages)
+    {
+      EXPECT_EQ(count_of(r.out, message), 1) << message << where;
+    }
+    if (row.messages.empty())
+    {
+      EXPECT_EQ(r.out.find("quillbex: "), std::string::npos) << where;
+    }
+    EXPECT_EQ(count_of(r.out, "reads no options"), (int)row.messages.size()) << where;
+    EXPECT_NE(r.out.find("DPS Ranking"), std::string::npos) << where;
   }
 }
 

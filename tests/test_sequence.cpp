@@ -43,7 +43,8 @@ struct sequence_player_t : public test_player_t
       return nullptr;
     built.emplace_back(n, options);
     step_t* s = new step_t(this, n, &performed);
-    s->parse_options(nullptr, options);
+    if (n != "plain")  // "plain" reads no options
+      s->parse_options(nullptr, options);
     return s;
   }
   void schedule_ready(double, bool) override { readied++; }
@@ -113,6 +114,13 @@ TEST_F(sequence_test, the_first_piece_is_skipped_and_options_follow_the_first_co
   EXPECT_EQ(s->type, ACTION_SEQUENCE);
   EXPECT_EQ(s->trigger_gcd, 0);
   EXPECT_FALSE(s->background);
+}
+
+TEST_F(sequence_test, a_step_that_reads_no_options_names_the_text_it_ignores)
+{
+  std::string out = stdout_of([&] { make("x:plain,if=time>1:a,wait_on_ready=1:plain"); });
+  EXPECT_EQ(out, "quillbex: Player tester has 'plain' action that reads no options; 'if=time>1' "
+                 "is ignored.\n");
 }
 
 TEST_F(sequence_test, an_empty_first_piece_still_holds_no_step)
