@@ -177,6 +177,14 @@ void check_tree_rank(player_t* p, const std::string& key, const std::string& val
             check_rank(row.name, *cell, value);
 }
 
+// A decimal numeral read whole ("2", "0.5", "1e3"); no hexadecimal,
+// "inf" or "nan", which read_real also takes.
+bool is_decimal_number(const std::string& text)
+{
+  double number;
+  return text.find_first_not_of("0123456789+-.eE") == std::string::npos && read_real(text, number);
+}
+
 // How a row's bounds read in its refusal: whole numbers as they are written.
 std::string bound_text(double bound)
 {
@@ -298,6 +306,10 @@ bool option_t::parse(sim_t* sim, const std::string& key, const std::string& valu
     *static_cast<char**>(address) = util_t::dup(value.c_str());
     return true;
   case OPTION_SWITCH:
+    // text ("yes", "on", "0x1") would pass as 0 with no more than the
+    // warning below; a number keeps atoi's reading and that warning
+    if (!value.empty() && !is_decimal_number(value))
+      quit_run("quillbex: Option '%s' needs 1 or 0, not '%s'.\n", name, value.c_str());
     *static_cast<int*>(address) = parse_int(value) != 0 ? 1 : 0;
     if (value != "0" && value != "1")
       sim_t::warning(sim, "quillbex: Acceptable values for '%s' are '1' or '0'\n", name);

@@ -1007,3 +1007,24 @@ TEST(bad_input, an_unknown_term_a_comparison_or_sum_reads_is_refused)
     EXPECT_EQ(r.out.find("DPS Ranking"), std::string::npos) << where;
   }
 }
+
+// A switch of the simulation, a player, an action or a glyph given text that
+// is no number would run as 0; it is refused as typed.
+TEST(bad_input, a_switch_value_that_is_no_number_is_refused)
+{
+  // clang-format off
+  const bad_input_t rows[] = {
+    { mage({ "bloodlust=yes" }), { "quillbex: Option 'bloodlust' needs 1 or 0, not 'yes'.\n" } },
+    { mage({ "log=yes" }), { "quillbex: Option 'log' needs 1 or 0, not 'yes'.\n" } },
+    { mage({ "tier8_2pc=on" }), { "quillbex: Option 'tier8_2pc' needs 1 or 0, not 'on'.\n" } },
+    { mage({ "pyroblast=1", "actions=pyroblast,hot_streak=yes" }),
+      { "quillbex: Option 'hot_streak' needs 1 or 0, not 'yes'.\n" } },
+    { one("death_knight", { "glyph_heart_strike=0x1" }),
+      { "quillbex: Option 'glyph_heart_strike' needs 1 or 0, not '0x1'.\n" } },
+    { { "-" }, { "quillbex: Option 'smooth_rng' needs 1 or 0, not 'off'.\n" }, {},
+      "mage=M max_time=10 iterations=2\nsmooth_rng=off\n" },
+  };
+  // clang-format on
+  for (const bad_input_t& row : rows)
+    expect_refused(row);
+}

@@ -146,8 +146,9 @@ TEST(option_row, each_kind_stores_the_value_and_prints_it)
     { "copy", "words", "copy", "copy=words\n", "" },
     { "flag", "1", "flag", "flag=1\n", "" },
     { "flag", "0", "flag", "flag=0\n", "" },
-    { "flag", "yes", "flag", "flag=0\n", switch_warning },
     { "flag", "2", "flag", "flag=1\n", switch_warning },
+    { "flag", "0.5", "flag", "flag=0\n", switch_warning },
+    { "flag", "1e3", "flag", "flag=1\n", switch_warning },
     { "number", "42", "number", "number=42\n", "" },
     { "number", "", "number", "number=0\n", "" },
     { "real", "2.5", "real", "real=2.50\n", "" },
@@ -164,6 +165,22 @@ TEST(option_row, each_kind_stores_the_value_and_prints_it)
     EXPECT_TRUE(accepted) << c.key << "=" << c.value;
     EXPECT_EQ(out, c.warning) << c.key << "=" << c.value;
     EXPECT_EQ(fields.printed(c.shown), c.printed) << c.key << "=" << c.value;
+  }
+}
+
+// Text would pass as 0 with a warning; a switch takes only a number.
+TEST(option_row, a_switch_refuses_a_value_that_is_no_number)
+{
+  for (const char* value : { "yes", "on", "true", "0x1", "inf", "nan", "1x", " 1", "--1", "1e" })
+  {
+    row_fields_t fields;
+    fields.flag = 1;
+    captured_t stopped =
+      capture_stop([&] { option_t::parse(nullptr, fields.rows, "flag", value); });
+    EXPECT_EQ(stopped.status, 1) << value;
+    EXPECT_EQ(stopped.out,
+              std::string("quillbex: Option 'flag' needs 1 or 0, not '") + value + "'.\n");
+    EXPECT_EQ(fields.flag, 1) << value;
   }
 }
 
