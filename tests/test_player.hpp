@@ -479,7 +479,8 @@ struct class_fight_t : public class_run_t
 
   // Executes the action now and answers when its ticks come, in seconds
   // from now (one booked by the execution itself counts at 0), following its
-  // pending tick until there is none or `limit` have come.  A spell that
+  // pending tick until there is none or it has been followed `limit` times
+  // (a tick that books nothing is followed but not answered).  A spell that
   // travels first is followed from its arrival.
   std::vector<double> tick_times(action_t* a, size_t limit = 400)
   {
@@ -497,7 +498,7 @@ struct class_fight_t : public class_run_t
       run_until(sim, start + a->time_to_travel + 1e-6);
       note(start + a->time_to_travel);
     }
-    while (a->tick_event && times.size() < limit)
+    for (size_t followed = 0; a->tick_event && followed < limit; followed++)
     {
       double due = a->tick_event->due();
       run_until(sim, due + 1e-6);
@@ -517,9 +518,10 @@ struct class_fight_t : public class_run_t
 // One row of an ability's rank table as the game gives it: the keyword that
 // builds the ability, the level that picks the row, its direct damage, its
 // damage per tick and its cost (below 1 a share of the base mana), the
-// player options the ability needs (its talent), and whether the row is the
+// player options the ability needs (its talent), whether the row is the
 // one of the background spell of the same name it builds (a channel's
-// bolts, say).
+// bolts, say), and the pet whose own ability it is (its cost then a share
+// of the pet's base mana).
 struct rank_row_t
 {
   const char* action;
@@ -527,6 +529,7 @@ struct rank_row_t
   double dd_min, dd_max, tick, cost;
   std::vector<std::string> options = {};
   bool inner = false;
+  const char* pet = nullptr;
 };
 
 // Each row read from the ability built at its level, and, where the next
@@ -541,15 +544,18 @@ void expect_ranks(const rank_row_t (&rows)[N])
     std::vector<std::string> options = r.options;
     options.push_back("level=" + std::to_string(level));
     Fight fight(options, {});
-    action_t* a = fight.build(r.action);
+    // a pet's own actions are built before it takes its owner's level, so
+    // its ability is built afresh at that level
+    player_t* who = r.pet ? fight.player->find_pet(r.pet) : fight.player;
+    action_t* a = fight.build(r.action, "", r.pet ? who : nullptr);
     if (a && r.inner)
-      a = fight.background(r.action);
+      a = fight.background(r.action, who);
     if (!a)
       return;
     EXPECT_DOUBLE_EQ(a->base_dd_min, r.dd_min);
     EXPECT_DOUBLE_EQ(a->base_dd_max, r.dd_max);
     EXPECT_DOUBLE_EQ(a->base_td_init, r.tick);
-    double cost = r.cost < 1 ? r.cost * fight.player->resource_base[RESOURCE_MANA] : r.cost;
+    double cost = r.cost < 1 ? r.cost * who->resource_base[RESOURCE_MANA] : r.cost;
     EXPECT_NEAR(a->base_cost, cost, 1.0);
     EXPECT_LE(a->base_cost, cost + 1e-9);
   };
@@ -557,7 +563,8 @@ void expect_ranks(const rank_row_t (&rows)[N])
   {
     check(rows[i], rows[i].level);
     if (i + 1 < N && std::string(rows[i + 1].action) == rows[i].action &&
-        rows[i + 1].inner == rows[i].inner && rows[i + 1].level < rows[i].level)
+        rows[i + 1].inner == rows[i].inner && rows[i + 1].pet == rows[i].pet &&
+        rows[i + 1].level < rows[i].level)
       check(rows[i + 1], rows[i].level - 1);
   }
 }
