@@ -67,6 +67,13 @@ bool add_stat_token(gear_stats_t& stats, const token_t& t)
   return false;
 }
 
+// Health, mana, rage, energy, focus and runic power: a gain of one is a
+// restore, not a statistic that lasts.
+bool is_resource(int stat)
+{
+  return stat >= STAT_HEALTH && stat <= STAT_RUNIC;
+}
+
 int school_value(const std::string& text)
 {
   return vocabulary_value(text, util_t::school_type_string, SCHOOL_MAX - 1);
@@ -564,6 +571,17 @@ bool item_t::decode_use()
   if (!tokens.empty() && (use.stat != STAT_NONE || use.school != SCHOOL_NONE) &&
       !(use.cooldown > 0) && !(use.duration > 0))
     return unknown_token(*this, "use", effect ? *effect : tokens.back());
+  // a gain that never ends would be added again at every use; a resource is
+  // restored once, with nothing to give back, and a strike gives no gain
+  if (use.stat != STAT_NONE && use.school == SCHOOL_NONE && !is_resource(use.stat) &&
+      !(use.duration > 0))
+  {
+    sim_t::warning(sim,
+                   "quillbex: %s has 'use=' encoding '%s' at slot %s: the statistic it gives "
+                   "needs a duration.\n",
+                   player->name(), encoded_use_str.c_str(), slot_name());
+    return false;
+  }
   // used again while its effect lasts, the effect would stack up on itself
   if (effect && use.cooldown < use.duration)
   {

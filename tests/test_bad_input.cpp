@@ -504,6 +504,14 @@ TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
     { mage({ "trinket1=x,use=408sp_20dur" }),
       { "quillbex: M has 'use=' encoding '408sp_20dur' at slot trinket1: its cooldown is shorter "
         "than its duration.\n" } },
+    // each use added 100 spell power for good
+    { mage({ "trinket1=x,use=100sp_120cd" }),
+      { "quillbex: M has 'use=' encoding '100sp_120cd' at slot trinket1: the statistic it gives "
+        "needs a duration.\n",
+        "quillbex: Unable to initialize item 'x' on player 'M'\n" } },
+    { mage({ "trinket1=x,use=100haste_0dur_120cd" }),
+      { "'use=' encoding '100haste_0dur_120cd' at slot trinket1: the statistic it gives needs a "
+        "duration.\n" } },
   };
   // clang-format on
   for (const bad_input_t& row : rows)
@@ -593,6 +601,8 @@ TEST(bad_input, meaningful_values_still_run)
       "trinket1=x,equip=onspellhit_505haste_10%_10dur_0cd\n" },
     { mage({ "head=cap,stats=-500SP_20crit", "save=s.txt" }), "head=cap,stats=-500sp_20crit\n" },
     { mage({ "raid_events=damage,amount=1e12,cooldown=5" }), "DPS=" },
+    // a resource is restored once, with nothing to give back at an end
+    { mage({ "trinket1=x,use=1000mana_120cd", "actions=use_item,name=x/fire_ball" }), "DPS=" },
     { mage({ "head=cap,stats=+40sp", "save=s.txt" }), "head=cap,stats=+40sp\n" },
   };
   // clang-format on

@@ -370,6 +370,13 @@ const effect_case_t effect_cases[] = {
     no_weapon },
   { SLOT_TRINKET_1, "use=408sp_20dur_120cd_5%", false,
     "quillbex: Ann has unknown 'use=' token '5%' at slot trinket1\n", {}, {}, no_weapon },
+  // a gain without a duration would be added again at every use; a resource
+  // is restored once
+  { SLOT_TRINKET_1, "use=100sp_120cd", false,
+    "quillbex: Ann has 'use=' encoding '100sp_120cd' at slot trinket1: the statistic it gives "
+    "needs a duration.\n", {}, {}, no_weapon },
+  { SLOT_TRINKET_1, "use=1000mana_120cd", true, "", use_of(STAT_MANA, 0, 1000, 0, 120), {},
+    no_weapon },
 
   { SLOT_TRINKET_1, "equip=onspellhit_505haste_10%_10dur_45cd", true, "", {},
     equip_of("onspellhit", STAT_HASTE_RATING, 0, 0, 505, 0.1, 10, 45), no_weapon },
