@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 // ---------------------------------------------------------------------------
@@ -27,9 +28,8 @@ uint64_t splitmix64(uint64_t x)
 }
 }  // namespace
 
-// A simulation with every default.  One built from another parses the same
-// command line again and then takes what its builder set after parsing.
-sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
+// The target, the scale factors and the wheel, with every default.
+sim_t::sim_t(sim_t* p, int index, owned_parts_t) : parent(p), thread_index(index)
 {
   target = new target_t(this);
   scaling = new scaling_t(this);
@@ -38,6 +38,14 @@ sim_t::sim_t(sim_t* p, int index) : parent(p), thread_index(index)
   // until initialisation applies them for real.
   wheel_seconds = 0;
   wheel_granularity = 0;
+}
+
+// A simulation with every default.  One built from another parses the same
+// command line again and then takes what its builder set after parsing; a
+// stop in that parse runs the destructor, since the delegated constructor
+// has finished.
+sim_t::sim_t(sim_t* p, int index) : sim_t(p, index, owned_parts_t {})
+{
   if (parent)
   {
     parse_options(parent->argc, parent->argv);
@@ -511,16 +519,17 @@ void stop_runaway(sim_t* sim, event_t* e, int iteration)
 }
 
 // Runs an event that was neither canceled nor moved on: it is counted for
-// the reused turns, runs, and is its player's last event.
+// the reused turns, runs, and is its player's last event.  It is off the
+// wheel while it runs, so a stop thrown from it must still free it.
 void run_event(sim_t* sim, event_t* e)
 {
+  std::unique_ptr<event_t> taken(e);
   if (sim->debug)
     log_t::output(sim, "Executing event: %s", e->name);
   sim->reuse.note_event(e);
   e->execute();
   if (e->player)
     e->player->last_action_time = sim->current_time;
-  delete e;
 }
 }  // namespace
 

@@ -3876,11 +3876,23 @@ struct sim_t
   // "chart_service_url" option); the HTML report draws them itself.
   std::string chart_service_url = chart_t::chart_service;
 
+  // One built from another parses its builder's command line; a parse that
+  // stops the run frees everything built so far before the stop goes on.
   sim_t(sim_t* parent = nullptr, int thread_index = 0);
   virtual ~sim_t();
   sim_t(const sim_t&) = delete;
   sim_t& operator=(const sim_t&) = delete;
 
+ private:
+  // The parts every simulation owns, built before its parse.  The public
+  // constructor delegates here, so once this has run the destructor frees
+  // them whatever the parse throws.
+  struct owned_parts_t
+  {
+  };
+  sim_t(sim_t* parent, int thread_index, owned_parts_t);
+
+ public:
   int main(int argc, char** argv);
   // The stop of a run: the output file and the combat log closed and
   // standard output flushed, each checked; false when any lost what it was

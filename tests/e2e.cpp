@@ -62,6 +62,41 @@ run_result_t e2e_t::run(const std::vector<std::string>& args, const std::string&
   return run(args, options);
 }
 
+namespace
+{
+// The address sanitizer's build (which carries the undefined-behaviour
+// checks too) builds the tests and the program alike.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A sanitized run writes what it found on standard error and may still exit
+// as a test expects (a leak after a user error's exit 1), so any such
+// report fails the test that ran it.
+void expect_no_sanitizer_report(const std::vector<std::string>& args, const std::string& err)
+{
+  static const char* const reports[] = { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                         "runtime error:" };
+  for (const char* report : reports)
+    if (err.find(report) != std::string::npos)
+    {
+      std::string command = "quillbex";
+      for (const std::string& a : args)
+        command += " " + a;
+      ADD_FAILURE() << "the sanitizer found a fault in: " << command << "\n" << err;
+      return;
+    }
+}
+}  // namespace
+
 run_result_t e2e_t::run(const std::vector<std::string>& args, const run_options_t& options) const
 {
   const std::string& input = options.input;
@@ -187,6 +222,8 @@ run_result_t e2e_t::run(const std::vector<std::string>& args, const run_options_
     r.status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     r.status = 128 + WTERMSIG(status);
+  if (sanitized)
+    expect_no_sanitizer_report(args, r.err);
   return r;
 }
 

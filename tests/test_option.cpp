@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -988,6 +989,27 @@ TEST(sim_command_line, files_that_cannot_be_written_end_the_run)
     EXPECT_EQ(stopped.status, 1) << c.key;
     EXPECT_EQ(stopped.out, string_printf(c.message, path.c_str())) << c.key;
   }
+}
+
+// A profile changed after the first simulation read it stops a worker's
+// parse; the worker frees what it had built by then (its target, scale
+// factors and players), which the sanitizer build's leak check sees.
+TEST(sim_command_line, a_worker_whose_parse_stops_frees_what_it_built)
+{
+  temp_folder_t folder;
+  std::string profile = (folder.path / "in.quillbex").string();
+  std::ofstream(profile) << "mage=M\niterations=4\n";
+  std::vector<std::string> words = { "quillbex", profile, "threads=2" };
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+
+  sim_t first;
+  ASSERT_TRUE(first.parse_options((int)argv.size(), argv.data()));
+  std::ofstream(profile) << "mage=M\niterations=abc\n";
+  captured_t stopped = capture_stop([&] { sim_t child(&first, 1); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "quillbex: Option 'iterations' needs a number, not 'abc'.\n");
 }
 
 TEST(sim_command_line, debug_dumps_every_option_once_to_the_output_file)
