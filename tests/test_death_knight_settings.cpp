@@ -65,7 +65,7 @@ struct death_knight_fight_t : public class_fight_t
 
   // The share of `rolls` landed strikes, 10 s apart so that their runes are
   // back, after which the proc's count went up.
-  double proc_share(const std::string& strike, const std::string& proc, int rolls = 2000)
+  double proc_share(const std::string& strike, const std::string& proc, int rolls = 10000)
   {
     action_t* a = build(strike, "once=0");
     double before = procs(proc);
@@ -334,38 +334,38 @@ TEST(death_knight_settings, every_ability)
         return due_time_of(f.sim, "Bloody Vengeance Expiration") - 1;
       },
       30 },
-    // --- chances over 2000 rolls: one deviation is below 0.01 ---
+    // --- chances over 10000 rolls: one deviation is below 0.005 ---
     // 0.05 x 3 ranks
     { "sudden_doom: 15% of blood strikes",
       { "sudden_doom=3" },
       {},
       [](fight_t& f) { return f.proc_share("blood_strike", "sudden_doom"); },
       0.15,
-      0.03 },
+      0.012 },
     // factor 0.25 at rank 1
     { "abominations_might: 25% of blood strikes",
       { "abominations_might=1" },
       {},
       [](fight_t& f) { return f.proc_share("blood_strike", "abominations_might"); },
       0.25,
-      0.03 },
+      0.013 },
     // factor 0.5 at rank 1
     { "abominations_might: 50% of death strikes",
       { "abominations_might=1" },
       {},
       [](fight_t& f) { return f.proc_share("death_strike", "abominations_might"); },
       0.5,
-      0.035 },
+      0.015 },
     // 0.15 every interval
     { "scent_of_blood: 15% of its beats",
       { "scent_of_blood=3", "scent_of_blood_interval=5" },
       {},
       [](fight_t& f) {
-        run_until(f.sim, 5 * 2000 + 1);
-        return f.procs("scent_of_blood") / 2000;
+        run_until(f.sim, 5 * 10000 + 1);
+        return f.procs("scent_of_blood") / 10000;
       },
       0.15,
-      0.03 },
+      0.012 },
     { "scent_of_blood: its interval is off by default",
       { "scent_of_blood=3" },
       {},

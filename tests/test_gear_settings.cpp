@@ -154,9 +154,9 @@ struct enchanted_t : public class_fight_t
 const std::string axe = "main_hand=axe,weapon=axe2h_3.6speed_250dps,enchant=";
 }  // namespace
 
-// The melee enchants' chances counted over 4000 swings of a 3.6 s axe (one
-// deviation is about 0.004) and how long each lasts, and spellsurge's chance
-// over 4000 spells (about 0.006) and its ticks and cooldown.
+// The melee enchants' chances, asked and counted over 100000 swings of a
+// 3.6 s axe (one deviation is below 0.001), and how long each lasts, and spellsurge's chance
+// over 10000 spells (below 0.004) and its ticks and cooldown.
 TEST(gear_settings, every_weapon_enchant)
 {
   struct row_t
@@ -171,10 +171,12 @@ TEST(gear_settings, every_weapon_enchant)
   const row_t rows[] = {
     { "berserking: 1.2 a minute", axe + "berserking", 80, "berserking_mh", 1.2 * 3.6 / 60,
       "Berserking Expiration" },
-    { "mongoose: 1.0 a minute at level 80", axe + "mongoose", 80, "mongoose_mh", 1.0 * 3.6 / 60,
-      "Mongoose Expiration" },
-    { "mongoose: 1.2 a minute at level 70", axe + "mongoose", 70, "mongoose_mh", 1.2 * 3.6 / 60,
-      "Mongoose Expiration" },
+    // up all along, mongoose swings 2% faster, and a faster swing is a smaller
+    // chance
+    { "mongoose: 1.0 a minute at level 80", axe + "mongoose", 80, "mongoose_mh",
+      1.0 * 3.6 / 1.02 / 60, "Mongoose Expiration" },
+    { "mongoose: 1.2 a minute at level 70", axe + "mongoose", 70, "mongoose_mh",
+      1.2 * 3.6 / 1.02 / 60, "Mongoose Expiration" },
     { "executioner: 1.2 a minute", axe + "executioner", 80, "executioner", 1.2 * 3.6 / 60,
       "Executioner Expiration" },
   };
@@ -182,8 +184,10 @@ TEST(gear_settings, every_weapon_enchant)
   {
     SCOPED_TRACE(r.what);
     enchanted_t f("warrior", r.weapon, r.level);
-    f.swing(4000);
-    EXPECT_NEAR(f.success_share(r.stream), r.chance, 0.015);
+    f.swing(100000);
+    EXPECT_NEAR(f.success_share(r.stream), r.chance, 0.003);
+    // the first swings, before the first proc, are of the plain speed
+    EXPECT_NEAR(asked_chance(f.player, r.stream), r.chance, 1e-5);
     // 15 s from the first proc
     enchanted_t first("warrior", r.weapon, r.level);
     for (int i = 0; i < 1000 && due_time_of(first.sim, r.expiration) < 0; i++)
@@ -196,12 +200,12 @@ TEST(gear_settings, every_weapon_enchant)
   action_t* blast = f.build("fire_blast");
   action_t* surge = f.player->find_action("spellsurge");
   ASSERT_NE(surge, nullptr);
-  for (int i = 0; i < 4000; i++)
+  for (int i = 0; i < 10000; i++)
   {
     surge->cooldown_ready = 0;  // it rolls only when ready
     blast->execute();
   }
-  EXPECT_NEAR(f.success_share("spellsurge"), 0.15, 0.02);
+  EXPECT_NEAR(f.success_share("spellsurge"), 0.15, 0.01);
   EXPECT_DOUBLE_EQ(surge->cooldown, 60);
   EXPECT_EQ(surge->num_ticks, 10);
   EXPECT_DOUBLE_EQ(surge->base_tick_time, 1);

@@ -44,7 +44,7 @@ struct warrior_fight_t : public class_fight_t
 
   // The share of `rolls` executions of the action after which the proc's
   // count went up.
-  double proc_share(action_t* a, const std::string& proc, int rolls = 3000)
+  double proc_share(action_t* a, const std::string& proc, int rolls = 10000)
   {
     double before = procs(proc);
     for (int i = 0; i < rolls; i++)
@@ -329,38 +329,38 @@ TEST(warrior_settings, every_ability)
         return due_time_of(f.sim, "Rampage Reflexes Expiration");
       },
       10 },
-    // --- chances over 3000 rolls: one deviation is below 0.01 ---
+    // --- chances over 10000 rolls: one deviation is below 0.005 ---
     { "sudden_death: 3% a rank",
       { "sudden_death=3" },
       {},
       [](fight_t& f) { return f.proc_share(f.build("slam"), "sudden_death"); },
       0.09,
-      0.02 },
+      0.009 },
     // 0.07, 0.13, 0.20 by rank
     { "bloodsurge: 7% at rank 1",
       { "bloodthirst=1", "bloodsurge=1" },
       {},
       [](fight_t& f) { return f.proc_share(f.build("bloodthirst"), "bloodsurge"); },
       0.07,
-      0.02 },
+      0.008 },
     { "bloodsurge: 13% at rank 2",
       { "bloodthirst=1", "bloodsurge=2" },
       {},
       [](fight_t& f) { return f.proc_share(f.build("bloodthirst"), "bloodsurge"); },
       0.13,
-      0.02 },
+      0.008 },
     { "bloodsurge: 20% at rank 3",
       { "bloodthirst=1", "bloodsurge=3" },
       {},
       [](fight_t& f) { return f.proc_share(f.build("bloodthirst"), "bloodsurge"); },
       0.20,
-      0.02 },
+      0.01 },
     { "sword_and_board: 10% a rank",
       { "devastate=1", "sword_and_board=3" },
       {},
       [](fight_t& f) { return f.proc_share(f.build("devastate"), "sword_and_board"); },
       0.3,
-      0.03 },
+      0.015 },
     // --- the abilities' own options ---
     { "execute: sudden_death 0, ready at a fifth of the health",
       {},
