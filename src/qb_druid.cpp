@@ -1343,6 +1343,7 @@ struct nuke_options_t
   std::string eclipse_str;  // "benefit" or "trigger"; empty for neither
   std::string prev_str;     // ready only after the action of this name
   int eclipse_benefit = 0, eclipse_trigger = 0;
+  bool prev_found = false;
 
   void read(const action_t* nuke)
   {
@@ -1353,6 +1354,20 @@ struct nuke_options_t
     int eclipse = nuke->option_value("eclipse", eclipse_str, eclipses);
     eclipse_benefit = eclipse == BENEFIT;
     eclipse_trigger = eclipse == TRIGGER;
+  }
+
+  // "prev" names an action of the player's list: one of no action would
+  // keep the nuke from ever being ready.  Looked up at the first reset, once
+  // the whole list is built, so it may name an action later in it.
+  void find_prev(const action_t* nuke)
+  {
+    if (prev_str.empty() || prev_found)
+      return;
+    if (!nuke->player->find_action(prev_str))
+      quit_run("quillbex: Player %s has '%s' action with prev=%s; prev takes the name of an "
+               "action of its action list.\n",
+               nuke->player->name(), nuke->name(), prev_str.c_str());
+    prev_found = true;
   }
 
   // The previous choice of the player's ready scan had this name.
@@ -1449,6 +1464,12 @@ struct starfire_t : public druid_spell_t
       player_multiplier *= 1.1;
   }
 
+  void reset() override
+  {
+    druid_spell_t::reset();
+    nuke.find_prev(this);
+  }
+
   bool ready() override
   {
     const druid_t* p = druid();
@@ -1526,6 +1547,12 @@ struct wrath_t : public druid_spell_t
       player_multiplier *= 1.3 + 0.15 * p->tiers.t8_2pc_balance;
     if (p->active_insect_swarm)
       player_multiplier *= 1.0 + 0.01 * p->talents.improved_insect_swarm;
+  }
+
+  void reset() override
+  {
+    druid_spell_t::reset();
+    nuke.find_prev(this);
   }
 
   bool ready() override

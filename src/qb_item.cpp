@@ -404,7 +404,8 @@ bool item_t::decode_stats()
 // Stat tokens (and "all"), plus a meta gem written as its two words in either order
 // ("chaotic_skyflare" or "skyflare_chaotic"): a word that starts a meta-gem
 // name is the first word, the part after the "_" of one is the second.  A
-// pair that names a meta gem sets the player's; any other pair is ignored.
+// pair that names a meta gem sets the player's; words that name none
+// ("chaotic" alone, "chaotic_earthstorm") are refused.
 bool item_t::decode_gems()
 {
   std::vector<token_t> tokens;
@@ -442,14 +443,24 @@ bool item_t::decode_gems()
       return unknown_token(*this, "gems", t);
   }
 
-  if (!first_word.empty() && !second_word.empty())
-  {
-    std::string pair = first_word + "_" + second_word;
-    for (int gem = META_GEM_NONE + 1; gem < META_GEM_MAX; gem++)
-      if (pair == util_t::meta_gem_type_string(gem))
-        player->meta_gem = gem;
-  }
-  return true;
+  if (first_word.empty() && second_word.empty())
+    return true;
+  std::string pair =
+    first_word + (first_word.empty() || second_word.empty() ? "" : "_") + second_word;
+  for (int gem = META_GEM_NONE + 1; gem < META_GEM_MAX; gem++)
+    if (pair == util_t::meta_gem_type_string(gem))
+    {
+      player->meta_gem = gem;
+      return true;
+    }
+  // words of a meta gem that make none would give the player no meta gem
+  std::string gems =
+    util_t::name_list(util_t::meta_gem_type_string, META_GEM_NONE + 1, META_GEM_MAX - 1);
+  sim_t::warning(sim,
+                 "quillbex: %s has 'gems=' words '%s' at slot %s, which name no meta gem; a "
+                 "meta gem is %s.\n",
+                 player->name(), pair.c_str(), slot_name(), gems.c_str());
+  return false;
 }
 
 // Stats, a weapon enchant (the last one wins), "all" for every attribute,

@@ -493,15 +493,21 @@ void player_t::init_core()
   }
 }
 
-// The race named by "race"; an unknown name leaves the race as it was.
+// The race named by "race"; none given leaves the race as it was, and a
+// name of no race is refused: it would run as no race at all, without the
+// racial abilities it was typed for.
 void player_t::init_race()
 {
+  if (race_str.empty())
+    return;
   for (int r = RACE_NONE; r < RACE_MAX; r++)
     if (race_str == util_t::race_type_string(r))
     {
       race = r;
       return;
     }
+  quit_run("quillbex: Player %s has race=%s; race takes %s.\n", name(), race_str.c_str(),
+           util_t::name_list(util_t::race_type_string, RACE_NONE, RACE_MAX - 1).c_str());
 }
 
 // Spell statistics start from base plus gear and enchants, ratings

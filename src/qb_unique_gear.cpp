@@ -361,20 +361,27 @@ bool unique_gear_t::get_equip_encoding(std::string& encoding, const std::string&
 }
 
 // For a raid member, a "meta_gem" option naming a meta gem ("unknown"
-// included, which clears it) replaces the one the items' gems set; then an
-// ember skyflare raises the intellect multiplier by 2 percent.  Pets keep
-// what they have.
+// included, which clears it) replaces the one the items' gems set; any
+// other text is refused, since it would change nothing.  Then an ember
+// skyflare raises the intellect multiplier by 2 percent.  Pets keep what
+// they have.
 void unique_gear_t::init(player_t* p)
 {
   if (p->is_pet())
     return;
-  for (int gem = META_GEM_NONE; gem < META_GEM_MAX; gem++)
+  if (!p->meta_gem_str.empty())
   {
-    if (p->meta_gem_str == util_t::meta_gem_type_string(gem))
+    int gem = META_GEM_NONE;
+    while (gem < META_GEM_MAX && p->meta_gem_str != util_t::meta_gem_type_string(gem))
+      gem++;
+    if (gem == META_GEM_MAX)
     {
-      p->meta_gem = gem;
-      break;
+      std::string gems =
+        util_t::name_list(util_t::meta_gem_type_string, META_GEM_NONE, META_GEM_MAX - 1);
+      quit_run("quillbex: Player %s has meta_gem=%s; meta_gem takes %s.\n", p->name(),
+               p->meta_gem_str.c_str(), gems.c_str());
     }
+    p->meta_gem = gem;
   }
   if (p->meta_gem == META_EMBER_SKYFLARE)
     p->attribute_multiplier_initial[ATTR_INTELLECT] *= 1.02;

@@ -357,6 +357,14 @@ const char* util_t::meta_gem_type_string(int type)
   return name_of(meta_gem_names, type);
 }
 
+std::string util_t::name_list(const char* (*name_of)(int), int first, int last)
+{
+  std::string list;
+  for (int type = first; type <= last; type++)
+    list.append(type == first ? "" : type == last ? " or " : ", ").append(name_of(type));
+  return list;
+}
+
 // ---------------------------------------------------------------------------
 // Rank pickers
 // ---------------------------------------------------------------------------

@@ -419,6 +419,8 @@ struct util_t
   static const char* flask_type_string(int type);
   static const char* food_type_string(int type);
   static const char* meta_gem_type_string(int type);
+  // The names of types first to last as a message lists them: "a, b or c".
+  static std::string name_list(const char* (*name_of)(int), int first, int last);
 
   // Talent pickers: the rank used is min(num, max); num >= 0 and max > 0.
   static double talent_rank(int num, int max, double increment);

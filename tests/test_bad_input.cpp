@@ -888,6 +888,31 @@ TEST(bad_input, names_outside_their_option_set_are_refused)
       { "quillbex: Player H cannot summon pet 'bear': it has no pet of that name.\n" } },
     { one("hunter", { "ranged=bow,weapon=bow_3.0speed_220dps", "actions=summon_pet,bear" }),
       { "quillbex: Player H cannot summon pet 'bear': it has no pet of that name.\n" } },
+
+    // names of the player and its items that named nothing and changed nothing
+    { mage({ "meta_gem=bogus" }),
+      { "quillbex: Player M has meta_gem=bogus; meta_gem takes unknown, austere_earthsiege, "
+        "chaotic_skyfire, chaotic_skyflare, ember_skyflare, relentless_earthsiege, "
+        "relentless_earthstorm or mystical_skyfire.\n" } },
+    { mage({ "meta_gem=Chaotic_Skyflare" }),
+      { "quillbex: Player M has meta_gem=Chaotic_Skyflare; meta_gem takes " } },
+    { mage({ "head=hood,gems=chaotic" }),
+      { "quillbex: M has 'gems=' words 'chaotic' at slot head, which name no meta gem; a meta "
+        "gem is austere_earthsiege, chaotic_skyfire, chaotic_skyflare, ember_skyflare, "
+        "relentless_earthsiege, relentless_earthstorm or mystical_skyfire.\n",
+        "quillbex: Unable to initialize item 'hood' on player 'M'\n" } },
+    { mage({ "head=hood,gems=chaotic_earthstorm_10sp" }),
+      { "quillbex: M has 'gems=' words 'chaotic_earthstorm' at slot head, which name no meta "
+        "gem; " } },
+    { mage({ "race=bogus" }),
+      { "quillbex: Player M has race=bogus; race takes none, beast, dragonkin, giant, humanoid, "
+        "night_elf, human, gnome, dwarf, draenei, orc, troll, undead, blood_elf or tauren.\n" } },
+    { one("warrior", { "race=Orc" }), { "quillbex: Player W has race=Orc; race takes none, " } },
+    { one("druid", { "actions=starfire,prev=nothing" }),
+      { "quillbex: Player D has 'starfire' action with prev=nothing; prev takes the name of an "
+        "action of its action list.\n" } },
+    { one("druid", { "actions=wrath,prev=Starfire/starfire" }),
+      { "quillbex: Player D has 'wrath' action with prev=Starfire; prev takes " } },
   };
   // clang-format on
   for (const bad_input_t& row : rows)
@@ -909,6 +934,10 @@ TEST(bad_input, names_inside_their_option_set_and_empty_values_still_run)
                     "actions=windfury_weapon,weapon=/flametongue_weapon,weapon=both" }),
     one("warlock", { "actions=summon_pet,imp" }),
     mage({ "actions=flask,type=frost_wyrm/food,type=fish_feast/fire_ball" }),
+    mage({ "race=none", "meta_gem=unknown", "head=hood,gems=skyflare_chaotic" }),
+    one("warrior", { "race=orc", "main_hand=axe,weapon=axe_3.6speed_400dps" }),
+    one("druid", { "idol=idol_of_the_shooting_star",
+                   "actions=starfire,prev=wrath/wrath,prev=starfire/starfire" }),
   };
   // clang-format on
   for (const std::vector<std::string>& args : rows)

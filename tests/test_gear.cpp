@@ -443,8 +443,6 @@ TEST(unique_gear, meta_gem_option_replaces_the_items_gem_only_when_it_names_one)
     { "", META_EMBER_SKYFLARE, META_EMBER_SKYFLARE, 1.02 },
     { "chaotic_skyflare", META_EMBER_SKYFLARE, META_CHAOTIC_SKYFLARE, 1.0 },
     { "unknown", META_CHAOTIC_SKYFLARE, META_GEM_NONE, 1.0 },
-    { "not_a_gem", META_RELENTLESS_EARTHSIEGE, META_RELENTLESS_EARTHSIEGE, 1.0 },
-    { "Ember_Skyflare", META_GEM_NONE, META_GEM_NONE, 1.0 },
   };
   for (const case_t& c : cases)
   {
@@ -452,11 +450,27 @@ TEST(unique_gear, meta_gem_option_replaces_the_items_gem_only_when_it_names_one)
     player_t* p = new test_player_t(&sim, "Ann");
     p->meta_gem_str = c.option;
     p->meta_gem = c.from_items;
-    unique_gear_t::init(p);
+    captured_t stopped = capture_stop([&] { unique_gear_t::init(p); });
+    EXPECT_EQ(stopped.status, -1) << c.option << "\n" << stopped.out;
     EXPECT_EQ(p->meta_gem, c.expected) << c.option;
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_INTELLECT], c.intellect_multiplier)
       << c.option;
     EXPECT_DOUBLE_EQ(p->attribute_multiplier_initial[ATTR_SPIRIT], 1.0) << c.option;
+  }
+
+  // a text that names no meta gem would leave the items' one in place unasked
+  for (const char* option : { "not_a_gem", "Ember_Skyflare" })
+  {
+    sim_t sim;
+    player_t* p = new test_player_t(&sim, "Ann");
+    p->meta_gem_str = option;
+    p->meta_gem = META_RELENTLESS_EARTHSIEGE;
+    captured_t stopped = capture_stop([&] { unique_gear_t::init(p); });
+    EXPECT_EQ(stopped.status, 1) << option;
+    EXPECT_EQ(stopped.out, "quillbex: Player Ann has meta_gem=" + std::string(option) +
+                             "; meta_gem takes unknown, austere_earthsiege, chaotic_skyfire, "
+                             "chaotic_skyflare, ember_skyflare, relentless_earthsiege, "
+                             "relentless_earthstorm or mystical_skyfire.\n");
   }
 }
 

@@ -147,14 +147,27 @@ const slot_case_t slot_cases[] = {
 
   { SLOT_HEAD, "cap,gems=relentless_earthsiege_21agi", true, { { STAT_AGILITY, 21 } },
     META_RELENTLESS_EARTHSIEGE, 0, "", "cap,gems=relentless_earthsiege_21agi" },
-  { SLOT_HEAD, "cap,gems=chaotic_earthstorm_10sp", true, { { STAT_SPELL_POWER, 10 } }, 0, 0, "",
-    "cap,gems=chaotic_earthstorm_10sp" },
-  { SLOT_HEAD, "cap,gems=relentless", true, {}, 0, 0, "", "cap,gems=relentless" },
+  // words of a meta gem that make none would set no meta gem
+  { SLOT_HEAD, "cap,gems=chaotic_earthstorm_10sp", false, {}, 0, 0,
+    "quillbex: Ann has 'gems=' words 'chaotic_earthstorm' at slot head, which name no meta gem; "
+    "a meta gem is austere_earthsiege, chaotic_skyfire, chaotic_skyflare, ember_skyflare, "
+    "relentless_earthsiege, relentless_earthstorm or mystical_skyfire.\n", "" },
+  { SLOT_HEAD, "cap,gems=relentless", false, {}, 0, 0,
+    "quillbex: Ann has 'gems=' words 'relentless' at slot head, which name no meta gem; a meta "
+    "gem is austere_earthsiege, chaotic_skyfire, chaotic_skyflare, ember_skyflare, "
+    "relentless_earthsiege, relentless_earthstorm or mystical_skyfire.\n", "" },
+  { SLOT_HEAD, "cap,gems=12sp_skyfire", false, {}, 0, 0,
+    "quillbex: Ann has 'gems=' words 'skyfire' at slot head, which name no meta gem; a meta gem "
+    "is austere_earthsiege, chaotic_skyfire, chaotic_skyflare, ember_skyflare, "
+    "relentless_earthsiege, relentless_earthstorm or mystical_skyfire.\n", "" },
   { SLOT_HEAD, "cap,gems=skyflare_chaotic", true, {}, META_CHAOTIC_SKYFLARE, 0, "",
     "cap,gems=skyflare_chaotic" },
   { SLOT_HEAD, "cap,gems=Ember_Skyflare", true, {}, META_EMBER_SKYFLARE, 0, "",
     "cap,gems=ember_skyflare" },
-  { SLOT_HEAD, "cap,gems=chao_skyflare", true, {}, 0, 0, "", "cap,gems=chao_skyflare" },
+  { SLOT_HEAD, "cap,gems=chao_skyflare", false, {}, 0, 0,
+    "quillbex: Ann has 'gems=' words 'chao_skyflare' at slot head, which name no meta gem; a meta "
+    "gem is austere_earthsiege, chaotic_skyfire, chaotic_skyflare, ember_skyflare, "
+    "relentless_earthsiege, relentless_earthstorm or mystical_skyfire.\n", "" },
   { SLOT_HEAD, "cap,gems=austere_mystical_skyfire", true, {}, META_MYSTICAL_SKYFIRE, 0, "",
     "cap,gems=austere_mystical_skyfire" },
   { SLOT_HEAD, "cap,gems=12sp_sky", false, {}, 0, 0,
@@ -229,7 +242,7 @@ TEST(item_slot_string, the_last_item_naming_a_meta_gem_sets_it)
   sim_t sim;
   player_t* p = new test_player_t(&sim, "Ann");
   p->items[SLOT_HEAD].options_str = "cap,gems=chaotic_skyflare";
-  p->items[SLOT_CHEST].options_str = "robe,gems=relentless";
+  p->items[SLOT_CHEST].options_str = "robe,gems=21agi";
   p->items[SLOT_FEET].options_str = "boots,gems=ember_skyflare";
   for (item_t& item : p->items)
     ASSERT_TRUE(item.init());
