@@ -233,6 +233,102 @@ bool successful_status(const std::string& response)
   return digits && ends && code[0] == '2';
 }
 
+// The values of every header line named `name` (lower case; the name is
+// read in any case), joined by "," and lower-cased, in the header block
+// that ends at `end`.  The status line is no header.
+std::string header_values(const std::string& response, size_t end, const std::string& name)
+{
+  std::string values;
+  size_t line = response.find("\r\n");
+  while (line != std::string::npos && line < end)
+  {
+    line += 2;
+    size_t line_end = std::min(response.find("\r\n", line), end);
+    size_t colon = response.find(':', line);
+    if (colon < line_end && tolower(response.substr(line, colon - line)) == name)
+    {
+      if (!values.empty())
+        values += ',';
+      values += tolower(response.substr(colon + 1, line_end - colon - 1));
+    }
+    line = line_end;
+  }
+  return values;
+}
+
+// The transfer codings a header value lists, without blanks and empty
+// entries ("gzip, , chunked" is "gzip,chunked").
+std::string transfer_codings(const std::string& value)
+{
+  std::string list;
+  size_t at = 0;
+  while (at <= value.size())
+  {
+    size_t comma = std::min(value.find(',', at), value.size());
+    std::string coding;
+    for (size_t i = at; i < comma; i++)
+      if (value[i] != ' ' && value[i] != '\t')
+        coding += value[i];
+    if (!coding.empty())
+      list += (list.empty() ? "" : ",") + coding;
+    at = comma + 1;
+  }
+  return list;
+}
+
+int hex_digit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// A chunked body: chunks of a hexadecimal size line (an extension after
+// ";" is skipped), the data and CRLF, up to a chunk of size 0, then trailer
+// lines up to a blank one.  False for anything else, a body cut short
+// included: a page with its framing spliced in is no page.
+bool decode_chunks(const std::string& raw, size_t at, std::string& body)
+{
+  for (;;)
+  {
+    size_t line_end = raw.find("\r\n", at);
+    if (line_end == std::string::npos)
+      return false;
+    size_t size = 0, digits = 0;
+    for (int d; at + digits < line_end && (d = hex_digit(raw[at + digits])) >= 0; digits++)
+    {
+      if (size > http_t::max_response)
+        return false;
+      size = size * 16 + (size_t)d;
+    }
+    size_t rest = at + digits;
+    while (rest < line_end && (raw[rest] == ' ' || raw[rest] == '\t'))
+      rest++;
+    if (digits == 0 || (rest < line_end && raw[rest] != ';'))
+      return false;
+    at = line_end + 2;
+    if (size == 0)
+      break;
+    if (size > raw.size() - at || raw.compare(at + size, 2, "\r\n") != 0)
+      return false;
+    body.append(raw, at, size);
+    at += size + 2;
+  }
+  for (;;)
+  {
+    size_t line_end = raw.find("\r\n", at);
+    if (line_end == std::string::npos)
+      return false;
+    if (line_end == at)
+      return true;
+    at = line_end + 2;
+  }
+}
+
 // Waits until at least `seconds` whole seconds of the runtime clock have
 // passed since the previous fetch began, then marks this one's start.  The
 // first fetch of a run never waits; 0 or less never waits.  Called under
@@ -522,8 +618,19 @@ bool http_t::download(std::string& result, const std::string& url, const http_ro
   size_t end_of_headers = response.find("\r\n\r\n");
   if (end_of_headers == std::string::npos || !successful_status(response))
     return false;
-  result.assign(response, end_of_headers + 4, std::string::npos);
-  return true;
+  // A server may send chunks even to an HTTP/1.0 request; any other
+  // transfer coding would hand over something other than the page.
+  std::string coding =
+    transfer_codings(header_values(response, end_of_headers, "transfer-encoding"));
+  if (coding.empty())
+  {
+    result.assign(response, end_of_headers + 4, std::string::npos);
+    return true;
+  }
+  if (coding == "chunked" && decode_chunks(response, end_of_headers + 4, result))
+    return true;
+  result.clear();
+  return false;
 }
 
 bool http_t::get(std::string& result, const std::string& url, const std::string& confirmation,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -220,6 +221,27 @@ void expect_plain_requests(const local_server_t& server, const std::string& wher
                         "us.wowarmory.com\r\nConnection: close\r\n\r\n")
       << where;
   }
+}
+
+// A 200 answer that sends the page in chunks cut at the given places, with
+// or without the last chunk that ends them.
+served_answer_t in_chunks(const std::string& page, std::vector<size_t> cuts, bool ended = true)
+{
+  std::string body;
+  size_t at = 0;
+  cuts.push_back(page.size());
+  for (size_t cut : cuts)
+  {
+    char size[32];
+    snprintf(size, sizeof size, "%zx\r\n", cut - at);
+    body += size + page.substr(at, cut - at) + "\r\n";
+    at = cut;
+  }
+  served_answer_t answer;
+  answer.kind = served_answer_t::RAW;
+  answer.body =
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + body + (ended ? "0\r\n\r\n" : "");
+  return answer;
 }
 
 std::vector<std::string> targets(const local_server_t& server)
@@ -639,6 +661,17 @@ TEST(armory_hostile, every_row_fails_cleanly_or_imports_whole)
       answer(served_answer_t::HUGE_BODY, (size_t)64 << 20) },
     { "a page with its confirmation but status 404", nullptr, no_download, 1,
       [](local_server_t& s, const character_t& c) { s.serve(c.sheet_target(), c.sheet(), 404); } },
+    { "a sheet in chunks, one cut inside the name", nullptr, "", 0,
+      [](local_server_t& s, const character_t& c) {
+        std::string sheet = c.sheet();
+        size_t name = sheet.find(" name=\"Qu") + 9;
+        s.serve(c.sheet_target(), in_chunks(sheet, { 100, name, name + 1, sheet.size() - 20 }));
+      } },
+    { "a sheet in chunks without the last one", nullptr,
+      "\nxml url: " + host + "/character-sheet.xml?r=Test%20Realm&n=Qu%C3%ADll\n", 1,
+      [](local_server_t& s, const character_t& c) {
+        s.serve(c.sheet_target(), in_chunks(c.sheet(), { 100, 200 }, false));
+      } },
   };
 
   for (const hostile_t& row : rows)

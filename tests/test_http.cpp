@@ -177,6 +177,14 @@ TEST(http_download, only_a_whole_2xx_response_within_its_bounds_counts)
   served_answer_t old_status;
   old_status.kind = served_answer_t::RAW;
   old_status.body = "HTTP/1.1 200\r\n\r\n<page/>";
+  // the page in chunks, whole or broken, and in codings no page is in
+  auto sent = [](const std::string& encoding, const std::string& body) {
+    served_answer_t a;
+    a.kind = served_answer_t::RAW;
+    a.body = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n" + encoding + "\r\n" + body;
+    return a;
+  };
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
 
   const answer_case_t cases[] = {
     { "200", ok, true, "<page/>" },
@@ -190,6 +198,24 @@ TEST(http_download, only_a_whole_2xx_response_within_its_bounds_counts)
     { "no blank line after the headers", headless, false, "" },
     { "no status line", no_status, false, "" },
     { "a four-digit status", bad_status, false, "" },
+    { "chunks", sent(chunked, "3\r\n<pa\r\n4\r\nge/>\r\n0\r\n\r\n"), true, "<page/>" },
+    { "chunks named in capitals, with extensions, a trailer and hex in capitals",
+      sent("TRANSFER-ENCODING:  Chunked \r\n",
+           "B;name=value\r\n<page>01234\r\n07 ; x\r\n56789A<\r\n6\r\n/page>\r\n0\r\n"
+           "Expires: never\r\n\r\n"),
+      true, "<page>0123456789A</page>" },
+    { "a chunk size that is no number", sent(chunked, "zz\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "a chunk size with a sign", sent(chunked, "+7\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "a chunk longer than what came", sent(chunked, "10\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "a chunk shorter than its data", sent(chunked, "3\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "no last chunk", sent(chunked, "7\r\n<page/>\r\n"), false, "" },
+    { "no blank line after the last chunk", sent(chunked, "7\r\n<page/>\r\n0\r\n"), false, "" },
+    { "a huge chunk size", sent(chunked, "fffffffffffffffffffff\r\n<page/>\r\n0\r\n\r\n"), false,
+      "" },
+    { "compressed, then chunked",
+      sent("Transfer-Encoding: gzip, chunked\r\n", "7\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "two coding lines", sent(chunked + chunked, "7\r\n<page/>\r\n0\r\n\r\n"), false, "" },
+    { "a coding that is no chunking", sent("Transfer-Encoding: gzip\r\n", "<page/>"), false, "" },
   };
   local_server_t server;
   for (const answer_case_t& c : cases)
