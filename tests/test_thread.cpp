@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -44,6 +45,32 @@ std::unique_ptr<sim_t> parsed_sim(command_t& command, const std::string& stdin_t
   sim->runtime_rng.srand((uint32_t)sim->seed);
   sim->report_progress = 0;
   return sim;
+}
+
+// Every record of every player and pet by its place in the player list:
+// the executions, ticks and damage of its actions, its procs, gains and
+// up-times, each under a key that names the place and the record.
+std::map<std::string, double> records_by_place(const sim_t& sim)
+{
+  std::map<std::string, double> records;
+  int place = 0;
+  for (const player_t* p = sim.player_list; p; p = p->next, place++)
+  {
+    const std::string at = std::to_string(place) + " " + p->name_str + " ";
+    for (const stats_t* s = p->stats_list; s; s = s->next)
+    {
+      records[at + "executes " + s->name] = s->num_executes;
+      records[at + "ticks " + s->name] = s->num_ticks;
+      records[at + "damage " + s->name] = s->total_dmg;
+    }
+    for (const proc_t* r = p->proc_list; r; r = r->next)
+      records[at + "proc " + r->name] = r->count;
+    for (const gain_t* g = p->gain_list; g; g = g->next)
+      records[at + "gain " + g->name] = g->actual;
+    for (const uptime_t* u = p->uptime_list; u; u = u->next)
+      records[at + "up " + u->name] = (double)u->up;
+  }
+  return records;
 }
 
 }  // namespace
@@ -287,6 +314,57 @@ TEST(thread_merge, worker_totals_and_records_add_into_the_namesakes)
   EXPECT_EQ(p->get_proc("worker_only")->count, 2);
   EXPECT_EQ(p->get_stats("worker_only_spell")->num_executes, 4);
   EXPECT_EQ(p->get_stats("worker_only_spell")->school, SCHOOL_FIRE);
+}
+
+// Short fights of five classes with their pets out, run by the parent and
+// by a worker and merged: every record of every player and pet, those the
+// classes build during a fight included, holds the sum of the two shares.
+TEST(thread_merge, class_and_pet_records_add_across_two_workers)
+{
+  command_t command(
+    { "max_time=40", "iterations=2", "seed=11", "optimal_raid=0",
+      // the mirror images and the water elemental
+      "mage=Ann", "water_elemental=1", "actions=mirror_image/water_elemental/fire_ball",
+      // the imp, and the infernal
+      "warlock=Bea", "actions=summon_pet,imp/corruption/shadow_bolt", "warlock=Bob",
+      "actions=inferno,time_to_die<=1000/shadow_bolt",
+      // the shadow fiend
+      "priest=Cid", "actions=mind_blast/shadow_fiend/smite",
+      // the treants
+      "druid=Dot", "moonkin_form=1", "force_of_nature=1", "actions=treants/moonfire/wrath",
+      // the spirit wolf
+      "shaman=Eve", "feral_spirit=1", "main_hand=axe,weapon=axe_2.6speed_200dps",
+      "actions=spirit_wolf/auto_attack/stormstrike/lightning_bolt" });
+  auto sim = parsed_sim(command);
+  std::unique_ptr<sim_t> worker(new sim_t(sim.get(), 1));
+  // what the players without a relic print is not the test's
+  testing::internal::CaptureStdout();
+  sim->iterate();
+  worker->iterate();
+  testing::internal::GetCapturedStdout();
+  std::map<std::string, double> parent = records_by_place(*sim);
+  std::map<std::string, double> child = records_by_place(*worker);
+  // each pet fought in both shares
+  for (const char* pet : { "mirror_image", "water_elemental", "imp", "infernal", "shadow_fiend",
+                           "treants", "spirit_wolf" })
+  {
+    bool fought = false;
+    for (const auto& [key, value] : child)
+      fought |= key.find(" " + std::string(pet) + " executes ") != std::string::npos && value > 0;
+    EXPECT_TRUE(fought) << pet;
+  }
+
+  sim->merge(*worker);
+
+  std::map<std::string, double> merged = records_by_place(*sim);
+  for (const auto& [key, value] : child)
+  {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(merged.count(key), 1u) << "a record of the worker's share is lost";
+    EXPECT_DOUBLE_EQ(merged[key], parent[key] + value);
+  }
+  for (const auto& [key, value] : parent)
+    EXPECT_EQ(merged.count(key), 1u) << key;
 }
 
 TEST(thread_merge, players_of_one_name_merge_by_their_place_in_the_list)
