@@ -591,3 +591,18 @@ TEST(druid_settings, combo_point_tables_by_level)
       EXPECT_DOUBLE_EQ(a->base_dd_max, r.high.empty() ? r.low[points - 1] : r.high[points - 1]);
     }
 }
+
+// Proc chances counted over many rolls at a talent's own ranks.
+TEST(druid_settings, proc_chances_over_many_rolls)
+{
+  // Omen of Clarity: 7 swings in 120 that land bring Clearcasting
+  druid_fight_t f({ "omen_of_clarity=1" }, {});
+  f.cat();
+  f.build("auto_attack")->execute();
+  action_t* melee = f.background("melee");
+  melee->may_dodge = melee->may_parry = melee->may_glance = melee->may_block = false;
+  const int rolls = 2400;
+  for (int i = 0; i < rolls; i++)
+    melee->execute();
+  EXPECT_NEAR(f.procs("omen_of_clarity") / rolls, 7.0 / 120, 0.005);
+}

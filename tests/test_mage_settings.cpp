@@ -619,3 +619,15 @@ TEST(mage_settings, every_rank_row)
   };
   expect_ranks<mage_fight_t>(rows);
 }
+
+// Proc chances counted over many rolls at a talent's own ranks.
+TEST(mage_settings, proc_chances_over_many_rolls)
+{
+  // Arcane Concentration rank 5: Clearcasting after one landed spell in ten
+  mage_fight_t f({ "arcane_concentration=5" }, {});
+  action_t* bolt = f.build("frost_bolt");
+  const int rolls = 2000;
+  for (int i = 0; i < rolls; i++)
+    bolt->execute();
+  EXPECT_NEAR(f.procs("clearcasting") / rolls, 0.1, 0.01);
+}

@@ -492,3 +492,24 @@ TEST(priest_settings, every_rank_row)
   };
   expect_ranks<priest_fight_t>(rows);
 }
+
+// Proc chances counted over many rolls at a talent's own ranks.
+TEST(priest_settings, proc_chances_over_many_rolls)
+{
+  // Surge of Light rank 2: every other critical spell makes the next smite
+  // free
+  priest_fight_t f({ "surge_of_light=2" }, {});
+  action_t* blast = f.build("mind_blast");
+  action_t* smite = f.build("smite");
+  const int rolls = 2000;
+  int free_smites = 0;
+  for (int i = 0; i < rolls; i++)
+  {
+    f.crit(true);
+    blast->execute();
+    free_smites += smite->cost() == 0;
+    f.crit(false);
+    smite->execute();
+  }
+  EXPECT_NEAR(free_smites / (double)rolls, 0.5, 0.01);
+}

@@ -586,3 +586,24 @@ TEST(shaman_settings, every_rank_row)
   };
   expect_ranks<shaman_fight_t>(rows);
 }
+
+// Proc chances counted over many rolls at a talent's own ranks.
+TEST(shaman_settings, proc_chances_over_many_rolls)
+{
+  // Lightning Overload rank 3: one bolt in three strikes again, a chain
+  // lightning one in nine
+  const struct
+  {
+    const char* spell;
+    double share;
+  } rows[] = { { "lightning_bolt", 0.33 }, { "chain_lightning", 0.11 } };
+  for (const auto& r : rows)
+  {
+    shaman_fight_t f({ "lightning_overload=3" }, {});
+    action_t* spell = f.build(r.spell);
+    const int rolls = 3000;
+    for (int i = 0; i < rolls; i++)
+      spell->execute();
+    EXPECT_NEAR(f.executes("lightning_overload") / rolls, r.share, 0.01) << r.spell;
+  }
+}

@@ -833,3 +833,20 @@ TEST(warlock_settings, every_rank_row)
   };
   expect_ranks<warlock_fight_t>(rows);
 }
+
+// Proc chances counted over many rolls at a talent's own ranks.
+TEST(warlock_settings, proc_chances_over_many_rolls)
+{
+  // Soul Leech rank 3: three landed bolts in ten heal
+  warlock_fight_t f({ "soul_leech=3" }, { "infinite_health=0" });
+  action_t* bolt = f.build("shadow_bolt");
+  const int rolls = 2000;
+  int heals = 0;
+  for (int i = 0; i < rolls; i++)
+  {
+    f.player->resource_current[RESOURCE_HEALTH] = 1;
+    bolt->execute();
+    heals += f.player->resource_current[RESOURCE_HEALTH] > 1;
+  }
+  EXPECT_NEAR(heals / (double)rolls, 0.3, 0.01);
+}
