@@ -509,13 +509,37 @@ const consumable_row_t consumable_rows[] = {
   { "wild_magic_potion", make<wild_magic_potion_t> },
   { "wizard_oil", make<wizard_oil_t> },
 };
+
+// The player options "flask", "elixirs" and "food" are kept and saved, as
+// stored profiles write them, but nothing reads them: the consumable
+// actions give what they name.  Said once, so that a run without them is
+// not taken for one with them.
+void say_unread(const player_t* p, const char* option, const std::string& value, const char* action)
+{
+  if (!value.empty())
+    sim_t::warning(p->sim,
+                   "quillbex: Player %s has %s=%s, which nothing reads; use the %s action "
+                   "instead (actions=%s,type=...).\n",
+                   p->name(), option, value.c_str(), action, action);
+}
 }  // namespace
 
 // Hooks of the consumable initialisation step; consumables take effect only
 // when used, so there is nothing to set up.
-void consumable_t::init_flask(player_t*) {}
-void consumable_t::init_elixirs(player_t*) {}
-void consumable_t::init_food(player_t*) {}
+void consumable_t::init_flask(player_t* p)
+{
+  say_unread(p, "flask", p->flask_str, "flask");
+}
+
+void consumable_t::init_elixirs(player_t* p)
+{
+  say_unread(p, "elixirs", p->elixirs_str, "flask");
+}
+
+void consumable_t::init_food(player_t* p)
+{
+  say_unread(p, "food", p->food_str, "food");
+}
 
 // The consumable action of that keyword with its options parsed; null for
 // any other name (the caller reports the unknown action).  A failed check

@@ -416,6 +416,25 @@ void player_t::init()
              name(), sim->armor_update_interval);
 }
 
+// A class with glyphs reads its "glyphs" text in its own init_glyphs.  This
+// one runs for the rest (the death knight and the paladin, whose glyphs are
+// options, and pets), where the text that the import and stored profiles
+// write changes nothing: said once, and not shown as the glyphs.
+void player_t::init_glyphs()
+{
+  if (glyphs_str.empty())
+    return;
+  glyphs_read = false;
+  if (is_pet())
+    sim_t::warning(sim, "quillbex: Player %s has glyphs=%s, which a pet does not read.\n", name(),
+                   glyphs_str.c_str());
+  else
+    sim_t::warning(sim,
+                   "quillbex: Player %s has glyphs=%s, which the %s class does not read; its "
+                   "glyphs are the glyph_<name>=1 options.\n",
+                   name(), glyphs_str.c_str(), util_t::player_type_string(type));
+}
+
 // The rating worth 100% of each rated statistic at the player's level.
 void player_t::init_rating()
 {
@@ -2204,7 +2223,8 @@ const generic_action_t generic_actions[] = {
 // Builds one action per "/" entry of "actions", in order, through the
 // (class) factory: a name, then after the first "," or ":" its options.  An
 // entry nobody knows ends the run.  Then "skip_actions" makes the first
-// action of each name it lists background; a name of no action is ignored.
+// action of each name it lists background; a name of no action is said and
+// otherwise ignored.
 void player_t::init_actions()
 {
   if (!action_list_str.empty())
@@ -2234,8 +2254,15 @@ void player_t::init_actions()
     std::vector<std::string> skips;
     util_t::string_split(skips, action_list_skip, "/");
     for (const std::string& skip : skips)
+    {
       if (action_t* a = find_action(skip))
         a->background = true;
+      else
+        sim_t::warning(sim,
+                       "quillbex: Player %s has skip_actions=%s, but '%s' names no action of its "
+                       "action list.\n",
+                       name(), action_list_skip.c_str(), skip.c_str());
+    }
   }
 }
 

@@ -139,7 +139,7 @@ void print_player(FILE* file, player_t* p)
           p->composite_attack_expertise() * 100, p->composite_attack_penetration() * 100,
           haste_percent(p->attack_haste));
   fprintf(file, "  Defense Stats:  armor=%.0f\n", p->composite_armor());
-  fprintf(file, "  Glyphs: %s\n", p->glyphs_str.c_str());
+  fprintf(file, "  Glyphs: %s\n", p->glyphs_read ? p->glyphs_str.c_str() : "");
 
   if (p->action_list_default)
     print_priorities(file, p);

@@ -2123,6 +2123,8 @@ struct player_t
   // spelling), null when the class has none; set when the glyphs are read,
   // empty for a class that reads none.
   std::function<const char*(const std::string&)> glyph_name;
+  // Whether the class reads its "glyphs" text; the report shows it only then.
+  bool glyphs_read = true;
   player_t* next = nullptr;
   int index = 0;
   int type = PLAYER_NONE;
@@ -2423,7 +2425,7 @@ struct player_t
 
   // The initialisation chain, run once by init in a fixed order.
   virtual void init();
-  virtual void init_glyphs() {}
+  virtual void init_glyphs();
   virtual void init_base() = 0;
   virtual void init_items();
   virtual void init_core();

@@ -715,11 +715,23 @@ TEST(bad_input, a_url_cache_that_is_no_regular_file_is_no_cache)
 }
 
 // Inputs the program warns about and then runs as well as it can: the
-// message comes first and the report follows.
+// message comes once, first, and the report follows.  Options that stored
+// profiles and the import write, but that nothing reads, are such warnings;
+// a glyphs text the class does not read is not shown as its glyphs.
 TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
 {
+  struct row_t
+  {
+    std::vector<std::string> args;
+    std::string message;
+    std::string report = "";  // a piece of the report after the message
+  };
+  const std::string unread = ", which nothing reads; use the ";
+  const std::string dk_glyphs =
+    "quillbex: Player D has glyphs=heart_strike, which the death_knight class does not read; its "
+    "glyphs are the glyph_<name>=1 options.\n";
   // clang-format off
-  const std::pair<std::vector<std::string>, std::string> rows[] = {
+  const row_t rows[] = {
     { mage({ "glyphs=bogus" }), "quillbex: Player M has unrecognized glyph bogus\n" },
     { mage({ "glyphs=fire_ball/Living_Bomb" }),
       "quillbex: Player M has unrecognized glyph Living_Bomb\n" },
@@ -729,16 +741,44 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
       "quillbex: Player M has multiple ring equipped.\n" },
     { mage({ "threads=400" }),
       "quillbex: threads=400 is more than the number of iterations (2); 2 threads are used.\n" },
+    { mage({ "actions=fire_ball/frost_bolt", "skip_actions=frost_bolt/bogus", "iterations=8",
+             "threads=4" }),
+      "quillbex: Player M has skip_actions=frost_bolt/bogus, but 'bogus' names no action of its "
+      "action list.\n" },
+    { mage({ "flask=frost_wyrm", "iterations=8", "threads=4" }),
+      "quillbex: Player M has flask=frost_wyrm" + unread + "flask action instead "
+      "(actions=flask,type=...).\n" },
+    { mage({ "elixirs=guru" }),
+      "quillbex: Player M has elixirs=guru" + unread + "flask action instead "
+      "(actions=flask,type=...).\n" },
+    { mage({ "food=fish_feast" }),
+      "quillbex: Player M has food=fish_feast" + unread + "food action instead "
+      "(actions=food,type=...).\n" },
+    { one("death_knight", { "glyphs=heart_strike", "iterations=8", "threads=4" }), dk_glyphs,
+      "  Glyphs: \n" },
+    { one("paladin", { "glyphs=judgement", "glyph_judgement=1",
+                       "main_hand=mace,weapon=mace_3.6speed_400dps" }),
+      "quillbex: Player P has glyphs=judgement, which the paladin class does not read; its glyphs "
+      "are the glyph_<name>=1 options.\n", "  Glyphs: \n" },
   };
   // clang-format on
-  for (const auto& [args, message] : rows)
+  for (const row_t& row : rows)
   {
     e2e_t h;
-    run_result_t r = h.run(args);
-    EXPECT_EQ(r.status, 0) << joined(args) << "\n" << r.out;
-    size_t at = r.out.find(message);
-    EXPECT_NE(at, std::string::npos) << joined(args) << "\n" << r.out;
-    EXPECT_NE(r.out.find("DPS Ranking", at), std::string::npos) << joined(args) << "\n" << r.out;
+    run_result_t r = h.run(row.args);
+    std::string where = joined(row.args) + "\n" + r.out.substr(0, 2000);
+    EXPECT_EQ(r.status, 0) << where;
+    EXPECT_EQ(count_of(r.out, row.message), 1) << where;
+    size_t at = r.out.find(row.message);
+    EXPECT_NE(at, std::string::npos) << where;
+    if (at == std::string::npos)
+      continue;
+    size_t report = r.out.find("DPS Ranking", at);
+    EXPECT_NE(report, std::string::npos) << where;
+    if (!row.report.empty())
+    {
+      EXPECT_NE(r.out.find(row.report, report), std::string::npos) << where;
+    }
   }
 }
 
