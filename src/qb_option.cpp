@@ -839,7 +839,8 @@ std::vector<option_t>& sim_t::get_options()
     { "infinite_rage", OPTION_SWITCH, &infinite_resource[RESOURCE_RAGE] },
     { "infinite_runic", OPTION_SWITCH, &infinite_resource[RESOURCE_RUNIC] },
     // Timing, randomness and the rest of the run
-    { "regen_periodicity", OPTION_REAL, &regen_periodicity },
+    // a shorter step posts so many regeneration events that a run takes minutes
+    { "regen_periodicity", OPTION_REAL, &regen_periodicity, 0.1 },
     { "smooth_rng", OPTION_SWITCH, &smooth_rng },
     { "deterministic_roll", OPTION_SWITCH, &deterministic_roll },
     { "average_range", OPTION_SWITCH, &average_range },

@@ -512,6 +512,11 @@ TEST(bad_input, values_the_game_or_the_engine_cannot_have_are_refused)
     { mage({ "trinket1=x,use=100haste_0dur_120cd" }),
       { "'use=' encoding '100haste_0dur_120cd' at slot trinket1: the statistic it gives needs a "
         "duration.\n" } },
+    // a default run took two minutes at 0.0001
+    { mage({ "regen_periodicity=0.0001" }),
+      { "quillbex: Option 'regen_periodicity' must be at least 0.1, not '0.0001'.\n" } },
+    { mage({ "regen_periodicity=" }),
+      { "quillbex: Option 'regen_periodicity' must be at least 0.1, not ''.\n" } },
   };
   // clang-format on
   for (const bad_input_t& row : rows)
@@ -603,6 +608,7 @@ TEST(bad_input, meaningful_values_still_run)
     { mage({ "raid_events=damage,amount=1e12,cooldown=5" }), "DPS=" },
     // a resource is restored once, with nothing to give back at an end
     { mage({ "trinket1=x,use=1000mana_120cd", "actions=use_item,name=x/fire_ball" }), "DPS=" },
+    { mage({ "regen_periodicity=0.1" }), "DPS=" },
     { mage({ "head=cap,stats=+40sp", "save=s.txt" }), "head=cap,stats=+40sp\n" },
   };
   // clang-format on

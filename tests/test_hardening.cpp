@@ -167,8 +167,10 @@ TEST(hardening, a_fight_whose_pending_events_pile_up_stops_as_a_runaway)
 
 TEST(hardening, the_runaway_guard_stops_at_the_simulations_own_limit)
 {
-  // a regeneration period below 0 posts every tick at once: the clock never moves
-  built_t b({ "max_time=10", "regen_periodicity=-5", "mage=M", "actions=wait" });
+  // a regeneration period below 0 posts every tick at once: the clock never
+  // moves (no option can set one; the guard is the net for such faults)
+  built_t b({ "max_time=10", "mage=M", "actions=wait" });
+  b.sim.regen_periodicity = -5;
   b.sim.runaway_events = 1000;
   captured_t stopped = capture_stop([&] { b.sim.combat(0); });
   EXPECT_EQ(stopped.status, 1);
