@@ -252,9 +252,8 @@ struct dark_rune_t : public consumable_action_t
 
   bool ready() override
   {
-    return state_gate(health < player->resource_current[RESOURCE_HEALTH] &&
-                      trigger <= missing(RESOURCE_MANA)) &&
-           action_t::ready();
+    return ready_and<action_t>(health < player->resource_current[RESOURCE_HEALTH] &&
+                               trigger <= missing(RESOURCE_MANA));
   }
 
   void execute() override
@@ -292,10 +291,7 @@ struct health_stone_t : public consumable_action_t
     return health > 0 && trigger > 0 ? nullptr : "health > 0 && trigger > 0";
   }
 
-  bool ready() override
-  {
-    return state_gate(trigger <= missing(RESOURCE_HEALTH)) && action_t::ready();
-  }
+  bool ready() override { return ready_and<action_t>(trigger <= missing(RESOURCE_HEALTH)); }
 
   void execute() override
   {
@@ -315,7 +311,7 @@ struct potion_action_t : public consumable_action_t
 {
   using consumable_action_t::consumable_action_t;
 
-  bool ready() override { return state_gate(!player->potion_used) && action_t::ready(); }
+  bool ready() override { return ready_and<action_t>(!player->potion_used); }
   void reset() override
   {
     action_t::reset();
@@ -344,8 +340,7 @@ struct mana_potion_t : public potion_action_t
 
   bool ready() override
   {
-    return state_gate(!player->potion_used && trigger <= missing(RESOURCE_MANA)) &&
-           action_t::ready();
+    return ready_and<action_t>(!player->potion_used && trigger <= missing(RESOURCE_MANA));
   }
 
   void execute() override

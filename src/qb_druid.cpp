@@ -2379,7 +2379,7 @@ struct maim_t : public druid_attack_t
     combo_point_dmg = p->level >= 74 ? &maim_dmg_74 : &maim_dmg_62;
   }
 
-  bool ready() override { return state_gate(sim->target->casting > 0) && druid_attack_t::ready(); }
+  bool ready() override { return ready_and<druid_attack_t>(sim->target->casting > 0); }
 
   void execute() override
   {
@@ -2439,7 +2439,7 @@ struct tigers_fury_t : public druid_attack_t
     id = 50213;
   }
 
-  bool ready() override { return state_gate(!druid()->_buffs.berserk) && druid_attack_t::ready(); }
+  bool ready() override { return ready_and<druid_attack_t>(!druid()->_buffs.berserk); }
 
   void execute() override
   {

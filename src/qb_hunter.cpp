@@ -2820,7 +2820,7 @@ struct pet_buff_spell_t : public hunter_pet_spell_t
 
   bool ready() override
   {
-    return zero_cooldown_gate(!(pet()->_buffs.*buff)) && hunter_pet_spell_t::ready();
+    return ready_and<hunter_pet_spell_t>(zero_cooldown_gate(!(pet()->_buffs.*buff)));
   }
 };
 

@@ -1564,7 +1564,7 @@ struct arcane_power_t : public mage_spell_t
   // buff to end.
   bool ready() override
   {
-    return zero_cooldown_gate(!mage()->_buffs.arcane_power) && mage_spell_t::ready();
+    return ready_and<mage_spell_t>(zero_cooldown_gate(!mage()->_buffs.arcane_power));
   }
 
   void execute() override

@@ -466,9 +466,7 @@ struct seal_of_blood_t : public paladin_attack_t
 
   bool ready() override
   {
-    if (paladin()->active_seal == SEAL_OF_BLOOD)
-      return unready_until(INFINITY);
-    return paladin_attack_t::ready();
+    return ready_and<paladin_attack_t>(paladin()->active_seal != SEAL_OF_BLOOD);
   }
 
   // No roll, no damage, no cooldown.
@@ -499,12 +497,7 @@ struct judgement_t : public paladin_attack_t
     trigger_seal = false;
   }
 
-  bool ready() override
-  {
-    if (paladin()->active_seal == SEAL_NONE)
-      return unready_until(INFINITY);
-    return paladin_attack_t::ready();
-  }
+  bool ready() override { return ready_and<paladin_attack_t>(paladin()->active_seal != SEAL_NONE); }
 
   // A crit grants Vengeance; a landed judgement may return mana (Judgements
   // of the Wise), and a crit starts Righteous Vengeance.
@@ -641,12 +634,7 @@ struct hammer_of_wrath_t : public paladin_attack_t
     player_dd_adder += 0.15 * paladin()->composite_spell_power(SCHOOL_HOLY);
   }
 
-  bool ready() override
-  {
-    if (sim->target->health_above(20))
-      return unready_until(INFINITY);
-    return paladin_attack_t::ready();
-  }
+  bool ready() override { return ready_and<paladin_attack_t>(!sim->target->health_above(20)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -668,12 +656,7 @@ struct avenging_wrath_t : public paladin_spell_t
     cooldown = at_least_0(180.0 - 30.0 * p->talents.sanctified_wrath);
   }
 
-  bool ready() override
-  {
-    if (paladin()->_buffs.avenging_wrath)
-      return unready_until(INFINITY);
-    return paladin_spell_t::ready();
-  }
+  bool ready() override { return ready_and<paladin_spell_t>(!paladin()->_buffs.avenging_wrath); }
 
   // The cooldown is longer than the buff, so nobody keeps its end.
   void execute() override

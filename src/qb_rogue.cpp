@@ -926,10 +926,15 @@ struct rogue_attack_t : public attack_t
   // the rogue's state and the time left of its effects.
   bool ready_reads_only() const override { return true; }
 
+  // Every gate only reads: the rogue's own, cheap ones go before the common
+  // ones where they may, as most turns spent waiting for energy fail them.
   bool ready() override
   {
-    // Every gate only reads: the rogue's own, cheap ones go before the
-    // common ones, which most turns spent waiting for energy never reach.
+    return ready_and<attack_t>([this] { return own_gates_pass(); });
+  }
+
+  bool own_gates_pass()
+  {
     const rogue_t* p = rogue();
     int points = p->_buffs.combo_points;
     if ((requires_weapon && (!weapon || weapon->type != requires_weapon)) ||
@@ -962,7 +967,7 @@ struct rogue_attack_t : public attack_t
                 max_snd_expire > 0 || min_env_expire > 0 || max_env_expire > 0 ||
                 min_rup_expire > 0 || max_rup_expire > 0;
     if (!windows)
-      return attack_t::ready();
+      return true;
     const rogue_t::rogue_expirations_t& x = p->_expirations;
     if (!window(x.hunger_for_blood, min_hfb_expire, max_hfb_expire))
       return false;
@@ -971,10 +976,8 @@ struct rogue_attack_t : public attack_t
     if (!window(x.envenom, min_env_expire, max_env_expire))
       return false;
     const action_t* rupture = p->active_rupture;
-    if (!time_left_window(rupture != nullptr, rupture ? rupture->duration_ready - now : 0,
-                          min_rup_expire, max_rup_expire))
-      return false;
-    return attack_t::ready();
+    return time_left_window(rupture != nullptr, rupture ? rupture->duration_ready - now : 0,
+                            min_rup_expire, max_rup_expire);
   }
 };
 
@@ -1598,9 +1601,7 @@ struct mutilate_t : public rogue_builder_t
 
   bool ready() override
   {
-    if (player->off_hand_weapon.type != WEAPON_DAGGER)
-      return unready_until(INFINITY);
-    return rogue_builder_t::ready();
+    return ready_and<rogue_builder_t>(player->off_hand_weapon.type == WEAPON_DAGGER);
   }
 
   void execute() override
@@ -1999,10 +2000,9 @@ struct envenom_t : public rogue_finisher_t
   bool ready() override
   {
     const rogue_t* p = rogue();
-    if (p->_buffs.poison_doses == 0 || (min_doses > 0 && p->_buffs.poison_doses < min_doses) ||
-        (no_buff && p->_buffs.envenom))
-      return unready_until(INFINITY);
-    return rogue_finisher_t::ready();
+    return ready_and<rogue_finisher_t>(p->_buffs.poison_doses != 0 &&
+                                       (min_doses <= 0 || p->_buffs.poison_doses >= min_doses) &&
+                                       !(no_buff && p->_buffs.envenom));
   }
 
   void player_buff() override
@@ -2180,9 +2180,8 @@ struct expose_armor_t : public rogue_finisher_t
   bool ready() override
   {
     const target_t::debuff_t& d = sim->target->debuffs;
-    if (d.expose_armor != 0 || (!override_sunder && d.sunder_armor != 0))
-      return unready_until(INFINITY);
-    return rogue_finisher_t::ready();
+    return ready_and<rogue_finisher_t>(d.expose_armor == 0 &&
+                                       (override_sunder || d.sunder_armor == 0));
   }
 
   void execute() override
@@ -2471,7 +2470,7 @@ struct preparation_t : public spell_t
 
   // Ranks of Filthy Tricks beyond the last bring the cooldown to 0: then it
   // waits until it has something to ready.
-  bool ready() override { return zero_cooldown_gate(something_to_ready()) && spell_t::ready(); }
+  bool ready() override { return ready_and<spell_t>(zero_cooldown_gate(something_to_ready())); }
 
   void execute() override
   {
@@ -2586,12 +2585,7 @@ struct vanish_t : public rogue_utility_t
     trigger_gcd = 0;
   }
 
-  bool ready() override
-  {
-    if (rogue()->_buffs.stealthed > 0)
-      return unready_until(INFINITY);
-    return rogue_utility_t::ready();
-  }
+  bool ready() override { return ready_and<rogue_utility_t>(rogue()->_buffs.stealthed <= 0); }
 
   void execute() override
   {
@@ -2635,12 +2629,7 @@ struct kick_t : public rogue_attack_t
     may_miss = may_dodge = may_block = may_glance = may_resist = may_crit = false;
   }
 
-  bool ready() override
-  {
-    if (!sim->target->casting)
-      return unready_until(INFINITY);
-    return rogue_attack_t::ready();
-  }
+  bool ready() override { return ready_and<rogue_attack_t>(sim->target->casting != 0); }
 };
 
 // 15 % more damage for another player from the rogue's next landed attack.
@@ -2683,9 +2672,7 @@ struct tricks_of_the_trade_t : public rogue_utility_t
 
   bool ready() override
   {
-    if (!target || reads_other(target->buffs.tricks_of_the_trade))
-      return unready_until(INFINITY);
-    return rogue_utility_t::ready();
+    return ready_and<rogue_utility_t>(target && !reads_other(target->buffs.tricks_of_the_trade));
   }
 
   void execute() override

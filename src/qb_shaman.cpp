@@ -1452,7 +1452,7 @@ struct wind_shock_t : public shaman_spell_t
     may_resist = false;
   }
 
-  bool ready() override { return state_gate(sim->target->casting) && shaman_spell_t::ready(); }
+  bool ready() override { return ready_and<shaman_spell_t>(sim->target->casting != 0); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1792,12 +1792,7 @@ struct mana_spring_totem_t : public raid_totem_t
             (1.0 + util_t::talent_rank(p->talents.restorative_totems, 3, 0.07, 0.12, 0.2));
   }
 
-  bool ready() override
-  {
-    if (shaman()->buffs.mana_spring >= bonus)
-      return unready_until(INFINITY);
-    return raid_totem_t::ready();
-  }
+  bool ready() override { return ready_and<raid_totem_t>(shaman()->buffs.mana_spring < bonus); }
 
   void execute() override
   {
@@ -2378,19 +2373,18 @@ struct bloodlust_t : public shaman_spell_t
   // the bound of the common "time_to_die<=" test, taken once
   double ttd_above;
 
-  // A list holds Bloodlust back for the fight's end with "time_to_die<=", so
-  // that gate of the common test fails at nearly every test: it answers
-  // first where it may, without the cost.
+  // A Bloodlust already up or its lockout hold it back, and a list holds it
+  // back for the fight's end with "time_to_die<=", so that gate of the
+  // common test fails at nearly every test: all three answer first where
+  // they may, without the cost.
   bool ready() override
   {
-    if (player->buffs.bloodlust)
-      return unready_until(INFINITY);
-    if (sim->current_time < player->cooldowns.bloodlust)
-      return unready_until(player->cooldowns.bloodlust);
-    if (max_time_to_die <= 0)
-      return shaman_spell_t::ready();
     return ready_and<shaman_spell_t>([this] {
-      return sim->target->time_to_die_below(ttd_above) ||
+      if (player->buffs.bloodlust)
+        return unready_until(INFINITY);
+      if (sim->current_time < player->cooldowns.bloodlust)
+        return unready_until(player->cooldowns.bloodlust);
+      return max_time_to_die <= 0 || sim->target->time_to_die_below(ttd_above) ||
              unready_until(sim->target->time_to_die_reaches(max_time_to_die) - 1e-6);
     });
   }
@@ -2543,10 +2537,7 @@ struct lightning_shield_t : public shaman_spell_t
       p->active_lightning_charge = new lightning_charge_t(p, (r->dd_min + r->dd_max) / 2);
   }
 
-  bool ready() override
-  {
-    return state_gate(!shaman()->_buffs.lightning_shield) && shaman_spell_t::ready();
-  }
+  bool ready() override { return ready_and<shaman_spell_t>(!shaman()->_buffs.lightning_shield); }
 
   void execute() override
   {
@@ -2577,10 +2568,7 @@ struct water_shield_t : public shaman_spell_t
     trigger_gcd = 0;
   }
 
-  bool ready() override
-  {
-    return state_gate(shaman()->_buffs.water_shield == 0) && shaman_spell_t::ready();
-  }
+  bool ready() override { return ready_and<shaman_spell_t>(shaman()->_buffs.water_shield == 0); }
 
   void execute() override
   {

@@ -1290,9 +1290,7 @@ struct heroic_strike_t : public warrior_attack_t
   bool ready() override
   {
     const warrior_t* p = warrior();
-    if (!p->main_hand_attack || p->active_heroic_strike)
-      return unready_until(INFINITY);
-    return warrior_attack_t::ready();
+    return ready_and<warrior_attack_t>(p->main_hand_attack && !p->active_heroic_strike);
   }
 
   void execute() override
@@ -1567,9 +1565,7 @@ struct overpower_t : public warrior_attack_t
   bool ready() override
   {
     // an opening that has closed stays closed until the next one
-    if (warrior()->_buffs.overpower <= sim->current_time)
-      return unready_until(INFINITY);
-    return warrior_attack_t::ready();
+    return ready_and<warrior_attack_t>(warrior()->_buffs.overpower > sim->current_time);
   }
 
   void execute() override
@@ -1823,9 +1819,7 @@ struct shield_slam_t : public warrior_attack_t
   {
     if (warrior()->_buffs.sword_and_board != 0)
       return true;
-    if (sword_and_board)
-      return unready_until(INFINITY);
-    return warrior_attack_t::ready();
+    return ready_and<warrior_attack_t>(!sword_and_board);
   }
 
   void execute() override
@@ -1984,7 +1978,7 @@ struct bloodrage_t : public warrior_spell_t
   // run, else each cast would start a new chain of them at the same moment.
   bool ready() override
   {
-    return zero_cooldown_gate(warrior()->_buffs.bloodrage <= 0) && warrior_spell_t::ready();
+    return ready_and<warrior_spell_t>(zero_cooldown_gate(warrior()->_buffs.bloodrage <= 0));
   }
 
   void execute() override
@@ -2035,7 +2029,7 @@ struct death_wish_t : public warrior_spell_t
   // Ranks beyond the last bring the cooldown to 0: then not while it is up.
   bool ready() override
   {
-    return zero_cooldown_gate(warrior()->_buffs.death_wish == 0) && warrior_spell_t::ready();
+    return ready_and<warrior_spell_t>(zero_cooldown_gate(warrior()->_buffs.death_wish == 0));
   }
 
   void execute() override
@@ -2091,12 +2085,7 @@ struct pummel_t : public warrior_attack_t
     may_miss = may_dodge = may_block = may_glance = may_crit = may_resist = false;
   }
 
-  bool ready() override
-  {
-    if (sim->target->casting == 0)
-      return unready_until(INFINITY);
-    return warrior_attack_t::ready();
-  }
+  bool ready() override { return ready_and<warrior_attack_t>(sim->target->casting != 0); }
 };
 
 // ---------------------------------------------------------------------------

@@ -3271,13 +3271,13 @@ struct alignas(64) action_t
   bool own_gate_first() const;
   template <typename Gate>
   bool own_gate(Gate& gate);
-  // The gate of an action with no global cooldown whose cooldown talents
-  // can bring to nothing: it would stay ready and be used again and again
-  // at one moment, without end.  With no cooldown left it waits until
-  // `wanted` holds (its own effect is over, it has something to do); a
-  // cooldown of any length holds it back anyway, so the gate never binds at
-  // the ranks the game has.
-  bool zero_cooldown_gate(bool wanted) const { return cooldown > 0 || state_gate(wanted); }
+  // The own gate (for ready_and) of an action with no global cooldown whose
+  // cooldown talents can bring to nothing: it would stay ready and be used
+  // again and again at one moment, without end.  With no cooldown left it
+  // waits until `wanted` holds (its own effect is over, it has something to
+  // do); a cooldown of any length holds it back anyway, so the gate never
+  // binds at the ranks the game has.
+  bool zero_cooldown_gate(bool wanted) const { return cooldown > 0 || wanted; }
   virtual void reset();
   virtual void cancel();
   virtual const char* name() const { return name_str.c_str(); }

@@ -180,8 +180,9 @@ TEST(reuse_check, a_kept_statistic_that_reads_a_plain_field_stops_in_the_self_ch
 }
 
 // Under "debug" the trace shows every cost asked, so an ability's own gate
-// no longer goes first: Shred waiting for Clearcasting and Hunger for Blood
-// waiting for a bleed ask their costs at every test.
+// no longer goes first: Shred waiting for Clearcasting, Hunger for Blood
+// waiting for a bleed and a Mana Spring Totem already down ask their costs
+// at every test.
 TEST(reuse_check, own_gates_keep_the_list_order_under_debug)
 {
   const struct
@@ -193,6 +194,8 @@ TEST(reuse_check, own_gates_keep_the_list_order_under_debug)
     { "druid_feral_t8", "actions=auto_attack/shred,omen_of_clarity=1", "action_t::cost: shred " },
     { "rogue_assassination_t8", "actions=auto_attack/hunger_for_blood/mutilate",
       "action_t::cost: hunger_for_blood " },
+    { "shaman_enhancement_t8", "actions=auto_attack/mana_spring_totem/stormstrike",
+      "action_t::cost: mana_spring_totem " },
   };
   for (const auto& row : rows)
   {
