@@ -146,6 +146,8 @@ void action_t::parse_options(const option_t* options, const std::string& options
     { nullptr, OPTION_NONE, nullptr },
   };
 
+  if (sim->option_notes)
+    sim->option_notes->parsed(this, options, common_options);
   std::vector<option_t> merged;
   merge_options(merged, options, common_options);
 
@@ -880,6 +882,8 @@ void action_t::require_weapon() const
 int action_t::option_value(const char* option, const std::string& text,
                            std::span<const option_name_t> names) const
 {
+  if (sim->option_notes)
+    sim->option_notes->named(this, option, names);
   std::vector<const char*> taken;
   for (const option_name_t& n : names)
   {

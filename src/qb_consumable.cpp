@@ -547,3 +547,9 @@ action_t* consumable_t::create_action(player_t* p, const std::string& name,
       return row.create(p, options);
   return nullptr;
 }
+
+// The names for the reference: every row's keyword.
+void consumable_t::list_names(name_list_t& names)
+{
+  list_keywords(names, consumable_rows);
+}

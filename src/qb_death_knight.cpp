@@ -145,6 +145,7 @@ struct death_knight_t : public player_t
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 
   // Ready runes of each base type (slot pairs 0-1, 2-3, 4-5), death runes included.
   int ready_runes(int base_type) const;
@@ -1502,6 +1503,13 @@ const death_knight_action_row_t death_knight_actions[] = {
 };
 // clang-format on
 }  // namespace
+
+// The names for the reference: the class's action table, its pets.
+void death_knight_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, death_knight_actions);
+  player_t::list_names(names);
+}
 
 action_t* death_knight_t::create_action(const std::string& action_name,
                                         const std::string& options_str)

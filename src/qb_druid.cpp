@@ -163,6 +163,7 @@ struct druid_t : public player_t
   std::vector<option_t>& get_options() override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(druid_t::talents_t) == 55 * sizeof(int), "the druid has 55 talents");
@@ -2815,6 +2816,14 @@ const struct
 };
 }  // namespace
 
+// The names for the reference: the class's action and glyph tables, its pets.
+void druid_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, druid_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
+
 // The druid's own actions by keyword, then the player's generic actions and
 // the consumables.  A talent action without its talent ends the run before
 // anything is built.
@@ -2830,15 +2839,10 @@ action_t* druid_t::create_action(const std::string& action_name, const std::stri
   return a;
 }
 
-// The druid's "treants", built afresh when it has none; null for any other
-// name.
+// The druid's "treants", which it was built with; null for any other name.
 pet_t* druid_t::create_pet(const std::string& pet_name)
 {
-  if (pet_t* pet = find_pet(pet_name))
-    return pet;
-  if (pet_name == "treants")
-    return new treants_pet_t(sim, this);
-  return nullptr;
+  return find_pet(pet_name);
 }
 
 // Builds a druid and, right after it, its treants (a pet).

@@ -147,6 +147,7 @@ struct hunter_t final : public player_t
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 
   // The pet the summon action calls when neither its entry nor the option
   // names one.
@@ -250,6 +251,7 @@ struct hunter_pet_t final : public pet_t
   int primary_resource() const override { return RESOURCE_FOCUS; }
   std::vector<option_t>& get_options() override;
   action_t* create_action(const std::string& name, const std::string& options) override;
+  void list_names(name_list_t& names) override;
   void summon() override;
   virtual int group() const;
 };
@@ -680,6 +682,17 @@ const buildable_pet_t* buildable_pet(int type)
     if (row.type == type)
       return &row;
   return nullptr;
+}
+
+// The names a summon takes: empty for the default pet, else a family the
+// module builds.
+std::vector<option_name_t> summon_names()
+{
+  std::vector<option_name_t> names = { { "", 0 } };
+  for (const pet_family_t& family : pet_families)
+    if (buildable_pet(family.type))
+      names.push_back({ family.keyword, family.type });
+  return names;
 }
 
 // The pet name of a summon action, null for every other action; defined
@@ -2223,6 +2236,10 @@ struct summon_pet_t : public spell_t
     options_read = true;
     harmful = false;
     trigger_gcd = 0;
+    // the name is checked once the pets exist (hunter_t::init); the
+    // reference of names lists the ones a hunter can have
+    if (sim->option_notes)
+      sim->option_notes->named(this, nullptr, summon_names());
   }
 
   bool ready() override { return !player->cast_hunter()->active_pet; }
@@ -3091,6 +3108,16 @@ action_t* hunter_pet_t::create_action(const std::string& action_name,
   return pet_t::create_action(action_name, options_str);
 }
 
+// Every row, each with the family and the pet talent it needs.
+void hunter_pet_t::list_names(name_list_t& names)
+{
+  for (const pet_action_row_t& row : pet_actions)
+    names.actions.push_back(
+      factory_keyword_t { row.keyword, row.talent ? &(talents.*row.talent) : nullptr,
+                          row.talent_name, 0, row.family ? family_name(row.family) : nullptr });
+  pet_t::list_names(names);
+}
+
 // ---------------------------------------------------------------------------
 // The hunter's action table
 // ---------------------------------------------------------------------------
@@ -3123,6 +3150,17 @@ const hunter_action_row_t hunter_actions[] = {
   { "trueshot_aura", &T::trueshot_aura, "trueshot_aura", make_plain_action<trueshot_aura_t> },
 };
 }  // namespace
+
+// The names for the reference: the class's action and glyph tables, its pets.
+void hunter_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, hunter_actions);
+  list_glyph_rows(names, glyph_names);
+  // the families create_pet builds, rather than the pets built so far
+  for (const option_name_t& family : summon_names())
+    if (*family.name)
+      names.pets.push_back(family.name);
+}
 
 // The hunter's own actions by keyword, then the player's generic actions
 // and the consumables.  A talent action without its talent ends the run

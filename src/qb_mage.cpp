@@ -143,6 +143,7 @@ struct mage_t : public player_t
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(mage_t::talents_t) == 64 * sizeof(int), "the mage has 64 talents");
@@ -2775,11 +2776,21 @@ struct water_elemental_pet_t : public pet_t
 
   void init_base() override { init_pet_base(this); }
 
+  static constexpr ability_row_t<water_elemental_pet_t> abilities[] = {
+    { "water_bolt", make_plain_action<water_bolt_t, water_elemental_pet_t> },
+  };
+
   action_t* create_action(const std::string& action_name, const std::string& options_str) override
   {
-    if (action_name == "water_bolt")
-      return new water_bolt_t(this);
+    if (action_t* a = create_ability(this, abilities, action_name, options_str))
+      return a;
     return pet_t::create_action(action_name, options_str);
+  }
+
+  void list_names(name_list_t& names) override
+  {
+    list_keywords(names, abilities);
+    pet_t::list_names(names);
   }
 
   // With Improved Water Elemental every player regenerates mana while one
@@ -2901,18 +2912,19 @@ const mage_action_row_t* find_mage_action(const mage_t* p, const std::string& na
 }
 }  // namespace
 
-// The mage's pet of that short name, built afresh ("mirror_image",
-// "water_elemental") when the mage has none of that name; null for any
-// other name.
+// The names for the reference: the class's action and glyph tables, its pets.
+void mage_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, mage_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
+
+// The mage's pet of that short name, one of the two it was built with
+// ("mirror_image", "water_elemental"); null for any other name.
 pet_t* mage_t::create_pet(const std::string& pet_name)
 {
-  if (pet_t* pet = find_pet(pet_name))
-    return pet;
-  if (pet_name == "water_elemental")
-    return new water_elemental_pet_t(sim, this);
-  if (pet_name == "mirror_image")
-    return new mirror_image_pet_t(sim, this);
-  return nullptr;
+  return find_pet(pet_name);
 }
 
 // Builds a mage and, right after it, its mirror images (a guardian) and its

@@ -87,6 +87,7 @@ struct paladin_t : public player_t
   std::vector<option_t>& get_options() override;
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
+  void list_names(name_list_t& names) override;
 
   double base_mana() const { return resource_base[RESOURCE_MANA]; }
 };
@@ -321,6 +322,13 @@ void paladin_t::init_actions()
       .add_if(talents.divine_storm > 0, "divine_storm");
   }
   player_t::init_actions();
+}
+
+// The names for the reference: the class's action table, its pets.
+void paladin_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, paladin_actions);
+  player_t::list_names(names);
 }
 
 // The paladin's own actions read no option text; any other name goes to

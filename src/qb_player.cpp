@@ -367,6 +367,14 @@ player_t* player_t::create(sim_t* sim, const std::string& type, const std::strin
   return nullptr;
 }
 
+std::vector<std::string> player_t::class_keywords()
+{
+  std::vector<std::string> keywords;
+  for (const class_factory_t& factory : class_factories)
+    keywords.push_back(factory.keyword);
+  return keywords;
+}
+
 // ---------------------------------------------------------------------------
 // Initialisation chain
 // ---------------------------------------------------------------------------
@@ -2323,4 +2331,18 @@ action_t* player_t::create_action(const std::string& action_name, const std::str
     if (action_name == g.keyword)
       return g.create(this, options_str);
   return consumable_t::create_action(this, action_name, options_str);
+}
+
+// The pets built with the player, in the order they were built (the list
+// holds the latest first).
+void player_t::list_names(name_list_t& names)
+{
+  size_t first = names.pets.size();
+  for (pet_t* pet = pet_list; pet; pet = pet->next_pet)
+    names.pets.insert(names.pets.begin() + first, pet->name_str);
+}
+
+void player_t::list_generic_actions(name_list_t& names)
+{
+  list_keywords(names, generic_actions);
 }

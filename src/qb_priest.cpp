@@ -109,6 +109,7 @@ struct priest_t : public player_t
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(priest_t::talents_t) == 40 * sizeof(int), "the priest has 40 talents");
@@ -1899,15 +1900,19 @@ const priest_action_row_t* find_priest_action(const priest_t* p, const std::stri
 
 }  // namespace
 
-// The priest's fiend, built afresh when the priest has none; null for any
-// other name.
+// The names for the reference: the class's action and glyph tables, its pets.
+void priest_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, priest_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
+
+// The priest's "shadow_fiend", which it was built with; null for any other
+// name.
 pet_t* priest_t::create_pet(const std::string& pet_name)
 {
-  if (pet_t* pet = find_pet(pet_name))
-    return pet;
-  if (pet_name == "shadow_fiend")
-    return new shadow_fiend_pet_t(sim, this);
-  return nullptr;
+  return find_pet(pet_name);
 }
 
 // Builds a priest and, right after it, its shadow fiend (a pet).

@@ -148,6 +148,7 @@ struct rogue_t : public player_t
   std::vector<option_t>& get_options() override;
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(rogue_t::talents_t) == 60 * sizeof(int), "the rogue has 60 talents");
@@ -1436,11 +1437,11 @@ struct apply_poison_t : public rogue_poison_t
       { nullptr, OPTION_NONE, nullptr },
     };
     parse_options(options, options_str);
+    main_hand_poison = option_value("main_hand", main_hand_str, poison_names);
+    off_hand_poison = option_value("off_hand", off_hand_str, poison_names);
     if (main_hand_str.empty() && off_hand_str.empty())
       quit_run("quillbex: At least one of 'main_hand/off_hand' must be specified in "
                "'apply_poison'.  Accepted values are 'anesthetic/deadly/instant/wound'.\n");
-    main_hand_poison = option_value("main_hand", main_hand_str, poison_names);
-    off_hand_poison = option_value("off_hand", off_hand_str, poison_names);
     // a coat for an empty hand names the hand, as every weapon action does
     if (main_hand_poison)
       refuse_empty_hand(&p->main_hand_weapon);
@@ -2804,6 +2805,14 @@ const rogue_action_row_t rogue_actions[] = {
 };
 static_assert(sizeof rogue_actions / sizeof rogue_actions[0] == 30, "30 rogue actions");
 }  // namespace
+
+// The names for the reference: the class's action and glyph tables, its pets.
+void rogue_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, rogue_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
 
 // The rogue's own actions by keyword, then the player's generic actions
 // and the consumables.  A talent action without its talent ends the run

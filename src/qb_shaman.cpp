@@ -158,6 +158,7 @@ struct shaman_t : public player_t
   std::vector<option_t>& get_options() override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(shaman_t::talents_t) == 50 * sizeof(int), "the shaman has 50 talents");
@@ -748,6 +749,14 @@ void shaman_t::init_actions()
 // ---------------------------------------------------------------------------
 // Action factory
 // ---------------------------------------------------------------------------
+
+// The names for the reference: the class's action and glyph tables, its pets.
+void shaman_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, shaman_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
 
 // The shaman's own actions by keyword, then the player's generic actions and
 // the consumables.  A talent action without its talent ends the run before
@@ -2717,11 +2726,7 @@ static_assert(sizeof shaman_actions / sizeof shaman_actions[0] == 29, "29 action
 // every class hands back its existing pet); null for any other name.
 pet_t* shaman_t::create_pet(const std::string& pet_name)
 {
-  if (pet_t* pet = find_pet(pet_name))
-    return pet;
-  if (pet_name == "spirit_wolf")
-    return new spirit_wolf_pet_t(sim, this);
-  return nullptr;
+  return find_pet(pet_name);
 }
 
 // Builds a shaman and, right after it, its spirit wolves (a pet).

@@ -10,6 +10,23 @@
 
 thread_local std::string* quit_run_message = nullptr;
 
+bool stops_quietly(const std::function<void()>& call, std::string& message)
+{
+  std::string* outer = quit_run_message;
+  quit_run_message = &message;
+  bool stopped = false;
+  try
+  {
+    call();
+  }
+  catch (const run_stop_t&)
+  {
+    stopped = true;
+  }
+  quit_run_message = outer;
+  return stopped;
+}
+
 struct thread_lock_t
 {
   std::recursive_mutex mutex;

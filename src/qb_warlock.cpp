@@ -186,6 +186,7 @@ struct warlock_t : public player_t
   std::vector<option_t>& get_options() override;
   action_t* create_action(const std::string& name, const std::string& options) override;
   pet_t* create_pet(const std::string& name) override;
+  void list_names(name_list_t& names) override;
   act_expression_t* create_expression(action_t* action, const std::string& name,
                                       const std::string& prefix, const std::string& suffix,
                                       int kind) override;
@@ -3486,11 +3487,21 @@ struct felguard_pet_t : public warlock_pet_t
     melee = new melee_t(this);
   }
 
+  static constexpr ability_row_t<felguard_pet_t> abilities[] = {
+    { "cleave", make_plain_action<cleave_t, felguard_pet_t> },
+  };
+
   action_t* create_action(const std::string& action_name, const std::string& options_str) override
   {
-    if (action_name == "cleave")
-      return new cleave_t(this);
+    if (action_t* a = create_ability(this, abilities, action_name, options_str))
+      return a;
     return warlock_pet_t::create_action(action_name, options_str);
+  }
+
+  void list_names(name_list_t& names) override
+  {
+    list_keywords(names, abilities);
+    warlock_pet_t::list_names(names);
   }
 };
 
@@ -3535,11 +3546,21 @@ struct felhunter_pet_t : public warlock_pet_t
     melee = new warlock_pet_melee_t(this, "felhunter_melee");
   }
 
+  static constexpr ability_row_t<felhunter_pet_t> abilities[] = {
+    { "shadow_bite", make_plain_action<shadow_bite_t, felhunter_pet_t> },
+  };
+
   action_t* create_action(const std::string& action_name, const std::string& options_str) override
   {
-    if (action_name == "shadow_bite")
-      return new shadow_bite_t(this);
+    if (action_t* a = create_ability(this, abilities, action_name, options_str))
+      return a;
     return warlock_pet_t::create_action(action_name, options_str);
+  }
+
+  void list_names(name_list_t& names) override
+  {
+    list_keywords(names, abilities);
+    warlock_pet_t::list_names(names);
   }
 };
 
@@ -3602,11 +3623,21 @@ struct imp_pet_t : public warlock_pet_t
     base_mp5 = -257;
   }
 
+  static constexpr ability_row_t<imp_pet_t> abilities[] = {
+    { "fire_bolt", make_plain_action<fire_bolt_t, imp_pet_t> },
+  };
+
   action_t* create_action(const std::string& action_name, const std::string& options_str) override
   {
-    if (action_name == "fire_bolt")
-      return new fire_bolt_t(this);
+    if (action_t* a = create_ability(this, abilities, action_name, options_str))
+      return a;
     return warlock_pet_t::create_action(action_name, options_str);
+  }
+
+  void list_names(name_list_t& names) override
+  {
+    list_keywords(names, abilities);
+    warlock_pet_t::list_names(names);
   }
 };
 
@@ -3644,11 +3675,21 @@ struct succubus_pet_t : public warlock_pet_t
     melee = new warlock_pet_melee_t(this, "succubus_melee");
   }
 
+  static constexpr ability_row_t<succubus_pet_t> abilities[] = {
+    { "lash_of_pain", make_plain_action<lash_of_pain_t, succubus_pet_t> },
+  };
+
   action_t* create_action(const std::string& action_name, const std::string& options_str) override
   {
-    if (action_name == "lash_of_pain")
-      return new lash_of_pain_t(this);
+    if (action_t* a = create_ability(this, abilities, action_name, options_str))
+      return a;
     return warlock_pet_t::create_action(action_name, options_str);
+  }
+
+  void list_names(name_list_t& names) override
+  {
+    list_keywords(names, abilities);
+    warlock_pet_t::list_names(names);
   }
 };
 
@@ -3802,6 +3843,14 @@ const warlock_action_row_t warlock_actions[] = {
 static_assert(sizeof warlock_actions / sizeof warlock_actions[0] == 31, "31 warlock actions");
 }  // namespace
 
+// The names for the reference: the class's action and glyph tables, its pets.
+void warlock_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, warlock_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
+
 // The warlock's own actions by keyword, then the player's generic actions
 // and the consumables.  A talent action without its talent is built and is
 // never ready; only waiting for Decimation without the talent ends the run,
@@ -3814,13 +3863,11 @@ action_t* warlock_t::create_action(const std::string& action_name, const std::st
   return player_t::create_action(action_name, options_str);
 }
 
-// The warlock's demon of that short name: the one built with the warlock,
-// else (for one of the six names) a new one; null for any other name.
+// The warlock's demon of that short name, one of the six built with the
+// warlock; null for any other name.
 pet_t* warlock_t::create_pet(const std::string& pet_name)
 {
-  if (pet_t* pet = find_pet(pet_name))
-    return pet;
-  return build_demon(sim, this, pet_name);
+  return find_pet(pet_name);
 }
 
 // Builds a warlock and, right after it, its six demons: felguard, felhunter,

@@ -141,6 +141,7 @@ struct warrior_t : public player_t
   std::vector<option_t>& get_options() override;
   bool save(FILE* file) override;
   action_t* create_action(const std::string& name, const std::string& options) override;
+  void list_names(name_list_t& names) override;
 };
 
 static_assert(sizeof(warrior_t::talents_t) == 59 * sizeof(int), "the warrior has 59 talents");
@@ -2121,6 +2122,14 @@ const warrior_action_row_t warrior_actions[] = {
 };
 static_assert(sizeof warrior_actions / sizeof warrior_actions[0] == 22, "22 action keywords");
 }  // namespace
+
+// The names for the reference: the class's action and glyph tables, its pets.
+void warrior_t::list_names(name_list_t& names)
+{
+  list_action_rows(names, talents, warrior_actions);
+  list_glyph_rows(names, glyph_names);
+  player_t::list_names(names);
+}
 
 // The warrior's own actions by keyword (a talent ability refuses a warrior
 // without its talent), else the generic actions and consumables.

@@ -27,6 +27,8 @@ struct action_t;
 struct alias_t;
 struct event_t;
 struct item_t;
+struct name_list_t;
+struct option_notes_t;
 struct option_t;
 struct pet_t;
 struct player_t;
@@ -367,6 +369,10 @@ struct run_stop_t
 // thread's message instead of writing it, so that the parent writes one
 // message for the whole run.  Null on every other thread.
 extern thread_local std::string* quit_run_message;
+
+// Runs `call` with the message of a stop it raises kept in `message`
+// instead of written, as a worker thread keeps it; true when it stopped.
+bool stops_quietly(const std::function<void()>& call, std::string& message);
 
 // The same for messages that belong in a file (the output file) rather than
 // on standard output.
@@ -1770,6 +1776,7 @@ struct consumable_t
   static void init_elixirs(player_t* p);
   static void init_food(player_t* p);
   static action_t* create_action(player_t* p, const std::string& name, const std::string& options);
+  static void list_names(name_list_t& names);  // the keywords create_action takes
 };
 
 // Completes the "min", "max" and "trigger" options of a mana restore (a
@@ -2591,6 +2598,13 @@ struct player_t
   action_t* build_action(const std::string& name, const std::string& options);
   virtual pet_t* create_pet(const std::string& name);
   virtual pet_t* find_pet(const std::string& name);
+  // Adds the names the player's own tables take, for the reference of
+  // names: a class its actions, its glyphs and the pets "pet" takes (by
+  // default the pets built with the player).
+  virtual void list_names(name_list_t& names);
+  // Adds the generic actions' keywords, which create_action tries after a
+  // class's own.
+  static void list_generic_actions(name_list_t& names);
   virtual void trigger_replenishment();
   virtual struct act_expression_t* create_expression(action_t* action, const std::string& name,
                                                      const std::string& prefix,
@@ -2661,6 +2675,7 @@ struct player_t
   // Builds the player or pet that a class keyword or "pet" names; null when
   // nothing can be built.
   static player_t* create(sim_t* sim, const std::string& type, const std::string& name);
+  static std::vector<std::string> class_keywords();  // in the order create tries them
   static player_t* create_death_knight(sim_t* sim, const std::string& name);
   static player_t* create_druid(sim_t* sim, const std::string& name);
   static player_t* create_hunter(sim_t* sim, const std::string& name);
@@ -3360,6 +3375,27 @@ action_t* make_plain_action(P* p, const std::string&)
   return new A(p);
 }
 
+// One row of a pet's own action table (constant data): the keyword and the
+// maker.  `P` is the pet.
+template <typename P>
+struct ability_row_t
+{
+  const char* keyword;
+  action_t* (*create)(P* pet, const std::string& options);
+};
+
+// The pet's ability of the table's row for `name`, built; null when no row
+// has that keyword (the pet then tries its generic actions).
+template <typename P, size_t N>
+action_t* create_ability(P* pet, const ability_row_t<P> (&rows)[N], const std::string& name,
+                         const std::string& options)
+{
+  for (const ability_row_t<P>& row : rows)
+    if (name == row.keyword)
+      return row.create(pet, options);
+  return nullptr;
+}
+
 // Ends the run: the player lacks the talent the action needs.
 [[noreturn]] void quit_missing_talent(const player_t* p, const char* action, const char* talent);
 // Ends the run: the action needs exactly rank `needed` of the talent.
@@ -3387,6 +3423,73 @@ const action_row_t<P, T>* find_action_row(const P* p, const T& talents,
   }
   return nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// The reference of names: what the factories and option tables take, for
+// docs/reference.md (written by name_reference, which its test compares
+// with the checked-in file)
+// ---------------------------------------------------------------------------
+
+// One keyword of an action factory and what it needs to be built: the rank
+// field of the talent it needs in the player asked (null for none) and that
+// talent's name, the one rank that builds it (0: any above 0), and for a
+// pet's ability the one pet family that has it (null: every family).
+struct factory_keyword_t
+{
+  const char* keyword;
+  int* talent = nullptr;
+  const char* talent_name = nullptr;
+  int only_rank = 0;
+  const char* family = nullptr;
+};
+
+// The names a player's own tables take, each list in its table's order.
+struct name_list_t
+{
+  std::vector<factory_keyword_t> actions;  // in the order create_action tries them
+  // the names "glyphs" takes, each with the game's own spelling ("" when the same)
+  std::vector<std::pair<std::string, std::string>> glyphs;
+  std::vector<std::string> pets;  // the names "pet" takes while the player is active
+};
+
+// Adds the rows of a class's action table, their talents read in `talents`.
+template <typename P, typename T, size_t N>
+void list_action_rows(name_list_t& names, T& talents, const action_row_t<P, T> (&rows)[N])
+{
+  for (const action_row_t<P, T>& row : rows)
+    names.actions.push_back(factory_keyword_t {
+      row.keyword, row.needs ? &(talents.*row.needs) : nullptr, row.talent_name, row.only_rank });
+}
+
+// Adds the keywords of a table whose rows need nothing (a `keyword` and a maker).
+template <typename Row, size_t N>
+void list_keywords(name_list_t& names, const Row (&rows)[N])
+{
+  for (const Row& row : rows)
+    names.actions.push_back(factory_keyword_t { row.keyword });
+}
+
+// Where the actions built while it is set note the option rows they parse
+// and the names their fixed-name options take (see action_t::parse_options
+// and option_value); set only by name_reference, on simulations of its own.
+struct option_notes_t
+{
+  virtual ~option_notes_t() {}
+  // The action's own rows (class layers included; may be null) and the
+  // rows every action takes, each table ending with an unnamed row.
+  virtual void parsed(const action_t* action, const option_t* own, const option_t* common) = 0;
+  // `option` is null for a text read as a whole.
+  virtual void named(const action_t* action, const char* option,
+                     std::span<const option_name_t> names) = 0;
+};
+
+// The reference of names in Markdown: for every class its actions with
+// their options and defaults, its talents in the talent link's order, its
+// glyphs, its options and its pets; then the generic actions and the
+// consumables.  Every name comes from the tables the program reads.  A
+// listed name no factory takes, or whose options could not be read, is
+// added to `problems`.
+std::string name_reference(std::vector<std::string>* problems = nullptr);
 
 // Per-action statistics: what every action of one name of a player did,
 // summed over the run.  Made and initialised by player_t::get_stats, owned
@@ -3711,6 +3814,8 @@ struct sim_t
   std::vector<raid_event_t*> raid_event_list;
   alias_t alias;
   std::vector<option_t> options;
+  option_notes_t* option_notes =
+    nullptr;  // see option_notes_t: null but for the reference of names
 
   // Event pool and wheel, private to the engine (qb_event.cpp): everything
   // else posts, takes, moves, cancels and flushes through the operations
@@ -4280,5 +4385,29 @@ void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
     {
       glyphs.*(found->field) = 1;
     }
+  }
+}
+
+// The game's own spelling of a glyph row's name, null when the same.
+template <typename R>
+const char* game_spelling(const named_field_t<R>&)
+{
+  return nullptr;
+}
+
+template <typename G>
+const char* game_spelling(const glyph_row_t<G>& row)
+{
+  return row.game_name;
+}
+
+// Adds the names of a class's glyph table (the rows read_glyphs reads).
+template <typename Row, size_t N>
+void list_glyph_rows(name_list_t& names, const Row (&rows)[N])
+{
+  for (const Row& row : rows)
+  {
+    const char* game = game_spelling(row);
+    names.glyphs.emplace_back(row.name, game ? game : "");
   }
 }

@@ -235,6 +235,22 @@ std::string read_file(const std::string& path)
   return s.str();
 }
 
+std::string first_difference(const std::string& stored, const std::string& now)
+{
+  std::istringstream a(stored), b(now);
+  std::string x, y;
+  for (int line = 1;; line++)
+  {
+    bool more_a = (bool)std::getline(a, x);
+    bool more_b = (bool)std::getline(b, y);
+    if (!more_a && !more_b)
+      return "no difference";
+    if (!more_a || !more_b || x != y)
+      return "line " + std::to_string(line) + ":\n  stored: " + (more_a ? x : "(end)") +
+             "\n  now:    " + (more_b ? y : "(end)");
+  }
+}
+
 int count_of(const std::string& text, const std::string& needle)
 {
   if (needle.empty())

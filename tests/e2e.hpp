@@ -51,6 +51,10 @@ void expect_user_error(const std::vector<std::string>& args, const std::vector<s
 // The content of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// The first line where a stored text and the one made now part, for a
+// readable failure: "line N:", then both lines.
+std::string first_difference(const std::string& stored, const std::string& now);
+
 // Counts the non-overlapping occurrences of needle in text.
 int count_of(const std::string& text, const std::string& needle);
 

@@ -19,23 +19,6 @@ namespace
 {
 const std::string source_dir = QUILLBEX_SOURCE_DIR;
 
-// The first line where the two texts part, for a readable failure.
-std::string first_difference(const std::string& expected, const std::string& actual)
-{
-  std::istringstream a(expected), b(actual);
-  std::string x, y;
-  for (int line = 1;; line++)
-  {
-    bool more_a = (bool)std::getline(a, x);
-    bool more_b = (bool)std::getline(b, y);
-    if (!more_a && !more_b)
-      return "no difference";
-    if (!more_a || !more_b || x != y)
-      return "line " + std::to_string(line) + ":\n  stored: " + (more_a ? x : "(end)") +
-             "\n  now:    " + (more_b ? y : "(end)");
-  }
-}
-
 struct case_t
 {
   const char* profile;  // in examples/
