@@ -857,6 +857,13 @@ void quit_missing_talent(const player_t* p, const char* action, const char* tale
            action, talent);
 }
 
+void quit_unknown_action(const player_t* p, const std::string& name, const char* where)
+{
+  quit_run("quillbex: Player %s has unknown action '%s'%s; docs/reference.md lists the names "
+           "each class takes.\n",
+           p->name(), name.c_str(), where);
+}
+
 void quit_talent_rank(const player_t* p, const char* action, const char* talent, int rank,
                       int needed)
 {

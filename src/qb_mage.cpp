@@ -1606,7 +1606,7 @@ struct presence_of_mind_t : public mage_spell_t
     coupled_action = p->build_action(coupled_name, coupled_options);
     options_read = true;
     if (!coupled_action)
-      quit_run("player_t: Unknown action: %s\n", options_str.c_str());
+      quit_unknown_action(p, coupled_name, " after presence_of_mind");
     coupled_action->base_execute_time = 0;
     coupled_action->background = true;
 

@@ -281,6 +281,15 @@ void check_distinct_outputs(sim_t* sim)
   for (const player_t* p = sim->player_list; p; p = p->next)
     add("the profile of player " + p->name_str, report_t::profile_file_name(sim, p), true);
 }
+
+// Whether a row of the table has that exact name.
+bool has_row(const std::vector<option_t>& options, const std::string& key)
+{
+  for (const option_t& option : options)
+    if (option.name && key == option.name)
+      return true;
+  return false;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -549,8 +558,16 @@ bool option_t::parse_token(sim_t* sim, const std::string& token)
 
   if (sim->parse_option(key, value))
     return true;
-  sim_t::warning(sim, "quillbex: Unknown option/value pair: '%s' : '%s'\n", key.c_str(),
-                 value.c_str());
+  // a name neither table has is most often a talent or class option misspelt
+  if (sim->active_player && !has_row(sim->active_player->get_options(), key) &&
+      !has_row(sim->get_options(), key))
+    sim_t::warning(sim,
+                   "quillbex: Unknown option/value pair: '%s' : '%s' (player %s has no talent "
+                   "or option of that name; docs/reference.md lists them)\n",
+                   key.c_str(), value.c_str(), sim->active_player->name());
+  else
+    sim_t::warning(sim, "quillbex: Unknown option/value pair: '%s' : '%s'\n", key.c_str(),
+                   value.c_str());
   return false;
 }
 

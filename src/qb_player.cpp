@@ -2251,7 +2251,7 @@ void player_t::init_actions()
       std::string action_name = entry.substr(0, cut);
       std::string options = cut == std::string::npos ? std::string() : entry.substr(cut + 1);
       if (!build_action(action_name, options))
-        quit_run("player_t: Unknown action: %s\n", entry.c_str());
+        quit_unknown_action(this, action_name);
     }
   }
 

@@ -1472,9 +1472,7 @@ struct inner_focus_t : public priest_spell_t
     follow_up = p->build_action(follow_name, follow_options);
     options_read = true;
     if (!follow_up)
-      quit_run("quillbex: Player %s has an inner_focus action whose follow-up '%s' is an "
-               "unknown action.\n",
-               p->name(), follow_name.c_str());
+      quit_unknown_action(p, follow_name, " after inner_focus");
     follow_up->base_cost = 0;
     follow_up->background = true;
     follow_up->base_crit += 0.25;

@@ -60,7 +60,7 @@ sequence_t::sequence_t(const std::string& n, player_t* p, const std::string& sub
 
     action_t* a = player->build_action(sub_name, sub_options);
     if (!a)
-      quit_run("sequence_t: Unknown action: %s\n", piece.c_str());
+      quit_unknown_action(player, sub_name, " in a sequence");
     a->background = true;
     sequence_actions.push_back(a);
   }

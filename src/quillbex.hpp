@@ -3398,6 +3398,10 @@ action_t* create_ability(P* pet, const ability_row_t<P> (&rows)[N], const std::s
 
 // Ends the run: the player lacks the talent the action needs.
 [[noreturn]] void quit_missing_talent(const player_t* p, const char* action, const char* talent);
+// Ends the run: no factory of the player takes the action name typed
+// (`where`, after a space, says where it was typed when not in the list).
+[[noreturn]] void quit_unknown_action(const player_t* p, const std::string& name,
+                                      const char* where = "");
 // Ends the run: the action needs exactly rank `needed` of the talent.
 [[noreturn]] void quit_talent_rank(const player_t* p, const char* action, const char* talent,
                                    int rank, int needed);
@@ -4379,7 +4383,9 @@ void read_glyphs(player_t* p, G& glyphs, const Row (&rows)[N])
     if (!found)
     {
       if (!p->sim->parent)
-        printf("quillbex: Player %s has unrecognized glyph %s\n", p->name(), glyph.c_str());
+        printf("quillbex: Player %s has unrecognized glyph %s; docs/reference.md lists the "
+               "glyph names.\n",
+               p->name(), glyph.c_str());
     }
     else if (found->field)
     {

@@ -215,7 +215,8 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { { "self.txt", "iterations=1\nself.txt\n" } } },
     { { "a.txt" }, { "quillbex: Option files nest too deeply at " },
       { { "a.txt", "b.txt\n" }, { "b.txt", "a.txt\n" } } },
-    { { "profile.txt" }, { "player_t: Unknown action: bogus_action\n" },
+    { { "profile.txt" }, { "quillbex: Player M has unknown action 'bogus_action'"
+                             "; docs/reference.md lists the names each class takes.\n" },
       { { "profile.txt", "mage=M\nmax_time=10\niterations=1\nactions=bogus_action\n" } } },
     { { "limits.txt" }, { "quillbex: Option 'max_time' needs a finite number, not '-inf'.\n" },
       { { "limits.txt", "mage=M\nmax_time=-inf\niterations=1\n" } } },
@@ -238,6 +239,10 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "Malformed wowhead talent string. Translation for 'Q' unknown.\n" } },
     { mage({ "talents=http://www.wowhead.com/?talent#oZZZ0" }),
       { "Malformed wowhead talent string. Too many trees specified.\n" } },
+    { mage({ "improved_fire_bal=3" }),
+      { "quillbex: Unknown option/value pair: 'improved_fire_bal' : '3' (player M has no talent "
+        "or option of that name; docs/reference.md lists them)\n",
+        bad_format } },
 
     // Items
     { mage({ "head=hood,stats=40bogus" }),
@@ -270,7 +275,12 @@ TEST(bad_input, every_row_prints_its_message_and_exits_with_status_1)
       { "quillbex: M has an item without a name at slot trinket1 ('!?,use=408sp_20dur_120cd')" } },
 
     // Actions
-    { mage({ "actions=bogus" }), { "player_t: Unknown action: bogus\n" } },
+    { mage({ "actions=bogus" }),
+      { "quillbex: Player M has unknown action 'bogus'; docs/reference.md lists the names each "
+        "class takes.\n" } },
+    { one("priest", { "inner_focus=1", "actions=inner_focus,seal_of_command" }),
+      { "quillbex: Player P has unknown action 'seal_of_command' after inner_focus; "
+        "docs/reference.md lists the names each class takes.\n" } },
     { mage({ "actions=fire_ball,bogus=1" }),
       { "action_t: fire_ball: Unable to parse options str 'bogus=1'.\n" } },
     { mage({ "actions=arcane_power" }),
@@ -738,10 +748,10 @@ TEST(bad_input, warnings_print_their_message_and_the_run_goes_on)
     "glyphs are the glyph_<name>=1 options.\n";
   // clang-format off
   const row_t rows[] = {
-    { mage({ "glyphs=bogus" }), "quillbex: Player M has unrecognized glyph bogus\n" },
+    { mage({ "glyphs=bogus" }), "quillbex: Player M has unrecognized glyph bogus; docs/reference.md lists the glyph names.\n" },
     { mage({ "glyphs=fire_ball/Living_Bomb" }),
-      "quillbex: Player M has unrecognized glyph Living_Bomb\n" },
-    { mage({ "glyphs=,,/fire_ball,%s%n" }), "quillbex: Player M has unrecognized glyph %s%n\n" },
+      "quillbex: Player M has unrecognized glyph Living_Bomb; docs/reference.md lists the glyph names.\n" },
+    { mage({ "glyphs=,,/fire_ball,%s%n" }), "quillbex: Player M has unrecognized glyph %s%n; docs/reference.md lists the glyph names.\n" },
     { mage({ "bloodlust=2" }), "quillbex: Acceptable values for 'bloodlust' are '1' or '0'\n" },
     { mage({ "items=ring/ring" }),
       "quillbex: Player M has multiple ring equipped.\n" },

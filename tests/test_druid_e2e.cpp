@@ -781,7 +781,9 @@ TEST(druid_e2e, glyph_and_idol_messages)
     h.run({ "druid=D", "glyphs=wild_growth", "ranged=idol_of_worship", "idol=idol_of_the_moon",
             "actions=wrath", "max_time=10", "iterations=4", "threads=2" });
   EXPECT_EQ(loud.status, 0) << loud.out;
-  EXPECT_EQ(count_of(loud.out, "quillbex: Player D has unrecognized glyph wild_growth\n"), 1)
+  EXPECT_EQ(count_of(loud.out, "quillbex: Player D has unrecognized glyph wild_growth; "
+                               "docs/reference.md lists the glyph names.\n"),
+            1)
     << loud.out;
   EXPECT_EQ(count_of(loud.out, "quillbex: D was unknown idol idol_of_the_moon\n"), 2) << loud.out;
 

@@ -253,7 +253,9 @@ TEST(hunter_e2e, unknown_glyphs_are_reported_once_and_known_ones_in_any_separato
   auto unknown =
     h.run(lone_hunter({ "glyphs=Steady_shot/volley", "max_time=10", "iterations=4", "threads=2" }));
   EXPECT_EQ(unknown.status, 0) << unknown.out;
-  EXPECT_EQ(count_of(unknown.out, "quillbex: Player H has unrecognized glyph Steady_shot\n"), 1)
+  EXPECT_EQ(count_of(unknown.out, "quillbex: Player H has unrecognized glyph Steady_shot; "
+                                  "docs/reference.md lists the glyph names.\n"),
+            1)
     << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "unrecognized glyph"), 2);
 }

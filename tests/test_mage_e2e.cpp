@@ -81,7 +81,7 @@ TEST(mage_e2e, user_errors_of_mage_actions_end_the_run)
   };
   const row_t rows[] = {
     { { "presence_of_mind=1", "actions=presence_of_mind,foo,bar=1" },
-      { "player_t: Unknown action: foo,bar=1\n" } },
+      { "quillbex: Player M has unknown action 'foo' after presence_of_mind; docs/reference.md" } },
     { { "presence_of_mind=1", "actions=presence_of_mind" },
       { "quillbex: The presence_of_mind action must be coupled with a second action." } },
     { { "actions=arcane_barrage" },
@@ -136,7 +136,9 @@ TEST(mage_e2e, unknown_glyphs_are_reported_once_by_the_first_simulation)
   auto unknown = h.run({ "mage=M", "glyphs=Fire_ball/frostfire", "actions=fire_ball", "max_time=10",
                          "iterations=4", "threads=2" });
   EXPECT_EQ(unknown.status, 0) << unknown.out;
-  EXPECT_EQ(count_of(unknown.out, "quillbex: Player M has unrecognized glyph Fire_ball\n"), 1)
+  EXPECT_EQ(count_of(unknown.out, "quillbex: Player M has unrecognized glyph Fire_ball; "
+                                  "docs/reference.md lists the glyph names.\n"),
+            1)
     << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "unrecognized glyph"), 1);
 }

@@ -1363,12 +1363,13 @@ TEST_F(action_list_test, the_list_builds_one_action_per_entry_in_order)
   EXPECT_DOUBLE_EQ(third->trigger_gcd, 3);
 }
 
-TEST_F(action_list_test, an_unknown_entry_ends_the_run_naming_the_whole_entry)
+TEST_F(action_list_test, an_unknown_entry_ends_the_run_naming_the_player_and_the_name)
 {
   player = new test_player_t(&sim, "Ann");
   player->action_list_str = "wait/fireball_x,rank=3/restore_mana";
   captured_t stop = capture_stop([&] { player->init(); });
-  EXPECT_EQ(stop.out, "player_t: Unknown action: fireball_x,rank=3\n");
+  EXPECT_EQ(stop.out, "quillbex: Player Ann has unknown action 'fireball_x'; docs/reference.md "
+                      "lists the names each class takes.\n");
   EXPECT_EQ(stop.status, 1);
 }
 

@@ -251,12 +251,16 @@ TEST(priest_e2e, unknown_glyphs_are_reported_once_by_the_first_simulation)
   auto run = h.run({ "priest=P", "glyphs=shadow,penance/mind_flay", "actions=smite", "max_time=10",
                      "iterations=4", "threads=2" });
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(count_of(run.out, "quillbex: Player P has unrecognized glyph mind_flay\n"), 1)
+  EXPECT_EQ(count_of(run.out, "quillbex: Player P has unrecognized glyph mind_flay; "
+                              "docs/reference.md lists the glyph names.\n"),
+            1)
     << run.out;
   EXPECT_EQ(count_of(run.out, "unrecognized glyph"), 1);
 
   auto capital = h.run({ "priest=P", "glyphs=Shadow", "actions=smite", "max_time=10" });
-  EXPECT_EQ(count_of(capital.out, "quillbex: Player P has unrecognized glyph Shadow\n"), 1);
+  EXPECT_EQ(count_of(capital.out, "quillbex: Player P has unrecognized glyph Shadow; "
+                                  "docs/reference.md lists the glyph names.\n"),
+            1);
 }
 
 // A glyph option and the glyphs text add up: the text's flags join the

@@ -56,8 +56,11 @@ TEST(profile_e2e, a_pet_has_no_slot_keys)
 {
   e2e_t h;
   auto r = h.run({ "mage=Ann", "pet=water_elemental", "head=hat" });
-  EXPECT_EQ(r.out, "quillbex: Unknown option/value pair: 'head' : 'hat'\n"
-                   "quillbex: ERROR! Incorrect option format..\n");
+  EXPECT_EQ(
+    r.out,
+    "quillbex: Unknown option/value pair: 'head' : 'hat' (player "
+    "Ann_water_elemental has no talent or option of that name; docs/reference.md lists them)\n"
+    "quillbex: ERROR! Incorrect option format..\n");
   EXPECT_EQ(r.status, 1);
 }
 

@@ -86,7 +86,8 @@ TEST(ready_e2e, action_lists_that_cannot_be_built_end_the_run)
     const char* message;
   };
   const row_t rows[] = {
-    { "actions=wait/fireball_x,rank=3", "player_t: Unknown action: fireball_x,rank=3\n" },
+    { "actions=wait/fireball_x,rank=3", "quillbex: Player Ann has unknown action 'fireball_x'; "
+                                        "docs/reference.md lists the names each class takes.\n" },
     { "actions=use_item", "quillbex: Player Ann has 'use_item' action with no 'name=' option.\n" },
     { "actions=use_item,name=wand_of_nothing",
       "quillbex: Player Ann attempting 'use_item' action with item 'wand_of_nothing' which is "

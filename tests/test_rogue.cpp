@@ -316,7 +316,9 @@ TEST(rogue_talents, glyph_text_sets_flags_and_reports_unknown_names)
     rogue_at_rest_t t({ "vigor=1", "glyphs=vigor/vanish,bogus" });
   });
   EXPECT_EQ(c.status, -1);
-  EXPECT_EQ(c.out, "quillbex: Player R has unrecognized glyph bogus\n");
+  EXPECT_EQ(
+    c.out,
+    "quillbex: Player R has unrecognized glyph bogus; docs/reference.md lists the glyph names.\n");
   rogue_at_rest_t t({ "vigor=1", "glyphs=backstab/vigor" });
   EXPECT_EQ(t.rogue->resource_max[RESOURCE_ENERGY], 120);
 }

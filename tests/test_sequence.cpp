@@ -139,7 +139,8 @@ TEST_F(sequence_test, bad_texts_end_the_run_with_their_message)
     const char* message;
   };
   const row_t rows[] = {
-    { "x:a:unknown,opt=1", "sequence_t: Unknown action: unknown,opt=1\n" },
+    { "x:a:unknown,opt=1", "quillbex: Player tester has unknown action 'unknown' in a sequence; "
+                           "docs/reference.md lists the names each class takes.\n" },
     { "x", "sequence_t: No sub-actions!\n" },
     { "", "sequence_t: No sub-actions!\n" },
     { "x::", "sequence_t: No sub-actions!\n" },

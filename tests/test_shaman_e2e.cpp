@@ -407,7 +407,12 @@ TEST(shaman_e2e, unknown_glyph_once_missing_relic_per_simulation)
   auto run = h.run({ "shaman=S", "glyphs=lava,shocking/windfury_weapon/Lava", "actions=wait",
                      "threads=4", "iterations=8", "max_time=10" });
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(count_of(run.out, "quillbex: Player S has unrecognized glyph Lava\n"), 1) << run.out;
+  EXPECT_EQ(
+    count_of(
+      run.out,
+      "quillbex: Player S has unrecognized glyph Lava; docs/reference.md lists the glyph names.\n"),
+    1)
+    << run.out;
   EXPECT_EQ(count_of(run.out, "has unrecognized glyph"), 1);
   EXPECT_EQ(count_of(run.out, "quillbex: S was unknown totem \n"), 4);
 }

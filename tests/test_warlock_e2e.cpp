@@ -283,7 +283,9 @@ TEST(warlock_e2e, glyphs_that_change_nothing_pass_in_silence_and_unknown_ones_ar
   auto unknown = h.run({ "warlock=W", "glyphs=Life_Tap/haunt", "actions=shadow_bolt", "max_time=10",
                          "iterations=4", "threads=2" });
   EXPECT_EQ(unknown.status, 0) << unknown.out;
-  EXPECT_EQ(count_of(unknown.out, "quillbex: Player W has unrecognized glyph Life_Tap\n"), 1)
+  EXPECT_EQ(count_of(unknown.out, "quillbex: Player W has unrecognized glyph Life_Tap; "
+                                  "docs/reference.md lists the glyph names.\n"),
+            1)
     << unknown.out;
   EXPECT_EQ(count_of(unknown.out, "unrecognized glyph"), 1);
 }

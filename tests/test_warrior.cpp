@@ -289,7 +289,9 @@ TEST(warrior_state, glyphs_change_their_abilities)
     action_t* slam = f.build("shield_slam");
     EXPECT_DOUBLE_EQ(slam->base_multiplier, 1.1);
   });
-  EXPECT_NE(out.find("quillbex: Player W has unrecognized glyph blocking\n"), std::string::npos)
+  EXPECT_NE(out.find("quillbex: Player W has unrecognized glyph blocking; docs/reference.md lists "
+                     "the glyph names.\n"),
+            std::string::npos)
     << out;
 
   warrior_fixture_t plain({ "mortal_strike=1", "bladestorm=1" });

@@ -245,7 +245,9 @@ TEST(warrior_e2e, user_errors_of_warrior_actions_end_the_run)
     { { "off_hand=axe,weapon=axe2h_3.6speed_250dps", "actions=auto_attack" },
       "quillbex: Player W cannot wield a two-handed weapon beside another weapon without the "
       "titans_grip talent.\n" },
-    { { "actions=cleave" }, "player_t: Unknown action: cleave\n" },
+    { { "actions=cleave" },
+      "quillbex: Player W has unknown action 'cleave'; docs/reference.md lists the names each "
+      "class takes.\n" },
     { { "actions=stance,choose=battle,rage" }, "Unable to parse options str" },
   };
   for (const row_t& r : rows)
