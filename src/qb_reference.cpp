@@ -133,6 +133,7 @@ struct entry_t
   std::string needs;
   bool parsed = false;        // it reads "name=value" options, the common ones among them
   bool takes_action = false;  // its text is another action and that action's options
+  bool reads_text = false;    // it reads its text in a way of its own
   std::vector<option_row_t> own, common;
   std::vector<notes_t::names_t> named;
 };
@@ -210,6 +211,7 @@ entry_t build(player_t* p, const factory_keyword_t& keyword, problems_t& problem
       problems.push_back(p->name_str + ": '" + entry.keyword +
                          "' stops before it reads its options: " + first_stop);
   }
+  entry.reads_text = a && a->options_read;
   const action_t* owner = a;
   if (!owner && !notes.parses.empty())
     owner = notes.parses.front().action;
@@ -299,7 +301,9 @@ std::string options_cell(const entry_t& e, const std::vector<option_row_t>& comm
   for (size_t i = 0; i < e.common.size() && i < common.size(); i++)
     if (e.common[i].value != common[i].value)
       parts.push_back(row_text(e.common[i]));
-  if (!e.parsed)
+  if (!e.parsed && parts.empty() && e.reads_text)
+    parts.push_back("its text is read whole, as one name; no `name=value` options");
+  else if (!e.parsed)
     parts.push_back(parts.empty() ? "none, not even those of every action"
                                   : "no `name=value` options");
   else if (parts.empty())
