@@ -253,7 +253,8 @@ bool constant_term(action_t* action, int prefix_class, const std::string& name,
 
   // "glyph.fireball" and "glyph.fire_ball" are one glyph of the mage
   const char* own_name = p->glyph_name ? p->glyph_name(name) : nullptr;
-  if (prefix_class == CLASS_GLYPH || prefix_class == CLASS_GEAR)
+  // a class that reads no glyphs text (its glyphs are switches) has none of its names
+  if ((prefix_class == CLASS_GLYPH || prefix_class == CLASS_GEAR) && p->glyphs_read)
   {
     std::vector<std::string> glyphs;
     util_t::string_split(glyphs, p->glyphs_str, ",/");

@@ -1003,7 +1003,8 @@ TEST(expressions_e2e, each_class_names_its_own_glyphs_and_talents)
   };
   // clang-format off
   const row_t rows[] = {
-    { "death_knight", { "glyph_heart_strike=1", "butchery=2" },
+    // an unread glyphs text gives no glyph
+    { "death_knight", { "glyph_heart_strike=1", "butchery=2", "glyphs=blood_tap" },
       { { "glyph.heart_strike", value(1, "glyph.heart_strike") },
         { "glyph.blood_tap", value(0, "glyph.blood_tap") },
         { "talent.butchery", value(2, "talent.butchery") },
@@ -1028,7 +1029,7 @@ TEST(expressions_e2e, each_class_names_its_own_glyphs_and_talents)
         { "option.bogus", unknown("option.bogus") },
         { "buff.bloodlust.upp", unknown("buff.bloodlust.upp") },
         { "item.head.xyz", unknown("item.head.xyz") } } },
-    { "paladin", { "glyph_judgement=1", "benediction=1" },
+    { "paladin", { "glyph_judgement=1", "benediction=1", "glyphs=consecration" },
       { { "glyph.judgement", value(1, "glyph.judgement") },
         { "glyph.consecration", value(0, "glyph.consecration") },
         { "talent.benediction", value(1, "talent.benediction") },
