@@ -19,15 +19,11 @@ namespace
 {
 struct death_knight_fight_t : public class_fight_t
 {
-  static std::vector<std::string> armed(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), "main_hand=axe,weapon=axe2h_3.5speed_200dps");
-    return options;
-  }
-
   death_knight_fight_t(const std::vector<std::string>& options,
                        const std::vector<std::string>& sim_options)
-    : class_fight_t("death_knight", armed(options), joined({ "target_armor=0" }, sim_options), "D")
+    : class_fight_t("death_knight",
+                    joined({ "main_hand=axe,weapon=axe2h_3.5speed_200dps" }, options),
+                    joined({ "target_armor=0" }, sim_options), "D")
   {
   }
 

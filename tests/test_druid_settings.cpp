@@ -25,34 +25,12 @@ namespace
 const std::string caster = "moonkin_form=1";
 const std::string club = "main_hand=club,weapon=staff_3.6speed_100dps";
 
-struct druid_fight_t : public class_fight_t
+struct druid_fight_t : public settings_fight_t
 {
   druid_fight_t(const std::vector<std::string>& options,
                 const std::vector<std::string>& sim_options)
-    : class_fight_t("druid", options, sim_options, "D")
+    : settings_fight_t("druid", options, sim_options, "D")
   {
-    // a target that outlives every row
-    sim.target->initial_health = sim.target->current_health = 1e12;
-  }
-
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
-
-  // The share of the base mana the spell costs now.
-  double cost_share(const std::string& name) { return build(name)->cost() / base_mana(); }
-
-  // Ticks of a lone execution of `name`, and when its last one comes.
-  double ticks(const std::string& name) { return tick_times(build(name)).size(); }
-  double last_tick(const std::string& name)
-  {
-    std::vector<double> times = tick_times(build(name));
-    return times.empty() ? -1 : times.back();
-  }
-
-  // When the effect of that expiration ends, the action executed now.
-  double lasts(const std::string& name, const std::string& expiration)
-  {
-    build(name)->execute();
-    return due_time_of(sim, expiration);
   }
 
   // In cat form, with `points` combo points from claws.

@@ -16,21 +16,14 @@
 
 namespace
 {
-struct hunter_fight_t : public class_fight_t
+struct hunter_fight_t : public settings_fight_t
 {
-  static std::vector<std::string> armed(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), "ranged=bow,weapon=bow_3.0speed_150dps");
-    return options;
-  }
-
   hunter_fight_t(const std::vector<std::string>& options,
                  const std::vector<std::string>& sim_options)
-    : class_fight_t("hunter", armed(options), joined({ "infinite_mana=1" }, sim_options), "H")
+    : settings_fight_t("hunter", joined({ "ranged=bow,weapon=bow_3.0speed_150dps" }, options),
+                       joined({ "infinite_mana=1" }, sim_options), "H")
   {
   }
-
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
 
   // The pet of that name summoned and idle, never dodged.
   pet_t* summon(const std::string& name)
@@ -63,11 +56,6 @@ struct hunter_fight_t : public class_fight_t
     run_until(sim, time);
     return player->resource_current[RESOURCE_MANA] / player->resource_max[RESOURCE_MANA];
   }
-
-  double last_of(const std::vector<double>& times) const
-  {
-    return times.empty() ? -1 : times.back();
-  }
 };
 
 using row_t = terms_row_t<hunter_fight_t>;
@@ -78,9 +66,7 @@ const std::vector<int> hunter_trees = { 26, 27, 28 };
 
 TEST(hunter_settings, every_ability)
 {
-  auto cost = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->cost() / f.base_mana(); };
-  };
+  auto cost = [](const char* name) { return [name](fight_t& f) { return f.cost_share(name); }; };
   auto cooldown = [](const char* name) {
     return [name](fight_t& f) { return f.cooldown_after(f.build(name)); };
   };
@@ -96,17 +82,12 @@ TEST(hunter_settings, every_ability)
   auto tick_power = [](const char* name) {
     return [name](fight_t& f) { return f.build(name)->tick_power_mod; };
   };
-  auto ticks = [](const char* name) {
-    return [name](fight_t& f) { return (double)f.tick_times(f.build(name)).size(); };
-  };
+  auto ticks = [](const char* name) { return [name](fight_t& f) { return f.ticks(name); }; };
   auto last_tick = [](const char* name) {
-    return [name](fight_t& f) { return f.last_of(f.tick_times(f.build(name))); };
+    return [name](fight_t& f) { return f.last_tick(name); };
   };
   auto lasts = [](const char* name, const char* expiration) {
-    return [name, expiration](fight_t& f) {
-      f.build(name)->execute();
-      return due_time_of(f.sim, expiration);
-    };
+    return [name, expiration](fight_t& f) { return f.lasts(name, expiration); };
   };
   auto pet_cost = [](const char* pet, const char* name) {
     return [pet, name](fight_t& f) { return f.pet_ability(pet, name)->cost(); };

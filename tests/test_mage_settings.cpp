@@ -22,40 +22,11 @@ namespace
 // The only way to the icy veins talent: a talent link.
 const std::string icy_veins_talent = talent_link({ 30, 28, 28 }, { { 2, 9 } });
 
-struct mage_fight_t : public class_fight_t
+struct mage_fight_t : public settings_fight_t
 {
   mage_fight_t(const std::vector<std::string>& options, const std::vector<std::string>& sim_options)
-    : class_fight_t("mage", joined({ "armor_type=" }, options), sim_options, "M")
+    : settings_fight_t("mage", joined({ "armor_type=" }, options), sim_options, "M")
   {
-    // a target that outlives every row
-    sim.target->initial_health = sim.target->current_health = 1e12;
-  }
-
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
-
-  // The share of the base mana the ability costs now.
-  double cost_share(const std::string& name, const std::string& options = "")
-  {
-    return build(name, options)->cost() / base_mana();
-  }
-
-  // Ticks of a lone execution of `name`, and when its last one comes.
-  double ticks(const std::string& name, const std::string& options = "")
-  {
-    return tick_times(build(name, options)).size();
-  }
-  double last_tick(const std::string& name, const std::string& options = "")
-  {
-    std::vector<double> times = tick_times(build(name, options));
-    return times.empty() ? -1 : times.back();
-  }
-
-  // When the effect of that expiration ends, the action executed now.
-  double lasts(const std::string& name, const std::string& expiration,
-               const std::string& options = "")
-  {
-    build(name, options)->execute();
-    return due_time_of(sim, expiration);
   }
 
   // How long the pet stays out once summoned by the action now.

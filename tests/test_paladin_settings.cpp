@@ -22,15 +22,11 @@ constexpr double BASE_MANA = 4394;  // level 80
 
 struct paladin_fight_t : public class_fight_t
 {
-  static std::vector<std::string> armed(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), "main_hand=sword,weapon=sword2h_3.6speed_250dps");
-    return options;
-  }
-
   paladin_fight_t(const std::vector<std::string>& options,
                   const std::vector<std::string>& sim_options)
-    : class_fight_t("paladin", armed(options), joined({ "max_time=300" }, sim_options), "P")
+    : class_fight_t("paladin",
+                    joined({ "main_hand=sword,weapon=sword2h_3.6speed_250dps" }, options),
+                    joined({ "max_time=300" }, sim_options), "P")
   {
   }
 

@@ -421,25 +421,7 @@ struct class_fight_t : public class_run_t
     crit(false);
   }
 
-  static std::vector<std::string> joined(std::vector<std::string> first,
-                                         const std::vector<std::string>& then)
-  {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-  }
-
   void crit(bool always) { player->spell_crit = player->attack_crit = always ? 10 : -10; }
-
-  // A new action of the player's (or of `who`, one of its pets), reset for
-  // the fight.
-  action_t* build(const std::string& name, const std::string& options = "", player_t* who = nullptr)
-  {
-    action_t* a = (who ? who : player)->create_action(name, options);
-    EXPECT_NE(a, nullptr) << name;
-    if (a)
-      a->reset();
-    return a;
-  }
 
   // The first background action of that name of the player (or of `who`):
   // the swings, procs and strikes that other actions build for themselves.
@@ -588,6 +570,49 @@ inline double asked_chance(player_t* p, const std::string& stream)
   const rng_t* r = p->get_rng(stream);
   return r->roll_count > 0 ? r->roll_expected / r->roll_count : 0;
 }
+
+// A fight for a class's tables of settings, its target one that outlives
+// every row, with the readers those tables share.
+struct settings_fight_t : public class_fight_t
+{
+  settings_fight_t(const std::string& class_keyword, const std::vector<std::string>& options,
+                   const std::vector<std::string>& sim_options, const std::string& name)
+    : class_fight_t(class_keyword, options, sim_options, name)
+  {
+    sim.target->initial_health = sim.target->current_health = 1e12;
+  }
+
+  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
+
+  // The share of the base mana the ability costs now.
+  double cost_share(const std::string& name, const std::string& options = "")
+  {
+    return build(name, options)->cost() / base_mana();
+  }
+
+  // Ticks of a lone execution of `name`, and when its last one comes (-1
+  // when none does).
+  double ticks(const std::string& name, const std::string& options = "")
+  {
+    return tick_times(build(name, options)).size();
+  }
+  double last_tick(const std::string& name, const std::string& options = "")
+  {
+    return last_of(tick_times(build(name, options)));
+  }
+  static double last_of(const std::vector<double>& times)
+  {
+    return times.empty() ? -1 : times.back();
+  }
+
+  // When the effect of that expiration ends, the action executed now.
+  double lasts(const std::string& name, const std::string& expiration,
+               const std::string& options = "")
+  {
+    build(name, options)->execute();
+    return due_time_of(sim, expiration);
+  }
+};
 
 // One row of a class's table of terms: the term, the player's and the
 // simulation's options that set it, what reads back the number it changes

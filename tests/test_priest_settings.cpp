@@ -17,25 +17,15 @@
 
 namespace
 {
-struct priest_fight_t : public class_fight_t
+struct priest_fight_t : public settings_fight_t
 {
   priest_fight_t(const std::vector<std::string>& options,
                  const std::vector<std::string>& sim_options)
-    : class_fight_t("priest", options, sim_options, "P")
+    : settings_fight_t("priest", options, sim_options, "P")
   {
   }
 
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
   double max_mana() const { return player->resource_max[RESOURCE_MANA]; }
-
-  // Ticks of a lone execution of `name`.
-  double ticks(const std::string& name) { return tick_times(build(name)).size(); }
-  // When its last tick comes.
-  double last_tick(const std::string& name)
-  {
-    std::vector<double> times = tick_times(build(name));
-    return times.empty() ? -1 : times.back();
-  }
 
   pet_t* fiend() { return player->find_pet("shadow_fiend"); }
 

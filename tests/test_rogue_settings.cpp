@@ -22,16 +22,13 @@ namespace
 {
 struct rogue_fight_t : public class_fight_t
 {
-  static std::vector<std::string> armed(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), { "main_hand=dagger,weapon=dagger_1.8speed_100dps",
-                                      "off_hand=dagger,weapon=dagger_1.4speed_100dps" });
-    return options;
-  }
-
   rogue_fight_t(const std::vector<std::string>& options,
                 const std::vector<std::string>& sim_options)
-    : class_fight_t("rogue", armed(options), joined({ "target_armor=0" }, sim_options), "R")
+    : class_fight_t("rogue",
+                    joined({ "main_hand=dagger,weapon=dagger_1.8speed_100dps",
+                             "off_hand=dagger,weapon=dagger_1.4speed_100dps" },
+                           options),
+                    joined({ "target_armor=0" }, sim_options), "R")
   {
   }
 

@@ -22,34 +22,12 @@ namespace
 const std::string main_axe = "main_hand=axe,weapon=axe_2.6speed_200dps";
 const std::string off_axe = "off_hand=axe2,weapon=axe_2.6speed_200dps";
 
-struct shaman_fight_t : public class_fight_t
+struct shaman_fight_t : public settings_fight_t
 {
   shaman_fight_t(const std::vector<std::string>& options,
                  const std::vector<std::string>& sim_options)
-    : class_fight_t("shaman", options, sim_options, "S")
+    : settings_fight_t("shaman", options, sim_options, "S")
   {
-    // a target that outlives every row
-    sim.target->initial_health = sim.target->current_health = 1e12;
-  }
-
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
-
-  // The share of the base mana the ability costs now.
-  double cost_share(const std::string& name) { return build(name)->cost() / base_mana(); }
-
-  // Ticks of a lone execution of `name`, and when its last one comes.
-  double ticks(const std::string& name) { return tick_times(build(name)).size(); }
-  double last_tick(const std::string& name)
-  {
-    std::vector<double> times = tick_times(build(name));
-    return times.empty() ? -1 : times.back();
-  }
-
-  // When the effect of that expiration ends, the action executed now.
-  double lasts(const std::string& name, const std::string& expiration)
-  {
-    build(name)->execute();
-    return due_time_of(sim, expiration);
   }
 };
 

@@ -22,27 +22,12 @@ namespace
 // The only way to the shadowfury talent: a talent link.
 const std::string shadowfury_talent = talent_link({ 28, 27, 26 }, { { 2, 23 } });
 
-struct warlock_fight_t : public class_fight_t
+struct warlock_fight_t : public settings_fight_t
 {
   warlock_fight_t(const std::vector<std::string>& options,
                   const std::vector<std::string>& sim_options)
-    : class_fight_t("warlock", options, sim_options, "W")
+    : settings_fight_t("warlock", options, sim_options, "W")
   {
-    // a target that outlives every row
-    sim.target->initial_health = sim.target->current_health = 1e12;
-  }
-
-  double base_mana() const { return player->resource_base[RESOURCE_MANA]; }
-
-  // The share of the base mana the ability costs now.
-  double cost_share(const std::string& name) { return build(name)->cost() / base_mana(); }
-
-  // Ticks of a lone execution of `name`, and when its last one comes.
-  double ticks(const std::string& name) { return tick_times(build(name)).size(); }
-  double last_tick(const std::string& name)
-  {
-    std::vector<double> times = tick_times(build(name));
-    return times.empty() ? -1 : times.back();
   }
 
   pet_t* demon(const std::string& name) { return player->find_pet(name); }

@@ -19,15 +19,9 @@ namespace
 {
 struct warrior_fight_t : public class_fight_t
 {
-  static std::vector<std::string> armed(std::vector<std::string> options)
-  {
-    options.insert(options.begin(), "main_hand=axe,weapon=axe2h_3.6speed_250dps");
-    return options;
-  }
-
   warrior_fight_t(const std::vector<std::string>& options,
                   const std::vector<std::string>& sim_options)
-    : class_fight_t("warrior", armed(options),
+    : class_fight_t("warrior", joined({ "main_hand=axe,weapon=axe2h_3.6speed_250dps" }, options),
                     joined({ "target_level=79", "target_armor=0" }, sim_options), "W")
   {
     rage(100);
