@@ -782,7 +782,7 @@ void action_t::target_debuff(int /*dmg_type*/)
 
   if (d.totem_of_wrath || d.master_poisoner)
     target_crit = 0.03;
-  if (base_attack_power_multiplier > 0 && player->position == 3)
+  if (base_attack_power_multiplier > 0 && player->position == POSITION_RANGED)
     target_attack_power = d.hunters_mark;
   if (t->vulnerable)
     target_multiplier = 2 * m;

@@ -14,9 +14,6 @@ struct stance_row_t
   bool dodge, parry, block, glance;  // glance: unless the attack is special
 };
 
-constexpr int POSITION_BEHIND = 2;
-constexpr int POSITION_RANGED = 3;
-
 constexpr stance_row_t stance_behind = { true, false, false, true };
 constexpr stance_row_t stance_ranged = { false, false, false, false };
 constexpr stance_row_t stance_front = { true, true, true, true };

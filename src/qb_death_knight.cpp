@@ -1054,7 +1054,7 @@ struct melee_t : public death_knight_attack_t
     once = 0;
     init_white_swing(this, w);
     // white swings glance where the player's position lets attacks glance
-    may_glance = p->position != 3;
+    may_glance = p->position != POSITION_RANGED;
     base_cost = 0;
   }
 

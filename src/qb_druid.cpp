@@ -2115,7 +2115,7 @@ struct shred_t : public druid_attack_t
     {
       weapon_multiplier *= 2.25;
     }
-    requires_position = 2;  // behind the target
+    requires_position = POSITION_BEHIND;
     require_main_hand();
     adds_combo_points = true;
     may_crit = true;

@@ -548,7 +548,7 @@ void hunter_t::init_base()
   health_per_stamina = 10;
   mana_per_intellect = 15;
 
-  position = 3;
+  position = POSITION_RANGED;
 }
 
 // Strength and expertise are worth nothing to a hunter; intellect is, and
@@ -875,7 +875,7 @@ struct hunter_attack_t : public attack_t
     const hunter_t::talents_t& tl = p->talents;
     base_hit += 0.01 * tl.focused_aim;
     base_crit += 0.01 * tl.master_marksman + 0.01 * tl.killer_instinct;
-    if (p->position == 3)
+    if (p->position == POSITION_RANGED)
       base_crit += 0.01 * tl.lethal_shots;
     range = -1;
     base_multiplier *= 1.0 + 0.01 * tl.improved_tracking;

@@ -1533,7 +1533,7 @@ struct backstab_t : public rogue_builder_t
     init_rank(backstab_ranks);
     use_weapon(&p->main_hand_weapon, 1.5 + 0.02 * t.sinister_calling);
     requires_weapon = WEAPON_DAGGER;
-    requires_position = 2;  // behind the target
+    requires_position = POSITION_BEHIND;
     may_crit = true;
     base_cost = std::max(0.0, base_cost - 3 * t.slaughter_from_the_shadows);
     base_multiplier *= 1.0 + 0.03 * t.aggression + 0.05 * t.blade_twisting +
@@ -1775,7 +1775,7 @@ struct ambush_t : public rogue_builder_t
     init_rank(ambush_ranks);
     use_weapon(&p->main_hand_weapon, 2.75);
     requires_weapon = WEAPON_DAGGER;
-    requires_position = 2;
+    requires_position = POSITION_BEHIND;
     requires_stealth = true;
     may_crit = true;
     base_cost = std::max(0.0, base_cost - 3 * t.slaughter_from_the_shadows);
@@ -1810,7 +1810,7 @@ struct garrote_t : public rogue_builder_t
     init_rank(garrote_ranks);
     weapon = &p->main_hand_weapon;  // its poisons only: no weapon damage
     weapon_multiplier = 0;
-    requires_position = 2;
+    requires_position = POSITION_BEHIND;
     requires_stealth = true;
     num_ticks = 6;
     base_tick_time = 3.0;

@@ -1164,7 +1164,7 @@ struct melee_t : public warrior_attack_t
       rage_conversion(::rage_conversion(p->level))
   {
     init_white_swing(this, w);
-    may_glance = p->position != 3;  // a swing may glance unless the player stands at range
+    may_glance = p->position != POSITION_RANGED;
     normalize_weapon_speed = false;
     base_cost = 0;
   }

@@ -272,6 +272,14 @@ enum weapon_type
   WEAPON_MAX
 };
 
+// Where a player stands against the target (player_t::position); any other
+// value is in front of it.
+enum position_type
+{
+  POSITION_BEHIND = 2,
+  POSITION_RANGED = 3
+};
+
 enum enchant_type
 {
   ENCHANT_NONE = 0,
@@ -2198,7 +2206,7 @@ struct player_t
   double initial_attack_power_per_agility = 0;
   stat_input_t<double> attack_crit_per_agility = 0;
   double initial_attack_crit_per_agility = 0;
-  int position = 2;  // 2 behind the target, 3 at range, other values in front
+  int position = POSITION_BEHIND;  // a position_type, or in front
   double base_armor = 0, initial_armor = 0;
   stat_input_t<double> armor = 0;
   double armor_snapshot = 0;

@@ -807,7 +807,7 @@ TEST_F(action_test, target_debuff_adds_crit_hit_hunters_mark_and_doubles_for_vul
   EXPECT_DOUBLE_EQ(a->target_attack_power, 0);  // only at range
   EXPECT_NEAR(a->target_multiplier, 2.26, 1e-12);
 
-  player->position = 3;
+  player->position = POSITION_RANGED;
   a->target_debuff(DMG_DIRECT);
   EXPECT_DOUBLE_EQ(a->target_attack_power, 500);
   EXPECT_GT(t.uptimes.totem_of_wrath->up, 0u);

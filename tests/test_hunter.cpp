@@ -113,7 +113,7 @@ TEST(hunter_state, base_values_follow_the_level)
     EXPECT_DOUBLE_EQ(p->initial_attack_power_per_agility, 1);
     EXPECT_DOUBLE_EQ(p->health_per_stamina, 10);
     EXPECT_DOUBLE_EQ(p->mana_per_intellect, 15);
-    EXPECT_EQ(p->position, 3);
+    EXPECT_EQ(p->position, POSITION_RANGED);
     const double attributes[] = { 0, 76, 177, 131, 87, 94 };
     for (int a = ATTR_STRENGTH; a < ATTRIBUTE_MAX; a++)
       EXPECT_DOUBLE_EQ(p->attribute_base[a], attributes[a]) << a;
