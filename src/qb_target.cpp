@@ -336,14 +336,8 @@ void target_t::assess_damage(double amount, int school, int type)
 
   if (school == SCHOOL_PHYSICAL && type == DMG_DIRECT && debuffs.hemorrhage_charges > 0)
   {
-    if (--debuffs.hemorrhage_charges == 0 && expirations.hemorrhage)
-    {
-      // the wheel drops the pending event; its effect happens now
-      event_t* expiration = expirations.hemorrhage;
-      expiration->canceled = 1;
-      expiration->execute();
-      expirations.hemorrhage = nullptr;
-    }
+    if (--debuffs.hemorrhage_charges == 0)
+      expiration_t::end_early(expirations.hemorrhage);
   }
 }
 

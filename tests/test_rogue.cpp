@@ -970,8 +970,8 @@ TEST(rogue_effects, envenom_lasts_its_points_and_a_second)
   EXPECT_FALSE(window(t, "env>=4.1"));
 }
 
-// Ten charges of bonus damage on the target for 15 s; an equal one renews
-// them, a weaker one leaves a stronger alone.
+// Ten charges of bonus damage on the target for 15 s, gone with the last
+// charge; an equal one renews them, a weaker one leaves a stronger alone.
 TEST(rogue_effects, hemorrhage_charges_the_target)
 {
   rogue_at_rest_t t({ "hemorrhage=1" });
@@ -983,6 +983,10 @@ TEST(rogue_effects, hemorrhage_charges_the_target)
   t.strike(strike, 3);
   EXPECT_NEAR(hit_damage(strike), 180 + 180 + DAGGER_AP + 75, 0.01);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 7);
+  t.strike(strike, 7);
+  EXPECT_DOUBLE_EQ(t.debuffs().hemorrhage, 0);
+  EXPECT_EQ(t.debuffs().hemorrhage_charges, 0);
+  EXPECT_EQ(t.sim.target->expirations.hemorrhage, nullptr);
   run_until(t.sim, 10);
   t.strike(hemorrhage);
   EXPECT_EQ(t.debuffs().hemorrhage_charges, 10);
