@@ -2251,10 +2251,8 @@ struct rip_t : public druid_attack_t
     if (sim->patch_3_2_0)
       combo_point_dmg = &rip_dmg_80_p320;
     else
-      combo_point_dmg = p->level >= 80   ? &rip_dmg_80
-                        : p->level >= 71 ? &rip_dmg_71
-                        : p->level >= 67 ? &rip_dmg_67
-                                         : &rip_dmg_60;
+      combo_point_dmg = util_t::ability_rank(p->level, &rip_dmg_80, 80, &rip_dmg_71, 71,
+                                             &rip_dmg_67, 67, &rip_dmg_60, 0);
     tick_may_crit = p->talents.primal_gore != 0;
     if (p->tiers.t9_4pc_feral)
       base_crit += 0.05;
@@ -2310,10 +2308,8 @@ struct ferocious_bite_t : public druid_attack_t
     base_cost = 35;
     base_multiplier *= 1.0 + 0.03 * p->talents.feral_aggression;
     int level = p->level;
-    combo_point_dmg = level >= 78   ? &bite_dmg_78
-                      : level >= 72 ? &bite_dmg_72
-                      : level >= 63 ? &bite_dmg_63
-                                    : &bite_dmg_60;
+    combo_point_dmg = util_t::ability_rank(level, &bite_dmg_78, 78, &bite_dmg_72, 72, &bite_dmg_63,
+                                           63, &bite_dmg_60, 0);
     dmg_per_excess_energy = util_t::ability_rank(level, 9.4, 78, 7.7, 72, 3.4, 63, 2.1, 0);
   }
 
@@ -2377,7 +2373,7 @@ struct maim_t : public druid_attack_t
     may_crit = true;
     requires_combo_points = true;
     cooldown = 10;
-    combo_point_dmg = p->level >= 74 ? &maim_dmg_74 : &maim_dmg_62;
+    combo_point_dmg = util_t::ability_rank(p->level, &maim_dmg_74, 74, &maim_dmg_62, 0);
   }
 
   bool ready() override { return ready_and<druid_attack_t>(sim->target->casting > 0); }

@@ -174,23 +174,6 @@ namespace
 typedef rogue_t::talents_t T;
 typedef int rogue_t::talents_t::*talent_field_t;
 
-// A value that depends on the player's level: the first row whose level
-// the player has reached (the last row's level is 0).
-struct level_value_t
-{
-  int level;
-  double value;
-};
-
-template <size_t N>
-double by_level(int level, const level_value_t (&rows)[N])
-{
-  for (const level_value_t& row : rows)
-    if (level >= row.level)
-      return row.value;
-  return rows[N - 1].value;
-}
-
 // Envenom is learnt at this level; a list may not name it below.
 constexpr int envenom_level = 62;
 }  // namespace
@@ -1255,10 +1238,8 @@ struct anesthetic_poison_t : public rogue_poison_t
   explicit anesthetic_poison_t(rogue_t* p) : rogue_poison_t("anesthetic_poison", p)
   {
     init_poison();
-    static const level_value_t min_dmg[] = { { 77, 218 }, { 68, 134 }, { 0, 0 } };
-    static const level_value_t max_dmg[] = { { 77, 280 }, { 68, 172 }, { 0, 0 } };
-    base_dd_min = by_level(p->level, min_dmg);
-    base_dd_max = by_level(p->level, max_dmg);
+    base_dd_min = util_t::ability_rank(p->level, 218.0, 77, 134.0, 68, 0.0, 0);
+    base_dd_max = util_t::ability_rank(p->level, 280.0, 77, 172.0, 68, 0.0, 0);
   }
 
   void execute() override
@@ -1280,10 +1261,8 @@ struct deadly_poison_t : public rogue_poison_t
     tick_power_mod = 0.03;
     num_ticks = 4;
     base_tick_time = 3.0;
-    static const level_value_t total[] = {
-      { 80, 296 }, { 76, 244 }, { 70, 204 }, { 62, 160 }, { 0, 96 }
-    };
-    base_td_init = (int)by_level(p->level, total) / 4;  // whole points per tick
+    // whole points per tick
+    base_td_init = util_t::ability_rank(p->level, 296, 80, 244, 76, 204, 70, 160, 62, 96, 0) / 4;
   }
 
   void player_buff() override
@@ -1353,10 +1332,8 @@ struct instant_poison_t : public rogue_poison_t
   {
     init_poison();
     direct_power_mod = 0.1;
-    static const level_value_t min_dmg[] = { { 79, 300 }, { 73, 245 }, { 68, 161 }, { 0, 76 } };
-    static const level_value_t max_dmg[] = { { 79, 400 }, { 73, 327 }, { 68, 215 }, { 0, 100 } };
-    base_dd_min = by_level(p->level, min_dmg);
-    base_dd_max = by_level(p->level, max_dmg);
+    base_dd_min = util_t::ability_rank(p->level, 300.0, 79, 245.0, 73, 161.0, 68, 76.0, 0);
+    base_dd_max = util_t::ability_rank(p->level, 400.0, 79, 327.0, 73, 215.0, 68, 100.0, 0);
   }
 
   void execute() override
@@ -1393,8 +1370,8 @@ struct wound_poison_t : public rogue_poison_t
   {
     init_poison();
     direct_power_mod = 0.04;
-    static const level_value_t dmg[] = { { 78, 231 }, { 72, 188 }, { 64, 112 }, { 0, 53 } };
-    base_dd_min = base_dd_max = by_level(p->level, dmg);
+    base_dd_min = base_dd_max =
+      util_t::ability_rank(p->level, 231.0, 78, 188.0, 72, 112.0, 64, 53.0, 0);
   }
 
   void execute() override
@@ -1684,8 +1661,8 @@ struct hemorrhage_t : public rogue_builder_t
     base_multiplier *= 1.0 + 0.02 * t.find_weakness + 0.10 * t.surprise_attacks + tier6_4pc(p);
     base_crit += 0.02 * t.turn_the_tables;
     base_crit_bonus_multiplier *= lethality(p);
-    static const level_value_t bonus[] = { { 80, 75 }, { 70, 42 }, { 0, 29 } };
-    dmg_per_hit = by_level(p->level, bonus) * (p->glyphs.hemorrhage ? 1.4 : 1.0);
+    dmg_per_hit = util_t::ability_rank(p->level, 75.0, 80, 42.0, 70, 29.0, 0) *
+                  (p->glyphs.hemorrhage ? 1.4 : 1.0);
   }
 
   void player_buff() override
@@ -1986,8 +1963,7 @@ struct envenom_t : public rogue_finisher_t
     parse_options(options, options_str);
     base_cost = 35;
     may_crit = true;
-    static const level_value_t per_dose[] = { { 80, 216 }, { 74, 176 }, { 69, 148 }, { 0, 118 } };
-    dmg_per_dose = by_level(p->level, per_dose);
+    dmg_per_dose = util_t::ability_rank(p->level, 216.0, 80, 176.0, 74, 148.0, 69, 118.0, 0);
     base_multiplier *=
       1.0 + 0.02 * t.find_weakness + util_t::talent_rank(t.vile_poisons, 3, 0.07, 0.14, 0.20);
   }

@@ -380,37 +380,6 @@ int util_t::talent_rank(int num, int max, int increment)
   return capped_rank(num, max) * increment;
 }
 
-// The value of the first (value, min_level) pair whose level the player
-// reaches.  A negative level counts as 0, so the walk still stops at the
-// list's closing pair of level 0 instead of reading past it.
-double util_t::ability_rank(int level, double value, int min_level, ...)
-{
-  level = std::max(level, 0);
-  va_list args;
-  va_start(args, min_level);
-  while (level < min_level)
-  {
-    value = va_arg(args, double);
-    min_level = va_arg(args, int);
-  }
-  va_end(args);
-  return value;
-}
-
-int util_t::ability_rank(int level, int value, int min_level, ...)
-{
-  level = std::max(level, 0);
-  va_list args;
-  va_start(args, min_level);
-  while (level < min_level)
-  {
-    value = va_arg(args, int);
-    min_level = va_arg(args, int);
-  }
-  va_end(args);
-  return value;
-}
-
 // ---------------------------------------------------------------------------
 // Texts
 // ---------------------------------------------------------------------------

@@ -461,10 +461,22 @@ struct util_t
       return V();
     return (size_t)rank < N ? values[rank - 1] : values[N - 1];
   }
-  // Ability pickers: (value, min_level) pairs, highest level first, ending
-  // with a pair whose min_level every level reaches (0).
-  static double ability_rank(int level, double value, int min_level, ...);
-  static int ability_rank(int level, int value, int min_level, ...);
+  // Ability pickers: the value of the first (value, min_level) pair whose
+  // level the player reaches, the pairs highest level first and the last
+  // one taken whatever the level (its min_level is 0).  Every value is
+  // taken as the first one's type: a number, or the address of a table.
+  template <class value_t>
+  static value_t ability_rank(int, value_t value, int)
+  {
+    return value;
+  }
+  template <class value_t, class next_t, class... more_t>
+  static value_t ability_rank(int level, value_t value, int min_level, next_t next, more_t... more)
+  {
+    if (level >= min_level)
+      return value;
+    return ability_rank<value_t>(level, static_cast<value_t>(next), more...);
+  }
 
   // A quotient for the results and reports: a divisor of 0 reads 0, never
   // nan or inf.

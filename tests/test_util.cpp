@@ -138,10 +138,17 @@ TEST(util_rank, ability_rank_takes_the_first_level_the_player_reaches)
   // a negative level counts as 0 and still ends at the closing pair
   const case_t cases[] = { { 80, 4300 }, { 85, 4300 }, { 79, 2400 }, { 72, 2400 },
                            { 68, 2400 }, { 60, 1800 }, { 0, 1800 },  { -5, 1800 } };
+  // a later value is taken as the first one's type; a table is picked by its address
+  const int tables[] = { 4300, 2400, 1800 };
   for (const case_t& c : cases)
   {
     EXPECT_EQ(util_t::ability_rank(c.level, 4300, 80, 2400, 68, 1800, 0), c.expected) << c.level;
     EXPECT_DOUBLE_EQ(util_t::ability_rank(c.level, 4300.0, 80, 2400.0, 68, 1800.0, 0), c.expected)
+      << c.level;
+    EXPECT_DOUBLE_EQ(util_t::ability_rank(c.level, 4300.0, 80, 2400, 68, 1800, 0), c.expected)
+      << c.level;
+    EXPECT_EQ(*util_t::ability_rank(c.level, &tables[0], 80, &tables[1], 68, &tables[2], 0),
+              c.expected)
       << c.level;
   }
 }
