@@ -84,30 +84,7 @@ bool is_class_keyword(const std::string& type)
 // whole: whatever the text holds, the address carries only safe bytes.
 std::string query_value(const std::string& text)
 {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  };
-  std::string plain;
-  for (size_t i = 0; i < text.size(); i++)
-  {
-    if (text[i] == '+')
-      plain += ' ';
-    else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
-             hex(text[i + 2]) >= 0)
-    {
-      plain += (char)(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    }
-    else
-      plain += text[i];
-  }
-  return percent_encoded(plain);
+  return percent_encoded(percent_decoded(text));
 }
 
 std::string region_address(const sim_t* sim, const std::string& region)

@@ -880,37 +880,6 @@ std::vector<std::string> pieces(const std::string& text, char separator)
   return out;
 }
 
-int hex_digit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
-// Text of the address as the service shows it: "+" is a blank and "%XX" a byte.
-std::string decoded(const std::string& text)
-{
-  std::string out;
-  for (size_t i = 0; i < text.size(); i++)
-  {
-    if (text[i] == '+')
-      out += ' ';
-    else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
-             hex_digit(text[i + 2]) >= 0)
-    {
-      out += (char)(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
-      i += 2;
-    }
-    else
-      out += text[i];
-  }
-  return out;
-}
-
 // "RRGGBB" as an SVG colour; anything else draws in the service's blue.
 std::string colour(const std::string& code)
 {
@@ -1016,7 +985,7 @@ std::vector<std::pair<std::string, axis_t>> read_axes(const query_t& q)
     if (piece.size() >= 2 && piece.back() == ':')
       current = (int)parse_real(piece.substr(0, piece.size() - 1));
     else if (current >= 0 && current < (int)axes.size())
-      axes[current].second.labels.push_back(decoded(piece));
+      axes[current].second.labels.push_back(percent_decoded(piece));
   }
   for (const std::string& entry : pieces(q.get("chxp"), '|'))
   {
@@ -1085,7 +1054,7 @@ double draw_title(drawing_t& d, const query_t& q)
   for (const std::string& line : pieces(q.get("chtt"), '|'))
   {
     y += size + 2;
-    d.text(d.width / 2.0, y, decoded(line), size, "middle", fill);
+    d.text(d.width / 2.0, y, percent_decoded(line), size, "middle", fill);
   }
   return y + 6;
 }
@@ -1108,7 +1077,7 @@ std::vector<marker_t> read_markers(const query_t& q)
     std::vector<std::string> f = pieces(entry, ',');
     if (f.size() < 5 || f[0].empty() || f[0][0] != 't')
       continue;
-    markers.push_back({ decoded(f[0].substr(1)), colour(f[1]), (int)parse_real(f[2]),
+    markers.push_back({ percent_decoded(f[0].substr(1)), colour(f[1]), (int)parse_real(f[2]),
                         (int)parse_real(f[3]), std::clamp(parse_real(f[4]), 6.0, 20.0) });
   }
   return markers;
@@ -1154,7 +1123,7 @@ void draw_horizontal_bars(drawing_t& d, const query_t& q, double top, bool stack
   std::vector<std::string> legend;
   if (q.has("chdl"))
     for (const std::string& l : pieces(q.get("chdl"), '|'))
-      legend.push_back(decoded(l));
+      legend.push_back(percent_decoded(l));
   // the legend goes below the bars, on room the drawing adds for it
   const int per_row = std::max(1, (d.width - 12) / 90);
   double legend_height = legend.empty() ? 0 : 16.0 * ((legend.size() + per_row - 1) / per_row) + 4;
@@ -1221,7 +1190,7 @@ void draw_pie(drawing_t& d, const query_t& q, double top)
   std::vector<std::string> labels;
   if (q.has("chl"))
     for (const std::string& l : pieces(q.get("chl"), '|'))
-      labels.push_back(decoded(l));
+      labels.push_back(percent_decoded(l));
 
   const double cx = d.width / 2.0, cy = top + (d.height - top) / 2.0;
   const double r = std::max(5.0, std::min(d.width / 4.0, (d.height - top) / 2.0 - 16));

@@ -276,17 +276,6 @@ std::string transfer_codings(const std::string& value)
   return list;
 }
 
-int hex_digit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // A chunked body: chunks of a hexadecimal size line (an extension after
 // ";" is skipped), the data and CRLF, up to a chunk of size 0, then trailer
 // lines up to a blank one.  False for anything else, a body cut short

@@ -546,6 +546,36 @@ std::string percent_encoded(const std::string& text)
   return encoded;
 }
 
+std::string percent_decoded(const std::string& text)
+{
+  std::string plain;
+  for (size_t i = 0; i < text.size(); i++)
+  {
+    if (text[i] == '+')
+      plain += ' ';
+    else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+             hex_digit(text[i + 2]) >= 0)
+    {
+      plain += (char)(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+      i += 2;
+    }
+    else
+      plain += text[i];
+  }
+  return plain;
+}
+
+int hex_digit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 std::string printable(const std::string& text, size_t limit)
 {
   std::string shown;

@@ -502,6 +502,11 @@ struct util_t
 // Text for an address (RFC 3986): unreserved bytes stay, every other byte
 // becomes "%" and two upper-case hex digits.
 std::string percent_encoded(const std::string& text);
+// A query value's text as it stands for: "+" is a blank and "%XX" a byte; a
+// "%" without two hex digits after it stays as it is.
+std::string percent_decoded(const std::string& text);
+// The value of a hex digit of either case, -1 for any other character.
+int hex_digit(char c);
 // Outside text as a message shows it: printable ASCII stays, every other byte
 // (a control, a quote, a backslash, bytes of 0x80 and above) becomes \xNN,
 // and what passes `limit` bytes is cut to "...".

@@ -328,6 +328,32 @@ TEST(util_strings, case_and_digit_tests_are_ascii_only)
   EXPECT_FALSE(my_isdigit('\xB2'));  // superscript two in Latin-1
 }
 
+TEST(util_strings, percent_decoded_reads_plus_and_whole_escapes_only)
+{
+  struct case_t
+  {
+    const char* text;
+    const char* expected;
+  };
+  const case_t cases[] = {
+    { "Fluffy+Pillow", "Fluffy Pillow" },
+    { "%41%62%2b", "Ab+" },
+    { "100%", "100%" },      // no digits after it
+    { "%4", "%4" },          // one digit only, at the end
+    { "%zz%4g", "%zz%4g" },  // not hex digits
+    { "%%41", "%A" },
+  };
+  for (const case_t& c : cases)
+    EXPECT_EQ(percent_decoded(c.text), c.expected) << '"' << c.text << '"';
+  EXPECT_EQ(percent_decoded("%00x"), std::string("\0x", 2));
+  EXPECT_EQ(hex_digit('0'), 0);
+  EXPECT_EQ(hex_digit('9'), 9);
+  EXPECT_EQ(hex_digit('a'), 10);
+  EXPECT_EQ(hex_digit('F'), 15);
+  for (char c : { 'g', 'G', '/', ':', '@', '`', ' ', '\xC3' })
+    EXPECT_EQ(hex_digit(c), -1) << c;
+}
+
 TEST(util_strings, dup_is_an_independent_heap_copy)
 {
   const char* text = "Fluffy Pillow";
