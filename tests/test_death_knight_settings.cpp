@@ -85,22 +85,6 @@ TEST(death_knight_settings, every_ability)
   auto power = [](const char* name) {
     return [name](fight_t& f) { return f.runic_power_change(name); };
   };
-  auto weapon_share = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->weapon_multiplier; };
-  };
-  auto normalized = [](const char* name) {
-    return [name](fight_t& f) { return (double)f.build(name)->normalize_weapon_speed; };
-  };
-  auto gcd = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->trigger_gcd; };
-  };
-  auto cooldown = [](const char* name) {
-    return [name](fight_t& f) {
-      action_t* a = f.build(name);
-      a->execute();
-      return a->cooldown_ready - f.sim.current_time;
-    };
-  };
   // ready again once used, the walk's pass not yet over
   auto again = [](const char* name, const char* options) {
     return [name, options](fight_t& f) {
@@ -117,25 +101,25 @@ TEST(death_knight_settings, every_ability)
     // --- strikes: runes (blood, frost, unholy), runic power, weapon share ---
     { "blood_strike: a blood rune", {}, {}, runes("blood_strike"), 100 },
     { "blood_strike: gains 10 runic power", {}, {}, power("blood_strike"), 10 },
-    { "blood_strike: 40% weapon", {}, {}, weapon_share("blood_strike"), 0.4 },
-    { "blood_strike: normalized", {}, {}, normalized("blood_strike"), 1 },
-    { "blood_strike: on the 1.5 s gcd", {}, {}, gcd("blood_strike"), 1.5 },
-    { "blood_strike: no cooldown", {}, {}, cooldown("blood_strike"), 0 },
+    { "blood_strike: 40% weapon", {}, {}, weapon_share_of("blood_strike"), 0.4 },
+    { "blood_strike: normalized", {}, {}, normalized_of("blood_strike"), 1 },
+    { "blood_strike: on the 1.5 s gcd", {}, {}, gcd_of("blood_strike"), 1.5 },
+    { "blood_strike: no cooldown", {}, {}, cooldown_of("blood_strike"), 0 },
     { "heart_strike: a blood rune", heart, {}, runes("heart_strike"), 100 },
     { "heart_strike: gains 10 runic power", heart, {}, power("heart_strike"), 10 },
-    { "heart_strike: 50% weapon", heart, {}, weapon_share("heart_strike"), 0.5 },
+    { "heart_strike: 50% weapon", heart, {}, weapon_share_of("heart_strike"), 0.5 },
     { "death_strike: a frost and an unholy rune", {}, {}, runes("death_strike"), 11 },
     { "death_strike: gains 15 runic power", {}, {}, power("death_strike"), 15 },
-    { "death_strike: 75% weapon", {}, {}, weapon_share("death_strike"), 0.75 },
+    { "death_strike: 75% weapon", {}, {}, weapon_share_of("death_strike"), 0.75 },
     { "obliterate: a frost and an unholy rune", {}, {}, runes("obliterate"), 11 },
     { "obliterate: gains 15 runic power", {}, {}, power("obliterate"), 15 },
-    { "obliterate: 80% weapon", {}, {}, weapon_share("obliterate"), 0.8 },
+    { "obliterate: 80% weapon", {}, {}, weapon_share_of("obliterate"), 0.8 },
     { "plague_strike: an unholy rune", {}, {}, runes("plague_strike"), 1 },
     { "plague_strike: gains 10 runic power", {}, {}, power("plague_strike"), 10 },
-    { "plague_strike: 50% weapon", {}, {}, weapon_share("plague_strike"), 0.5 },
+    { "plague_strike: 50% weapon", {}, {}, weapon_share_of("plague_strike"), 0.5 },
     { "scourge_strike: a frost and an unholy rune", {}, {}, runes("scourge_strike"), 11 },
     { "scourge_strike: gains 15 runic power", {}, {}, power("scourge_strike"), 15 },
-    { "scourge_strike: 45% weapon", {}, {}, weapon_share("scourge_strike"), 0.45 },
+    { "scourge_strike: 45% weapon", {}, {}, weapon_share_of("scourge_strike"), 0.45 },
     { "scourge_strike: shadow",
       {},
       {},
@@ -143,7 +127,7 @@ TEST(death_knight_settings, every_ability)
       SCHOOL_SHADOW },
     { "frost_strike: no runes", {}, {}, runes("frost_strike"), 0 },
     { "frost_strike: costs 40 runic power", {}, {}, power("frost_strike"), -40 },
-    { "frost_strike: 60% weapon", {}, {}, weapon_share("frost_strike"), 0.6 },
+    { "frost_strike: 60% weapon", {}, {}, weapon_share_of("frost_strike"), 0.6 },
     { "frost_strike: frost",
       {},
       {},
@@ -162,7 +146,7 @@ TEST(death_knight_settings, every_ability)
       {},
       [](fight_t& f) { return f.build("icy_touch")->execute_time(); },
       0 },
-    { "icy_touch: on the 1.5 s gcd", {}, {}, gcd("icy_touch"), 1.5 },
+    { "icy_touch: on the 1.5 s gcd", {}, {}, gcd_of("icy_touch"), 1.5 },
     { "death_coil: no runes", {}, {}, runes("death_coil"), 0 },
     { "death_coil: costs 40 runic power", {}, {}, power("death_coil"), -40 },
     { "death_coil: 15% of attack power",
@@ -175,7 +159,7 @@ TEST(death_knight_settings, every_ability)
       {},
       [](fight_t& f) { return f.build("death_coil")->execute_time(); },
       0 },
-    { "death_coil: no cooldown", {}, {}, cooldown("death_coil"), 0 },
+    { "death_coil: no cooldown", {}, {}, cooldown_of("death_coil"), 0 },
     // the free coil of Sudden Doom
     { "sudden doom coil: free and off the gcd",
       { "sudden_doom=1" },
@@ -245,7 +229,7 @@ TEST(death_knight_settings, every_ability)
       [](fight_t& f) { return f.player->find_action("blood_plague")->tick_power_mod; },
       0.055 },
     // --- white swings and hysteria ---
-    { "auto_attack: off the gcd", {}, {}, gcd("auto_attack"), 0 },
+    { "auto_attack: off the gcd", {}, {}, gcd_of("auto_attack"), 0 },
     { "melee_main_hand: the axe's 3.5 s swing",
       {},
       {},
@@ -254,7 +238,7 @@ TEST(death_knight_settings, every_ability)
         return f.player->find_action("melee_main_hand")->execute_event->due();
       },
       3.5 },
-    { "hysteria: off the gcd", { "hysteria=1" }, {}, gcd("hysteria"), 0 },
+    { "hysteria: off the gcd", { "hysteria=1" }, {}, gcd_of("hysteria"), 0 },
     { "hysteria: lasts 30 s",
       { "hysteria=1" },
       {},

@@ -67,21 +67,6 @@ const std::vector<int> hunter_trees = { 26, 27, 28 };
 TEST(hunter_settings, every_ability)
 {
   auto cost = [](const char* name) { return [name](fight_t& f) { return f.cost_share(name); }; };
-  auto cooldown = [](const char* name) {
-    return [name](fight_t& f) { return f.cooldown_after(f.build(name)); };
-  };
-  auto gcd = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->trigger_gcd; };
-  };
-  auto weapon_share = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->weapon_multiplier; };
-  };
-  auto power = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->direct_power_mod; };
-  };
-  auto tick_power = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->tick_power_mod; };
-  };
   auto ticks = [](const char* name) { return [name](fight_t& f) { return f.ticks(name); }; };
   auto last_tick = [](const char* name) {
     return [name](fight_t& f) { return f.last_tick(name); };
@@ -134,22 +119,22 @@ TEST(hunter_settings, every_ability)
         return f.player->find_action("ranged")->execute_event->due();
       },
       3 / 1.15 },
-    { "auto_shot: off the gcd", {}, {}, gcd("auto_shot"), 0 },
+    { "auto_shot: off the gcd", {}, {}, gcd_of("auto_shot"), 0 },
     { "aimed_shot: 8% of base mana", aimed, {}, cost("aimed_shot"), 0.08, 1e-3 },
-    { "aimed_shot: 10 s cooldown", aimed, {}, cooldown("aimed_shot"), 10 },
-    { "aimed_shot: on the 1.5 s gcd", aimed, {}, gcd("aimed_shot"), 1.5 },
+    { "aimed_shot: 10 s cooldown", aimed, {}, cooldown_of("aimed_shot"), 10 },
+    { "aimed_shot: on the 1.5 s gcd", aimed, {}, gcd_of("aimed_shot"), 1.5 },
     { "arcane_shot: 5% of base mana", {}, {}, cost("arcane_shot"), 0.05, 1e-3 },
-    { "arcane_shot: 6 s cooldown", {}, {}, cooldown("arcane_shot"), 6 },
-    { "arcane_shot: no weapon damage", {}, {}, weapon_share("arcane_shot"), 0 },
-    { "arcane_shot: 15% of attack power", {}, {}, power("arcane_shot"), 0.15 },
+    { "arcane_shot: 6 s cooldown", {}, {}, cooldown_of("arcane_shot"), 6 },
+    { "arcane_shot: no weapon damage", {}, {}, weapon_share_of("arcane_shot"), 0 },
+    { "arcane_shot: 15% of attack power", {}, {}, power_of("arcane_shot"), 0.15 },
     { "black_arrow: 6% of base mana", arrow, {}, cost("black_arrow"), 0.06, 1e-3 },
-    { "black_arrow: 30 s cooldown", arrow, {}, cooldown("black_arrow"), 30 },
+    { "black_arrow: 30 s cooldown", arrow, {}, cooldown_of("black_arrow"), 30 },
     { "black_arrow: 5 ticks", arrow, {}, ticks("black_arrow"), 5 },
     { "black_arrow: 3 s apart", arrow, {}, last_tick("black_arrow"), 15 },
-    { "black_arrow: 2% of attack power a tick", arrow, {}, tick_power("black_arrow"), 0.02 },
+    { "black_arrow: 2% of attack power a tick", arrow, {}, tick_power_of("black_arrow"), 0.02 },
     { "chimera_shot: 12% of base mana", chimera, {}, cost("chimera_shot"), 0.12, 1e-3 },
-    { "chimera_shot: 10 s cooldown", chimera, {}, cooldown("chimera_shot"), 10 },
-    { "chimera_shot: 125% weapon", chimera, {}, weapon_share("chimera_shot"), 1.25 },
+    { "chimera_shot: 10 s cooldown", chimera, {}, cooldown_of("chimera_shot"), 10 },
+    { "chimera_shot: 125% weapon", chimera, {}, weapon_share_of("chimera_shot"), 1.25 },
     // active_sting 1: waits for a serpent sting
     { "chimera_shot: active_sting 1 by default",
       chimera,
@@ -157,15 +142,15 @@ TEST(hunter_settings, every_ability)
       [](fight_t& f) { return (double)f.build("chimera_shot")->ready(); },
       0 },
     { "explosive_shot: 7% of base mana", explosive, {}, cost("explosive_shot"), 0.07, 1e-3 },
-    { "explosive_shot: 6 s cooldown", explosive, {}, cooldown("explosive_shot"), 6 },
+    { "explosive_shot: 6 s cooldown", explosive, {}, cooldown_of("explosive_shot"), 6 },
     { "explosive_shot: 3 explosions", explosive, {}, ticks("explosive_shot"), 3 },
     { "explosive_shot: at once and a second apart", explosive, {}, last_tick("explosive_shot"), 2 },
     { "kill_shot: 7% of base mana", {}, {}, cost("kill_shot"), 0.07, 1e-3 },
-    { "kill_shot: 15 s cooldown", {}, {}, cooldown("kill_shot"), 15 },
-    { "kill_shot: 200% weapon", {}, {}, weapon_share("kill_shot"), 2 },
-    { "kill_shot: 40% of attack power", {}, {}, power("kill_shot"), 0.4 },
+    { "kill_shot: 15 s cooldown", {}, {}, cooldown_of("kill_shot"), 15 },
+    { "kill_shot: 200% weapon", {}, {}, weapon_share_of("kill_shot"), 2 },
+    { "kill_shot: 40% of attack power", {}, {}, power_of("kill_shot"), 0.4 },
     { "multi_shot: 9% of base mana", {}, {}, cost("multi_shot"), 0.09, 1e-3 },
-    { "multi_shot: 10 s cooldown", {}, {}, cooldown("multi_shot"), 10 },
+    { "multi_shot: 10 s cooldown", {}, {}, cooldown_of("multi_shot"), 10 },
     // one cooldown for aimed shot and multi-shot
     { "multi_shot: shares aimed shot's cooldown",
       aimed,
@@ -177,12 +162,12 @@ TEST(hunter_settings, every_ability)
       },
       0 },
     { "scatter_shot: 8% of base mana", scatter, {}, cost("scatter_shot"), 0.08, 1e-3 },
-    { "scatter_shot: 30 s cooldown", scatter, {}, cooldown("scatter_shot"), 30 },
-    { "scatter_shot: half the weapon", scatter, {}, weapon_share("scatter_shot"), 0.5 },
+    { "scatter_shot: 30 s cooldown", scatter, {}, cooldown_of("scatter_shot"), 30 },
+    { "scatter_shot: half the weapon", scatter, {}, weapon_share_of("scatter_shot"), 0.5 },
     { "serpent_sting: 9% of base mana", {}, {}, cost("serpent_sting"), 0.09, 1e-3 },
     { "serpent_sting: 5 ticks", {}, {}, ticks("serpent_sting"), 5 },
     { "serpent_sting: 3 s apart", {}, {}, last_tick("serpent_sting"), 15 },
-    { "serpent_sting: 4% of attack power a tick", {}, {}, tick_power("serpent_sting"), 0.04 },
+    { "serpent_sting: 4% of attack power a tick", {}, {}, tick_power_of("serpent_sting"), 0.04 },
     // force 0: not cast again while it ticks
     { "serpent_sting: force 0 by default",
       {},
@@ -195,16 +180,16 @@ TEST(hunter_settings, every_ability)
       },
       0 },
     { "silencing_shot: 6% of base mana", silencing, {}, cost("silencing_shot"), 0.06, 1e-3 },
-    { "silencing_shot: 20 s cooldown", silencing, {}, cooldown("silencing_shot"), 20 },
-    { "silencing_shot: off the gcd", silencing, {}, gcd("silencing_shot"), 0 },
-    { "silencing_shot: half the weapon", silencing, {}, weapon_share("silencing_shot"), 0.5 },
+    { "silencing_shot: 20 s cooldown", silencing, {}, cooldown_of("silencing_shot"), 20 },
+    { "silencing_shot: off the gcd", silencing, {}, gcd_of("silencing_shot"), 0 },
+    { "silencing_shot: half the weapon", silencing, {}, weapon_share_of("silencing_shot"), 0.5 },
     { "steady_shot: 5% of base mana", {}, {}, cost("steady_shot"), 0.05, 1e-3 },
     { "steady_shot: 2 s cast",
       {},
       {},
       [](fight_t& f) { return f.build("steady_shot")->execute_time(); },
       2 / 1.15 },
-    { "steady_shot: no cooldown", {}, {}, cooldown("steady_shot"), 0 },
+    { "steady_shot: no cooldown", {}, {}, cooldown_of("steady_shot"), 0 },
     // --- cooldowns, marks and aspects ---
     { "bestial_wrath: 10% of base mana", wrath, {}, cost("bestial_wrath"), 0.1, 1e-3 },
     { "bestial_wrath: 120 s cooldown",
@@ -226,7 +211,7 @@ TEST(hunter_settings, every_ability)
       18 },
     { "hunters_mark: lasts 300 s", {}, {}, lasts("hunters_mark", "Hunter's Mark Expiration"), 300 },
     { "kill_command: 3% of base mana", cat, {}, cost("kill_command"), 0.03, 1e-3 },
-    { "kill_command: off the gcd", cat, {}, gcd("kill_command"), 0 },
+    { "kill_command: off the gcd", cat, {}, gcd_of("kill_command"), 0 },
     { "kill_command: 60 s cooldown",
       cat,
       {},
@@ -236,8 +221,8 @@ TEST(hunter_settings, every_ability)
       },
       60 },
     { "rapid_fire: 3% of base mana", {}, {}, cost("rapid_fire"), 0.03, 1e-3 },
-    { "rapid_fire: off the gcd", {}, {}, gcd("rapid_fire"), 0 },
-    { "rapid_fire: 300 s cooldown", {}, {}, cooldown("rapid_fire"), 300 },
+    { "rapid_fire: off the gcd", {}, {}, gcd_of("rapid_fire"), 0 },
+    { "rapid_fire: 300 s cooldown", {}, {}, cooldown_of("rapid_fire"), 300 },
     { "rapid_fire: lasts 15 s", {}, {}, lasts("rapid_fire", "Rapid Fire Expiration"), 15 },
     // shots cast 1.4 times faster
     { "rapid_fire: 40% faster shots",
@@ -250,10 +235,10 @@ TEST(hunter_settings, every_ability)
         return before / steady->execute_time();
       },
       1.4 },
-    { "readiness: 180 s cooldown", { "readiness=1" }, {}, cooldown("readiness"), 180 },
-    { "readiness: a 1 s gcd", { "readiness=1" }, {}, gcd("readiness"), 1 },
-    { "trueshot_aura: off the gcd", { "trueshot_aura=1" }, {}, gcd("trueshot_aura"), 0 },
-    { "aspect: off the gcd", {}, {}, gcd("aspect"), 0 },
+    { "readiness: 180 s cooldown", { "readiness=1" }, {}, cooldown_of("readiness"), 180 },
+    { "readiness: a 1 s gcd", { "readiness=1" }, {}, gcd_of("readiness"), 1 },
+    { "trueshot_aura: off the gcd", { "trueshot_aura=1" }, {}, gcd_of("trueshot_aura"), 0 },
+    { "aspect: off the gcd", {}, {}, gcd_of("aspect"), 0 },
     // viper_start 5: viper once mana falls below 5%
     { "aspect: viper_start 5 by default",
       {},

@@ -72,21 +72,6 @@ const std::vector<std::string> strikes = { "crusader_strike=1", "divine_storm=1"
 
 TEST(paladin_settings, every_ability)
 {
-  auto cooldown = [](const char* name) {
-    return [name](paladin_fight_t& f) { return f.cooldown_after(f.build(name)); };
-  };
-  auto cost = [](const char* name) {
-    return [name](paladin_fight_t& f) { return f.build(name)->cost(); };
-  };
-  auto gcd = [](const char* name) {
-    return [name](paladin_fight_t& f) { return f.build(name)->trigger_gcd; };
-  };
-  auto weapon_share = [](const char* name) {
-    return [name](paladin_fight_t& f) { return f.build(name)->weapon_multiplier; };
-  };
-  auto normalized = [](const char* name) {
-    return [name](paladin_fight_t& f) { return (double)f.build(name)->normalize_weapon_speed; };
-  };
   const row_t rows[] = {
     { "melee: the weapon's 3.6 s swing",
       {},
@@ -96,17 +81,21 @@ TEST(paladin_settings, every_ability)
         return f.player->find_action("melee")->execute_event->due();
       },
       3.6 },
-    { "auto_attack: off the gcd", {}, {}, gcd("auto_attack"), 0 },
-    { "crusader_strike: 6 s cooldown", strikes, {}, cooldown("crusader_strike"), 6 },
-    { "crusader_strike: 8% of base mana", strikes, {}, cost("crusader_strike"), 0.08 * BASE_MANA },
-    { "crusader_strike: 110% weapon", strikes, {}, weapon_share("crusader_strike"), 1.1 },
-    { "crusader_strike: normalized", strikes, {}, normalized("crusader_strike"), 1 },
-    { "crusader_strike: on the gcd", strikes, {}, gcd("crusader_strike"), 1.5 },
-    { "divine_storm: 10 s cooldown", strikes, {}, cooldown("divine_storm"), 10 },
-    { "divine_storm: 12% of base mana", strikes, {}, cost("divine_storm"), 0.12 * BASE_MANA },
-    { "divine_storm: 110% weapon", strikes, {}, weapon_share("divine_storm"), 1.1 },
-    { "divine_storm: normalized", strikes, {}, normalized("divine_storm"), 1 },
-    { "hammer_of_wrath: 6 s cooldown", {}, {}, cooldown("hammer_of_wrath"), 6 },
+    { "auto_attack: off the gcd", {}, {}, gcd_of("auto_attack"), 0 },
+    { "crusader_strike: 6 s cooldown", strikes, {}, cooldown_of("crusader_strike"), 6 },
+    { "crusader_strike: 8% of base mana",
+      strikes,
+      {},
+      cost_of("crusader_strike"),
+      0.08 * BASE_MANA },
+    { "crusader_strike: 110% weapon", strikes, {}, weapon_share_of("crusader_strike"), 1.1 },
+    { "crusader_strike: normalized", strikes, {}, normalized_of("crusader_strike"), 1 },
+    { "crusader_strike: on the gcd", strikes, {}, gcd_of("crusader_strike"), 1.5 },
+    { "divine_storm: 10 s cooldown", strikes, {}, cooldown_of("divine_storm"), 10 },
+    { "divine_storm: 12% of base mana", strikes, {}, cost_of("divine_storm"), 0.12 * BASE_MANA },
+    { "divine_storm: 110% weapon", strikes, {}, weapon_share_of("divine_storm"), 1.1 },
+    { "divine_storm: normalized", strikes, {}, normalized_of("divine_storm"), 1 },
+    { "hammer_of_wrath: 6 s cooldown", {}, {}, cooldown_of("hammer_of_wrath"), 6 },
     { "hammer_of_wrath: 15% of attack power",
       {},
       {},
@@ -125,8 +114,8 @@ TEST(paladin_settings, every_ability)
       {},
       [](paladin_fight_t& f) { return f.cooldown_after(f.judgement()); },
       10 },
-    { "judgement: 5% of base mana", {}, {}, cost("judgement"), 0.05 * BASE_MANA },
-    { "judgement: 26% weapon", {}, {}, weapon_share("judgement"), 0.26 },
+    { "judgement: 5% of base mana", {}, {}, cost_of("judgement"), 0.05 * BASE_MANA },
+    { "judgement: 26% weapon", {}, {}, weapon_share_of("judgement"), 0.26 },
     { "judgement: weapon speed not normalized",
       {},
       {},
@@ -144,8 +133,8 @@ TEST(paladin_settings, every_ability)
         return (double)(a->may_dodge || a->may_parry || a->may_block);
       },
       0 },
-    { "seal_of_blood: 14% of base mana", {}, {}, cost("seal_of_blood"), 0.14 * BASE_MANA },
-    { "seal_of_blood: no cooldown", {}, {}, cooldown("seal_of_blood"), 0 },
+    { "seal_of_blood: 14% of base mana", {}, {}, cost_of("seal_of_blood"), 0.14 * BASE_MANA },
+    { "seal_of_blood: no cooldown", {}, {}, cooldown_of("seal_of_blood"), 0 },
     { "seal_of_blood_attack: 48% weapon",
       strikes,
       {},
@@ -161,9 +150,9 @@ TEST(paladin_settings, every_ability)
       {},
       [](paladin_fight_t& f) { return f.seal_strike()->cost(); },
       0 },
-    { "avenging_wrath: 180 s cooldown", {}, {}, cooldown("avenging_wrath"), 180 },
-    { "avenging_wrath: 8% of base mana", {}, {}, cost("avenging_wrath"), 0.08 * BASE_MANA },
-    { "avenging_wrath: off the gcd", {}, {}, gcd("avenging_wrath"), 0 },
+    { "avenging_wrath: 180 s cooldown", {}, {}, cooldown_of("avenging_wrath"), 180 },
+    { "avenging_wrath: 8% of base mana", {}, {}, cost_of("avenging_wrath"), 0.08 * BASE_MANA },
+    { "avenging_wrath: off the gcd", {}, {}, gcd_of("avenging_wrath"), 0 },
     { "avenging_wrath: lasts 20 s",
       {},
       {},

@@ -629,6 +629,37 @@ struct terms_row_t
   double tolerance = 1e-9;
 };
 
+// Readers for a table of terms: a number of the action of that name, built
+// afresh on the row's fight.
+inline auto cost_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.build(name)->cost(); };
+}
+inline auto gcd_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.build(name)->trigger_gcd; };
+}
+inline auto cooldown_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.cooldown_after(f.build(name)); };
+}
+inline auto weapon_share_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.build(name)->weapon_multiplier; };
+}
+inline auto normalized_of(const char* name)
+{
+  return [name](class_fight_t& f) { return (double)f.build(name)->normalize_weapon_speed; };
+}
+inline auto power_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.build(name)->direct_power_mod; };
+}
+inline auto tick_power_of(const char* name)
+{
+  return [name](class_fight_t& f) { return f.build(name)->tick_power_mod; };
+}
+
 // Each row on a fight of its own, named in any failure.
 template <typename Fight, size_t N>
 void expect_terms(const terms_row_t<Fight> (&rows)[N])

@@ -69,21 +69,11 @@ using fight_t = rogue_fight_t;
 
 TEST(rogue_settings, every_ability)
 {
-  auto cost = [](const char* name) { return [name](fight_t& f) { return f.build(name)->cost(); }; };
   auto cooldown = [](const char* name) {
     return [name](fight_t& f) {
       f.fill();
       return f.cooldown_after(f.build(name));
     };
-  };
-  auto gcd = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->trigger_gcd; };
-  };
-  auto weapon_share = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->weapon_multiplier; };
-  };
-  auto normalized = [](const char* name) {
-    return [name](fight_t& f) { return (double)f.build(name)->normalize_weapon_speed; };
   };
   auto lasts = [](const char* name, const char* expiration, int points = 0) {
     return [name, expiration, points](fight_t& f) {
@@ -113,23 +103,23 @@ TEST(rogue_settings, every_ability)
   const std::vector<std::string> ghostly = { "ghostly_strike=1" };
   const row_t rows[] = {
     // --- builders ---
-    { "backstab: 60 energy", {}, {}, cost("backstab"), 60 },
-    { "backstab: 150% weapon", {}, {}, weapon_share("backstab"), 1.5 },
-    { "backstab: normalized", {}, {}, normalized("backstab"), 1 },
+    { "backstab: 60 energy", {}, {}, cost_of("backstab"), 60 },
+    { "backstab: 150% weapon", {}, {}, weapon_share_of("backstab"), 1.5 },
+    { "backstab: normalized", {}, {}, normalized_of("backstab"), 1 },
     { "backstab: no cooldown", {}, {}, cooldown("backstab"), 0 },
-    { "backstab: on the 1 s gcd", {}, {}, gcd("backstab"), 1 },
+    { "backstab: on the 1 s gcd", {}, {}, gcd_of("backstab"), 1 },
     // both strikes land, the cost is charged once
     { "mutilate: 60 energy, once",
       mutilate,
       {},
       [](fight_t& f) { return f.spent(f.build("mutilate")); },
       60 },
-    { "mutilate: normalized", mutilate, {}, normalized("mutilate"), 1 },
-    { "sinister_strike: 45 energy", {}, {}, cost("sinister_strike"), 45 },
-    { "sinister_strike: whole weapon", {}, {}, weapon_share("sinister_strike"), 1 },
-    { "sinister_strike: normalized", {}, {}, normalized("sinister_strike"), 1 },
-    { "hemorrhage: 35 energy", hemorrhage, {}, cost("hemorrhage"), 35 },
-    { "hemorrhage: 110% weapon", hemorrhage, {}, weapon_share("hemorrhage"), 1.1 },
+    { "mutilate: normalized", mutilate, {}, normalized_of("mutilate"), 1 },
+    { "sinister_strike: 45 energy", {}, {}, cost_of("sinister_strike"), 45 },
+    { "sinister_strike: whole weapon", {}, {}, weapon_share_of("sinister_strike"), 1 },
+    { "sinister_strike: normalized", {}, {}, normalized_of("sinister_strike"), 1 },
+    { "hemorrhage: 35 energy", hemorrhage, {}, cost_of("hemorrhage"), 35 },
+    { "hemorrhage: 110% weapon", hemorrhage, {}, weapon_share_of("hemorrhage"), 1.1 },
     { "hemorrhage: its debuff lasts 15 s",
       hemorrhage,
       {},
@@ -153,17 +143,17 @@ TEST(rogue_settings, every_ability)
         return (double)f.sim.target->debuffs.hemorrhage_charges;
       },
       10 },
-    { "ghostly_strike: 40 energy", ghostly, {}, cost("ghostly_strike"), 40 },
+    { "ghostly_strike: 40 energy", ghostly, {}, cost_of("ghostly_strike"), 40 },
     { "ghostly_strike: 20 s cooldown", ghostly, {}, cooldown("ghostly_strike"), 20 },
-    { "ghostly_strike: 125% weapon", ghostly, {}, weapon_share("ghostly_strike"), 1.25 },
-    { "ambush: 60 energy", {}, {}, cost("ambush"), 60 },
-    { "ambush: 275% weapon", {}, {}, weapon_share("ambush"), 2.75 },
+    { "ghostly_strike: 125% weapon", ghostly, {}, weapon_share_of("ghostly_strike"), 1.25 },
+    { "ambush: 60 energy", {}, {}, cost_of("ambush"), 60 },
+    { "ambush: 275% weapon", {}, {}, weapon_share_of("ambush"), 2.75 },
     { "ambush: needs stealth",
       {},
       {},
       [](fight_t& f) { return (double)f.build("ambush")->ready(); },
       0 },
-    { "garrote: 50 energy", {}, {}, cost("garrote"), 50 },
+    { "garrote: 50 energy", {}, {}, cost_of("garrote"), 50 },
     { "garrote: 6 ticks", {}, {}, tick_count("garrote", 0), 6 },
     { "garrote: 3 s apart", {}, {}, last_tick("garrote", 0), 18 },
     { "garrote: 7% of attack power a tick",
@@ -177,10 +167,10 @@ TEST(rogue_settings, every_ability)
       [](fight_t& f) { return (double)f.build("garrote")->school; },
       SCHOOL_BLEED },
     // 20 + 10 x the off hand's 1.4 s
-    { "shiv: 34 energy with a 1.4 s off hand", {}, {}, cost("shiv"), 34 },
-    { "shiv: the off hand's own speed", {}, {}, normalized("shiv"), 0 },
+    { "shiv: 34 energy with a 1.4 s off hand", {}, {}, cost_of("shiv"), 34 },
+    { "shiv: the off hand's own speed", {}, {}, normalized_of("shiv"), 0 },
     // --- finishers ---
-    { "eviscerate: 35 energy", {}, {}, cost("eviscerate"), 35 },
+    { "eviscerate: 35 energy", {}, {}, cost_of("eviscerate"), 35 },
     { "eviscerate: 7% of attack power a combo point",
       {},
       {},
@@ -192,7 +182,7 @@ TEST(rogue_settings, every_ability)
         return e->direct_power_mod;
       },
       0.28 },
-    { "envenom: 35 energy", {}, {}, cost("envenom"), 35 },
+    { "envenom: 35 energy", {}, {}, cost_of("envenom"), 35 },
     { "envenom: its buff lasts a second a combo point and one more",
       {},
       {},
@@ -206,7 +196,7 @@ TEST(rogue_settings, every_ability)
         return (double)f.build("envenom")->ready();
       },
       0 },
-    { "rupture: 25 energy", {}, {}, cost("rupture"), 25 },
+    { "rupture: 25 energy", {}, {}, cost_of("rupture"), 25 },
     { "rupture: 3 ticks and one a combo point", {}, {}, tick_count("rupture", 1), 4 },
     { "rupture: 2 s apart", {}, {}, last_tick("rupture", 1), 8 },
     { "rupture: 8 ticks at 5 points", {}, {}, tick_count("rupture", 5), 8 },
@@ -215,7 +205,7 @@ TEST(rogue_settings, every_ability)
       {},
       [](fight_t& f) { return (double)f.build("rupture")->school; },
       SCHOOL_BLEED },
-    { "slice_and_dice: 25 energy", {}, {}, cost("slice_and_dice"), 25 },
+    { "slice_and_dice: 25 energy", {}, {}, cost_of("slice_and_dice"), 25 },
     // 6 + 3 a combo point
     { "slice_and_dice: 9 s at 1 point",
       {},
@@ -227,7 +217,7 @@ TEST(rogue_settings, every_ability)
       {},
       lasts("slice_and_dice", "Slice and Dice Expiration", 5),
       21 },
-    { "expose_armor: 25 energy", {}, {}, cost("expose_armor"), 25 },
+    { "expose_armor: 25 energy", {}, {}, cost_of("expose_armor"), 25 },
     // 6 s a combo point
     { "expose_armor: 18 s at 3 points",
       {},
@@ -240,13 +230,13 @@ TEST(rogue_settings, every_ability)
       {},
       cooldown("adrenaline_rush"),
       180 },
-    { "adrenaline_rush: off the gcd", { "adrenaline_rush=1" }, {}, gcd("adrenaline_rush"), 0 },
+    { "adrenaline_rush: off the gcd", { "adrenaline_rush=1" }, {}, gcd_of("adrenaline_rush"), 0 },
     { "adrenaline_rush: lasts 15 s",
       { "adrenaline_rush=1" },
       {},
       lasts("adrenaline_rush", "Adrenaline Rush Expiration"),
       15 },
-    { "blade_flurry: 25 energy", { "blade_flurry=1" }, {}, cost("blade_flurry"), 25 },
+    { "blade_flurry: 25 energy", { "blade_flurry=1" }, {}, cost_of("blade_flurry"), 25 },
     { "blade_flurry: 120 s cooldown", { "blade_flurry=1" }, {}, cooldown("blade_flurry"), 120 },
     { "blade_flurry: lasts 15 s",
       { "blade_flurry=1" },
@@ -254,7 +244,7 @@ TEST(rogue_settings, every_ability)
       lasts("blade_flurry", "Blade Flurry Expiration"),
       15 },
     { "cold_blood: 180 s cooldown", { "cold_blood=1" }, {}, cooldown("cold_blood"), 180 },
-    { "cold_blood: off the gcd", { "cold_blood=1" }, {}, gcd("cold_blood"), 0 },
+    { "cold_blood: off the gcd", { "cold_blood=1" }, {}, gcd_of("cold_blood"), 0 },
     { "hunger_for_blood: 15 energy in a fight",
       { "hunger_for_blood=1" },
       {},
@@ -266,7 +256,7 @@ TEST(rogue_settings, every_ability)
     { "hunger_for_blood: free before it",
       { "hunger_for_blood=1" },
       {},
-      cost("hunger_for_blood"),
+      cost_of("hunger_for_blood"),
       0 },
     { "hunger_for_blood: lasts 60 s",
       { "hunger_for_blood=1" },
@@ -313,7 +303,7 @@ TEST(rogue_settings, every_ability)
       2.5 },
     { "premeditation: 20 s cooldown", {}, {}, cooldown("premeditation"), 20 },
     { "preparation: 600 s cooldown", { "preparation=1" }, {}, cooldown("preparation"), 600 },
-    { "preparation: off the gcd", { "preparation=1" }, {}, gcd("preparation"), 0 },
+    { "preparation: off the gcd", { "preparation=1" }, {}, gcd_of("preparation"), 0 },
     // before game patch 3.2.0
     { "shadow_dance: 120 s cooldown", { "shadow_dance=1" }, {}, cooldown("shadow_dance"), 120 },
     { "shadow_dance: lasts 10 s",
@@ -331,18 +321,18 @@ TEST(rogue_settings, every_ability)
       { "patch=3.2.0" },
       lasts("shadow_dance", "Shadow Dance Expiration"),
       6 },
-    { "shadow_dance: off the gcd", { "shadow_dance=1" }, {}, gcd("shadow_dance"), 0 },
-    { "shadowstep: 10 energy", {}, {}, cost("shadowstep"), 10 },
+    { "shadow_dance: off the gcd", { "shadow_dance=1" }, {}, gcd_of("shadow_dance"), 0 },
+    { "shadowstep: 10 energy", {}, {}, cost_of("shadowstep"), 10 },
     { "shadowstep: 30 s cooldown", {}, {}, cooldown("shadowstep"), 30 },
-    { "shadowstep: off the gcd", {}, {}, gcd("shadowstep"), 0 },
+    { "shadowstep: off the gcd", {}, {}, gcd_of("shadowstep"), 0 },
     { "vanish: 180 s cooldown", {}, {}, cooldown("vanish"), 180 },
-    { "vanish: off the gcd", {}, {}, gcd("vanish"), 0 },
-    { "feint: 20 energy", {}, {}, cost("feint"), 20 },
+    { "vanish: off the gcd", {}, {}, gcd_of("vanish"), 0 },
+    { "feint: 20 energy", {}, {}, cost_of("feint"), 20 },
     { "feint: 10 s cooldown", {}, {}, cooldown("feint"), 10 },
-    { "kick: 25 energy", {}, {}, cost("kick"), 25 },
+    { "kick: 25 energy", {}, {}, cost_of("kick"), 25 },
     { "kick: 10 s cooldown", {}, {}, cooldown("kick"), 10 },
-    { "kick: off the gcd", {}, {}, gcd("kick"), 0 },
-    { "stealth: off the gcd", {}, {}, gcd("stealth"), 0 },
+    { "kick: off the gcd", {}, {}, gcd_of("kick"), 0 },
+    { "stealth: off the gcd", {}, {}, gcd_of("stealth"), 0 },
     // --- a talent chance over 3000 rolls: one deviation is below 0.01 ---
     // rank / 3
     { "initiative: a third of ambushes at rank 1",

@@ -65,22 +65,6 @@ using fight_t = warrior_fight_t;
 
 TEST(warrior_settings, every_ability)
 {
-  auto cost = [](const char* name) { return [name](fight_t& f) { return f.build(name)->cost(); }; };
-  auto cooldown = [](const char* name) {
-    return [name](fight_t& f) { return f.cooldown_after(f.build(name)); };
-  };
-  auto gcd = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->trigger_gcd; };
-  };
-  auto weapon_share = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->weapon_multiplier; };
-  };
-  auto normalized = [](const char* name) {
-    return [name](fight_t& f) { return (double)f.build(name)->normalize_weapon_speed; };
-  };
-  auto power = [](const char* name) {
-    return [name](fight_t& f) { return f.build(name)->direct_power_mod; };
-  };
   auto avoidable = [](const char* name) {
     return [name](fight_t& f) {
       action_t* a = f.build(name);
@@ -104,8 +88,8 @@ TEST(warrior_settings, every_ability)
   const std::vector<std::string> concussion = { "concussion_blow=1" };
   const row_t rows[] = {
     // --- weapon attacks ---
-    { "bladestorm: 25 rage", bladestorm, {}, cost("bladestorm"), 25 },
-    { "bladestorm: 90 s cooldown", bladestorm, {}, cooldown("bladestorm"), 90 },
+    { "bladestorm: 25 rage", bladestorm, {}, cost_of("bladestorm"), 25 },
+    { "bladestorm: 90 s cooldown", bladestorm, {}, cooldown_of("bladestorm"), 90 },
     { "bladestorm: 7 strikes",
       bladestorm,
       {},
@@ -119,23 +103,23 @@ TEST(warrior_settings, every_ability)
         return t.size() < 2 ? -1 : t.front() + 10 * (t[1] - t[0]) + 100 * t.back();
       },
       0 + 10 * 1 + 100 * 6 },
-    { "bloodthirst: 20 rage", bloodthirst, {}, cost("bloodthirst"), 20 },
-    { "bloodthirst: 4 s cooldown", bloodthirst, {}, cooldown("bloodthirst"), 4 },
-    { "bloodthirst: no weapon damage", bloodthirst, {}, weapon_share("bloodthirst"), 0 },
-    { "bloodthirst: 50% of attack power", bloodthirst, {}, power("bloodthirst"), 0.5 },
-    { "bloodthirst: on the 1.5 s gcd", bloodthirst, {}, gcd("bloodthirst"), 1.5 },
-    { "mortal_strike: 30 rage", mortal, {}, cost("mortal_strike"), 30 },
-    { "mortal_strike: 6 s cooldown", mortal, {}, cooldown("mortal_strike"), 6 },
-    { "mortal_strike: whole weapon", mortal, {}, weapon_share("mortal_strike"), 1 },
-    { "mortal_strike: normalized", mortal, {}, normalized("mortal_strike"), 1 },
-    { "whirlwind: 25 rage", {}, {}, cost("whirlwind"), 25 },
-    { "whirlwind: 10 s cooldown", {}, {}, cooldown("whirlwind"), 10 },
-    { "whirlwind: normalized", {}, {}, normalized("whirlwind"), 1 },
+    { "bloodthirst: 20 rage", bloodthirst, {}, cost_of("bloodthirst"), 20 },
+    { "bloodthirst: 4 s cooldown", bloodthirst, {}, cooldown_of("bloodthirst"), 4 },
+    { "bloodthirst: no weapon damage", bloodthirst, {}, weapon_share_of("bloodthirst"), 0 },
+    { "bloodthirst: 50% of attack power", bloodthirst, {}, power_of("bloodthirst"), 0.5 },
+    { "bloodthirst: on the 1.5 s gcd", bloodthirst, {}, gcd_of("bloodthirst"), 1.5 },
+    { "mortal_strike: 30 rage", mortal, {}, cost_of("mortal_strike"), 30 },
+    { "mortal_strike: 6 s cooldown", mortal, {}, cooldown_of("mortal_strike"), 6 },
+    { "mortal_strike: whole weapon", mortal, {}, weapon_share_of("mortal_strike"), 1 },
+    { "mortal_strike: normalized", mortal, {}, normalized_of("mortal_strike"), 1 },
+    { "whirlwind: 25 rage", {}, {}, cost_of("whirlwind"), 25 },
+    { "whirlwind: 10 s cooldown", {}, {}, cooldown_of("whirlwind"), 10 },
+    { "whirlwind: normalized", {}, {}, normalized_of("whirlwind"), 1 },
     { "whirlwind: not in battle stance", {}, {}, ready("whirlwind"), 0 },
-    { "execute: 15 rage", {}, {}, cost("execute"), 15 },
-    { "execute: no cooldown", {}, {}, cooldown("execute"), 0 },
-    { "execute: no weapon damage", {}, {}, weapon_share("execute"), 0 },
-    { "execute: 20% of attack power", {}, {}, power("execute"), 0.2 },
+    { "execute: 15 rage", {}, {}, cost_of("execute"), 15 },
+    { "execute: no cooldown", {}, {}, cooldown_of("execute"), 0 },
+    { "execute: no weapon damage", {}, {}, weapon_share_of("execute"), 0 },
+    { "execute: 20% of attack power", {}, {}, power_of("execute"), 0.2 },
     // 10 rage past the cost, 38 damage each at level 80
     { "execute: 38 damage a rage", {}, {}, [](fight_t& f) { return f.execute_adder(25); }, 380 },
     { "execute: at most 100 rage",
@@ -146,16 +130,16 @@ TEST(warrior_settings, every_ability)
         return f.rage();
       },
       20 },
-    { "overpower: 5 rage", {}, {}, cost("overpower"), 5 },
-    { "overpower: 5 s cooldown", {}, {}, cooldown("overpower"), 5 },
-    { "overpower: normalized", {}, {}, normalized("overpower"), 1 },
+    { "overpower: 5 rage", {}, {}, cost_of("overpower"), 5 },
+    { "overpower: 5 s cooldown", {}, {}, cooldown_of("overpower"), 5 },
+    { "overpower: normalized", {}, {}, normalized_of("overpower"), 1 },
     { "overpower: never dodged, parried or blocked", {}, {}, avoidable("overpower"), 0 },
-    { "overpower: on the 1.5 s gcd", {}, {}, gcd("overpower"), 1.5 },
-    { "slam: 15 rage", {}, {}, cost("slam"), 15 },
-    { "slam: no cooldown", {}, {}, cooldown("slam"), 0 },
+    { "overpower: on the 1.5 s gcd", {}, {}, gcd_of("overpower"), 1.5 },
+    { "slam: 15 rage", {}, {}, cost_of("slam"), 15 },
+    { "slam: no cooldown", {}, {}, cooldown_of("slam"), 0 },
     { "slam: 1.5 s cast", {}, {}, [](fight_t& f) { return f.build("slam")->execute_time(); }, 1.5 },
-    { "slam: the weapon's own speed", {}, {}, normalized("slam"), 0 },
-    { "rend: 10 rage", {}, {}, cost("rend"), 10 },
+    { "slam: the weapon's own speed", {}, {}, normalized_of("slam"), 0 },
+    { "rend: 10 rage", {}, {}, cost_of("rend"), 10 },
     { "rend: 5 ticks",
       {},
       {},
@@ -174,30 +158,30 @@ TEST(warrior_settings, every_ability)
       {},
       [](fight_t& f) { return (double)f.build("rend")->school; },
       SCHOOL_BLEED },
-    { "devastate: 15 rage", devastate, {}, cost("devastate"), 15 },
-    { "devastate: half the weapon", devastate, {}, weapon_share("devastate"), 0.5 },
-    { "devastate: normalized", devastate, {}, normalized("devastate"), 1 },
-    { "devastate: no cooldown", devastate, {}, cooldown("devastate"), 0 },
-    { "revenge: 5 rage", {}, {}, cost("revenge"), 5 },
-    { "revenge: 5 s cooldown", {}, {}, cooldown("revenge"), 5 },
-    { "revenge: 20.7% of attack power", {}, {}, power("revenge"), 0.207 },
+    { "devastate: 15 rage", devastate, {}, cost_of("devastate"), 15 },
+    { "devastate: half the weapon", devastate, {}, weapon_share_of("devastate"), 0.5 },
+    { "devastate: normalized", devastate, {}, normalized_of("devastate"), 1 },
+    { "devastate: no cooldown", devastate, {}, cooldown_of("devastate"), 0 },
+    { "revenge: 5 rage", {}, {}, cost_of("revenge"), 5 },
+    { "revenge: 5 s cooldown", {}, {}, cooldown_of("revenge"), 5 },
+    { "revenge: 20.7% of attack power", {}, {}, power_of("revenge"), 0.207 },
     { "revenge: defensive stance only", {}, {}, ready("revenge"), 0 },
-    { "shield_slam: 20 rage", {}, {}, cost("shield_slam"), 20 },
-    { "shield_slam: 6 s cooldown", {}, {}, cooldown("shield_slam"), 6 },
-    { "shield_slam: no attack power", {}, {}, power("shield_slam"), 0 },
-    { "shockwave: 15 rage", shockwave, {}, cost("shockwave"), 15 },
-    { "shockwave: 20 s cooldown", shockwave, {}, cooldown("shockwave"), 20 },
-    { "shockwave: 75% of attack power", shockwave, {}, power("shockwave"), 0.75 },
+    { "shield_slam: 20 rage", {}, {}, cost_of("shield_slam"), 20 },
+    { "shield_slam: 6 s cooldown", {}, {}, cooldown_of("shield_slam"), 6 },
+    { "shield_slam: no attack power", {}, {}, power_of("shield_slam"), 0 },
+    { "shockwave: 15 rage", shockwave, {}, cost_of("shockwave"), 15 },
+    { "shockwave: 20 s cooldown", shockwave, {}, cooldown_of("shockwave"), 20 },
+    { "shockwave: 75% of attack power", shockwave, {}, power_of("shockwave"), 0.75 },
     { "shockwave: never dodged, parried or blocked", shockwave, {}, avoidable("shockwave"), 0 },
-    { "concussion_blow: 15 rage", concussion, {}, cost("concussion_blow"), 15 },
-    { "concussion_blow: 30 s cooldown", concussion, {}, cooldown("concussion_blow"), 30 },
-    { "concussion_blow: 75% of attack power", concussion, {}, power("concussion_blow"), 0.75 },
-    { "thunderclap: 20 rage", {}, {}, cost("thunderclap"), 20 },
-    { "thunderclap: 6 s cooldown", {}, {}, cooldown("thunderclap"), 6 },
-    { "thunderclap: 12% of attack power", {}, {}, power("thunderclap"), 0.12 },
+    { "concussion_blow: 15 rage", concussion, {}, cost_of("concussion_blow"), 15 },
+    { "concussion_blow: 30 s cooldown", concussion, {}, cooldown_of("concussion_blow"), 30 },
+    { "concussion_blow: 75% of attack power", concussion, {}, power_of("concussion_blow"), 0.75 },
+    { "thunderclap: 20 rage", {}, {}, cost_of("thunderclap"), 20 },
+    { "thunderclap: 6 s cooldown", {}, {}, cooldown_of("thunderclap"), 6 },
+    { "thunderclap: 12% of attack power", {}, {}, power_of("thunderclap"), 0.12 },
     { "thunderclap: never dodged, parried or blocked", {}, {}, avoidable("thunderclap"), 0 },
-    { "heroic_strike: 15 rage", {}, {}, cost("heroic_strike"), 15 },
-    { "heroic_strike: off the gcd", {}, {}, gcd("heroic_strike"), 0 },
+    { "heroic_strike: 15 rage", {}, {}, cost_of("heroic_strike"), 15 },
+    { "heroic_strike: off the gcd", {}, {}, gcd_of("heroic_strike"), 0 },
     { "melee_main_hand: the axe's 3.6 s swing",
       {},
       {},
@@ -208,9 +192,9 @@ TEST(warrior_settings, every_ability)
       3.6 },
     // --- stances and rage cooldowns ---
     { "stance: battle by default, the stance a fight starts in", {}, {}, ready("stance"), 0 },
-    { "stance: off the gcd", {}, {}, gcd("stance"), 0 },
-    { "bloodrage: 60 s cooldown", {}, {}, cooldown("bloodrage"), 60 },
-    { "bloodrage: off the gcd", {}, {}, gcd("bloodrage"), 0 },
+    { "stance: off the gcd", {}, {}, gcd_of("stance"), 0 },
+    { "bloodrage: 60 s cooldown", {}, {}, cooldown_of("bloodrage"), 60 },
+    { "bloodrage: off the gcd", {}, {}, gcd_of("bloodrage"), 0 },
     { "bloodrage: 10 rage at once",
       {},
       {},
@@ -232,14 +216,14 @@ TEST(warrior_settings, every_ability)
         return 100 * first + f.rage();
       },
       100 * 19 + 20 },
-    { "berserker_rage: 30 s cooldown", {}, {}, cooldown("berserker_rage"), 30 },
-    { "berserker_rage: on the 1.5 s gcd", {}, {}, gcd("berserker_rage"), 1.5 },
-    { "death_wish: 10 rage", {}, {}, cost("death_wish"), 10 },
-    { "death_wish: 180 s cooldown", {}, {}, cooldown("death_wish"), 180 },
-    { "death_wish: off the gcd", {}, {}, gcd("death_wish"), 0 },
+    { "berserker_rage: 30 s cooldown", {}, {}, cooldown_of("berserker_rage"), 30 },
+    { "berserker_rage: on the 1.5 s gcd", {}, {}, gcd_of("berserker_rage"), 1.5 },
+    { "death_wish: 10 rage", {}, {}, cost_of("death_wish"), 10 },
+    { "death_wish: 180 s cooldown", {}, {}, cooldown_of("death_wish"), 180 },
+    { "death_wish: off the gcd", {}, {}, gcd_of("death_wish"), 0 },
     { "death_wish: lasts 30 s", {}, {}, lasts("death_wish", "Death Wish Expiration"), 30 },
-    { "recklessness: 300 s cooldown", {}, {}, cooldown("recklessness"), 300 },
-    { "recklessness: on the 1.5 s gcd", {}, {}, gcd("recklessness"), 1.5 },
+    { "recklessness: 300 s cooldown", {}, {}, cooldown_of("recklessness"), 300 },
+    { "recklessness: on the 1.5 s gcd", {}, {}, gcd_of("recklessness"), 1.5 },
     { "recklessness: lasts 12 s", {}, {}, lasts("recklessness", "Recklessness Expiration"), 12 },
     { "recklessness: berserker stance only", {}, {}, ready("recklessness"), 0 },
     // three special attacks crit, the fourth does not
@@ -260,9 +244,9 @@ TEST(warrior_settings, every_ability)
         return raised;
       },
       3 },
-    { "pummel: 10 rage", {}, {}, cost("pummel"), 10 },
-    { "pummel: 10 s cooldown", {}, {}, cooldown("pummel"), 10 },
-    { "pummel: off the gcd", {}, {}, gcd("pummel"), 0 },
+    { "pummel: 10 rage", {}, {}, cost_of("pummel"), 10 },
+    { "pummel: 10 s cooldown", {}, {}, cooldown_of("pummel"), 10 },
+    { "pummel: off the gcd", {}, {}, gcd_of("pummel"), 0 },
     // --- the talent effects ---
     { "sudden_death: lasts 10 s",
       { "sudden_death=34" },
