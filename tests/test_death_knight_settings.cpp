@@ -233,10 +233,7 @@ TEST(death_knight_settings, every_ability)
     { "melee_main_hand: the axe's 3.5 s swing",
       {},
       {},
-      [](fight_t& f) {
-        f.build("auto_attack")->execute();
-        return f.player->find_action("melee_main_hand")->execute_event->due();
-      },
+      first_swing_of("auto_attack", "melee_main_hand"),
       3.5 },
     { "hysteria: off the gcd", { "hysteria=1" }, {}, gcd_of("hysteria"), 0 },
     { "hysteria: lasts 30 s",

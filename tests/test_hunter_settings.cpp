@@ -111,14 +111,7 @@ TEST(hunter_settings, every_ability)
   const row_t rows[] = {
     // --- shots; costs as shares of base mana ---
     // the quiver's 1.15 speeds every shot
-    { "auto_shot: the bow's 3.0 s",
-      {},
-      {},
-      [](fight_t& f) {
-        f.build("auto_shot")->execute();
-        return f.player->find_action("ranged")->execute_event->due();
-      },
-      3 / 1.15 },
+    { "auto_shot: the bow's 3.0 s", {}, {}, first_swing_of("auto_shot", "ranged"), 3 / 1.15 },
     { "auto_shot: off the gcd", {}, {}, gcd_of("auto_shot"), 0 },
     { "aimed_shot: 8% of base mana", aimed, {}, cost("aimed_shot"), 0.08, 1e-3 },
     { "aimed_shot: 10 s cooldown", aimed, {}, cooldown_of("aimed_shot"), 10 },

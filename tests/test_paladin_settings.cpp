@@ -73,14 +73,7 @@ const std::vector<std::string> strikes = { "crusader_strike=1", "divine_storm=1"
 TEST(paladin_settings, every_ability)
 {
   const row_t rows[] = {
-    { "melee: the weapon's 3.6 s swing",
-      {},
-      {},
-      [](paladin_fight_t& f) {
-        f.build("auto_attack")->execute();
-        return f.player->find_action("melee")->execute_event->due();
-      },
-      3.6 },
+    { "melee: the weapon's 3.6 s swing", {}, {}, first_swing_of("auto_attack", "melee"), 3.6 },
     { "auto_attack: off the gcd", {}, {}, gcd_of("auto_attack"), 0 },
     { "crusader_strike: 6 s cooldown", strikes, {}, cooldown_of("crusader_strike"), 6 },
     { "crusader_strike: 8% of base mana",

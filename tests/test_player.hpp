@@ -659,6 +659,15 @@ inline auto tick_power_of(const char* name)
 {
   return [name](class_fight_t& f) { return f.build(name)->tick_power_mod; };
 }
+// When the first swing or shot of `swing` lands after `starter` (the auto
+// attack that sets it going) executes now.
+inline auto first_swing_of(const char* starter, const char* swing)
+{
+  return [starter, swing](class_fight_t& f) {
+    f.build(starter)->execute();
+    return f.player->find_action(swing)->execute_event->due();
+  };
+}
 
 // Each row on a fight of its own, named in any failure.
 template <typename Fight, size_t N>

@@ -185,10 +185,7 @@ TEST(warrior_settings, every_ability)
     { "melee_main_hand: the axe's 3.6 s swing",
       {},
       {},
-      [](fight_t& f) {
-        f.build("auto_attack")->execute();
-        return f.player->find_action("melee_main_hand")->execute_event->due();
-      },
+      first_swing_of("auto_attack", "melee_main_hand"),
       3.6 },
     // --- stances and rage cooldowns ---
     { "stance: battle by default, the stance a fight starts in", {}, {}, ready("stance"), 0 },
